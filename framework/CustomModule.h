@@ -1,0 +1,100 @@
+#pragma once
+// The base frame of every module. A frame owns its action bindings, its data source and its
+// child widgets; it does not own the actions.
+//
+// Two-phase creation: the constructor only builds widgets; the registry then calls Create()
+// (binding list, names, the most-derived BindActions, then the module's own AfterCreate) or
+// CreateWithParams(params), since a virtual call from a base constructor never reaches the
+// derived class.
+
+#include <QAction>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "framework/ModuleParams.h"
+#include "toolkit/ui/DataSource.h"
+
+class TfrmCustomModule;
+using TActionHandler = std::function<void(QObject* sender)>;
+using TNotifyEvent = std::function<void(TfrmCustomModule* sender)>;
+
+struct TActionBinding {
+  QAction* Action;  // not owned
+  TActionHandler Handler;
+};
+
+class TfrmCustomModule : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TfrmCustomModule(QWidget* parent = nullptr);
+  ~TfrmCustomModule() override;
+
+  // Ordinary construction, run by the registry right after the constructor.
+  void Create();
+
+  // The seventeen operations, in slot order.
+  virtual void DoNCPaint();
+  virtual void Alta(QObject* sender);
+  virtual void Anterior(QObject* sender);
+  virtual void Cancelar(QObject* sender);
+  virtual void Eliminar(QObject* sender);
+  virtual void Guardar(QObject* sender);
+  virtual void Modificar(QObject* sender);
+  virtual void Posterior(QObject* sender);
+  virtual void Primero(QObject* sender);
+  virtual void Ultimo(QObject* sender);
+  virtual void BindActions();
+  virtual void ShowRecord(quint8 mode);  // abstract in spirit: the base raises an error
+  virtual void CreateWithParams(const TModuleParams& params);
+  virtual void SetParams(const TModuleParams& params);
+  virtual bool HasPendingChanges();
+  virtual void UpdateActionStates();
+  virtual void ShowBoundActions();
+
+  void AddActionBinding(QAction* action, TActionHandler handler);
+  TActionHandler FindActionBinding(QAction* action) const;
+  bool HasActionBinding(QAction* action) const;
+  // Runs the bound handler (if any), then UpdateActionStates; true when a handler was set.
+  bool ExecuteAction(QAction* action);
+
+  DataSource* dsGeneral() const { return dsGeneral_; }
+  bool HasParams() const { return hasParams_; }
+  QString ComputerName() const { return computerName_; }
+  QString UserName() const { return userName_; }
+  const QList<TActionBinding>& ActionBindings() const { return bindings_; }
+  QString ModuleName() const { return moduleName_; }
+  void SetModuleName(const QString& name) { moduleName_ = name; }
+
+  TNotifyEvent OnDestroyNotify;
+  TNotifyEvent OnNCPaint;
+
+ protected:
+  // The module's own construction steps (data module, dataset), after BindActions.
+  virtual void AfterCreate() {}
+  // Handlers of dsGeneral's two events; both run UpdateActionStates.
+  virtual void dsGeneralStateChange();
+  virtual void dsGeneralDataChange(Field* field);
+  void setHasParams(bool on) { hasParams_ = on; }
+  bool event(QEvent* event) override;
+
+ private:
+  DataSource* dsGeneral_;
+  bool hasParams_ = false;
+  QString computerName_;
+  QString userName_;
+  QList<TActionBinding> bindings_;
+  QString moduleName_;
+};
+
+// What the registry instantiates: a named factory of one frame class.
+struct TFrameClass {
+  const char* ClassName;
+  TfrmCustomModule* (*Make)();
+};
+
+template <class Frame>
+TFrameClass FrameClassOf(const char* className) {
+  return {className, []() -> TfrmCustomModule* { return new Frame(); }};
+}

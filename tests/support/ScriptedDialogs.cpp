@@ -1,0 +1,20 @@
+#include "tests/support/ScriptedDialogs.h"
+
+ScriptedDialogs::ScriptedDialogs() { SetDialogs(this); }
+
+ScriptedDialogs::~ScriptedDialogs() { SetDialogs(nullptr); }
+
+DialogButton ScriptedDialogs::Message(const MessageRequest& request) {
+  messages.append(request);
+  order.append(QStringLiteral("message"));
+  if (onMessage) onMessage(request);
+  if (!messageAnswers.isEmpty()) return messageAnswers.dequeue();
+  return request.defaultButton;
+}
+
+std::optional<QString> ScriptedDialogs::OpenFile(const OpenFileRequest& request) {
+  fileRequests.append(request);
+  order.append(QStringLiteral("file"));
+  if (!fileAnswers.isEmpty()) return fileAnswers.dequeue();
+  return std::nullopt;
+}

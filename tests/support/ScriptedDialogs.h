@@ -1,0 +1,35 @@
+#pragma once
+// A Dialogs implementation for tests: records every request and answers from a queue the test
+// fills. Installs itself on construction and restores the real dialogs on destruction.
+
+#include <QList>
+#include <QQueue>
+#include <functional>
+
+#include "toolkit/ui/Dialogs.h"
+
+class ScriptedDialogs final : public Dialogs {
+ public:
+  ScriptedDialogs();
+  ~ScriptedDialogs() override;
+
+  // Queued answers, used in order; with the queue empty a message box answers its default
+  // button and the open-file dialog is cancelled.
+  void QueueMessageAnswer(DialogButton answer) { messageAnswers.enqueue(answer); }
+  void QueueOpenFileAnswer(std::optional<QString> path) { fileAnswers.enqueue(path); }
+  // Runs while a message box is "shown" (for checks of what the program does meanwhile).
+  std::function<void(const MessageRequest&)> onMessage;
+
+  DialogButton Message(const MessageRequest& request) override;
+  std::optional<QString> OpenFile(const OpenFileRequest& request) override;
+
+  QList<MessageRequest> messages;
+  QList<OpenFileRequest> fileRequests;
+  // Messages and file dialogs in the order they were asked: "message" / "file".
+  QStringList order;
+
+ private:
+  QQueue<DialogButton> messageAnswers;
+  QQueue<std::optional<QString>> fileAnswers;
+  Dialogs* previous_ = nullptr;
+};

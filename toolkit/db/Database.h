@@ -1,0 +1,55 @@
+#pragma once
+// The database connection. Owns its Firebird attachment; does not own the default transaction
+// nor the datasets that use it.
+//
+// A local path opens through the embedded engine, "host:/path" or "host/port:/path" through a
+// Firebird server. The parameter list holds "name=value" strings ("user_name=SYSDBA" by
+// default); no password is ever stored here: for a server the client library reads its
+// standard ISC_PASSWORD variable.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class Transaction;
+
+class Database : public QObject {
+  Q_OBJECT
+ public:
+  explicit Database(QObject* parent = nullptr);
+  ~Database() override;
+
+  QString DatabaseName() const;
+  // Only while closed; a clear Spanish DatabaseError otherwise.
+  void SetDatabaseName(const QString& name);
+
+  QStringList Params() const;
+  void SetParams(const QStringList& params);
+
+  bool LoginPrompt() const;
+  void SetLoginPrompt(bool on);
+
+  Transaction* DefaultTransaction() const;
+  void SetDefaultTransaction(Transaction* transaction);
+
+  // Runs before every connection attempt (it may change the database name).
+  std::function<void(Database&)> BeforeConnect;
+
+  bool Connected() const;
+  // Fires BeforeConnect, then attaches. An empty name raises the missing-name error.
+  void Open();
+  void Close();
+  // Connect on demand: opens when not yet connected. Datasets call it when they open.
+  void EnsureConnected();
+
+  // Creates a new database file (UTF8 default character set) and leaves it closed.
+  static void CreateDatabaseFile(const QString& path, const QString& userName = "SYSDBA");
+
+  struct Impl;
+  Impl& impl() const;  // for the data layer's own classes
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};

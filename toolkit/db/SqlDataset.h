@@ -1,0 +1,31 @@
+#pragma once
+// A dataset given its five statements (select, insert, modify, delete, row refresh), each as a
+// list of lines joined by line breaks. In the writing statements ":NAME" takes the row's
+// current value of column NAME and ":OLD_NAME" the value as read. Select parameters are set by
+// position before opening.
+
+#include <QStringList>
+#include <QVariant>
+
+#include "toolkit/db/Dataset.h"
+
+class SqlDataset : public Dataset {
+  Q_OBJECT
+ public:
+  explicit SqlDataset(QObject* parent = nullptr);
+  ~SqlDataset() override;
+
+  QStringList SelectSQL() const;
+  void SetSelectSQL(const QStringList& lines);
+  QStringList InsertSQL() const;
+  void SetInsertSQL(const QStringList& lines);
+  QStringList ModifySQL() const;
+  void SetModifySQL(const QStringList& lines);
+  QStringList DeleteSQL() const;
+  void SetDeleteSQL(const QStringList& lines);
+  QStringList RefreshSQL() const;
+  void SetRefreshSQL(const QStringList& lines);
+
+  int ParamCount() const;  // parameters of the select statement
+  void SetParam(int index, const QVariant& value);
+};

@@ -1,0 +1,16 @@
+#pragma once
+// A dataset given only a table name: reads every column plus RDB$DB_KEY, in primary-key order
+// when the table has a primary key, and writes rows back by RDB$DB_KEY with statements it
+// builds itself (so a table with no key column can be changed row by row).
+
+#include "toolkit/db/Dataset.h"
+
+class TableDataset : public Dataset {
+  Q_OBJECT
+ public:
+  explicit TableDataset(QObject* parent = nullptr);
+  ~TableDataset() override;
+
+  QString TableName() const;
+  void SetTableName(const QString& name);  // only while closed
+};

@@ -1,0 +1,36 @@
+#pragma once
+// The settings file: INI text of sections and keys. Made for one use; holds no state between
+// uses, so every read sees the file as it is at that moment.
+
+#include <QString>
+
+#include "toolkit/core/Exception.h"
+
+class SettingsWriteError : public Exception {
+ public:
+  using Exception::Exception;
+  const char* kind() const noexcept override { return "SettingsWriteError"; }
+};
+
+class IniFile {
+ public:
+  explicit IniFile(QString path);
+  ~IniFile();
+
+  const QString& FileName() const { return path_; }
+
+  QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
+  int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
+  // Raises SettingsWriteError "Unable to write to <path>" when the file cannot be written.
+  void WriteString(const QString& section, const QString& key, const QString& value);
+  void WriteInteger(const QString& section, const QString& key, int value);
+
+ private:
+  QString path_;
+};
+
+// The executable's path with the extension of its file name replaced by ".INI" (appended when
+// there is none; dots in folder names do not count).
+QString SettingsPathFor(const QString& executablePath);
+// SettingsPathFor the running executable.
+QString ApplicationSettingsPath();

@@ -1,0 +1,89 @@
+#include "toolkit/ui/Dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(DialogIcon icon) {
+  switch (icon) {
+    case DialogIcon::Information:
+      return QMessageBox::Information;
+    case DialogIcon::Warning:
+      return QMessageBox::Warning;
+    case DialogIcon::Error:
+      return QMessageBox::Critical;
+    case DialogIcon::Question:
+      return QMessageBox::Question;
+    case DialogIcon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::ButtonRole ToQtRole(DialogButton role) {
+  switch (role) {
+    case DialogButton::Ok:
+    case DialogButton::Yes:
+      return QMessageBox::AcceptRole;
+    case DialogButton::No:
+      return QMessageBox::NoRole;
+    case DialogButton::Cancel:
+      break;
+  }
+  return QMessageBox::RejectRole;
+}
+
+class RealDialogs final : public Dialogs {
+ public:
+  DialogButton Message(const MessageRequest& request) override {
+    QMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
+                    request.parent);
+    box.setTextFormat(Qt::PlainText);
+    QList<std::pair<QAbstractButton*, DialogButton>> made;
+    for (const DialogButtonSpec& spec : request.buttons) {
+      QPushButton* button = box.addButton(spec.text, ToQtRole(spec.role));
+      made.append({button, spec.role});
+      if (spec.role == request.defaultButton) box.setDefaultButton(button);
+      if (spec.role == DialogButton::Cancel) box.setEscapeButton(button);
+    }
+    box.exec();
+    for (const auto& [button, role] : made)
+      if (box.clickedButton() == button) return role;
+    return FallbackAnswer(request);
+  }
+
+  std::optional<QString> OpenFile(const OpenFileRequest& request) override {
+    QFileDialog dialog(request.parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.existingFilesOnly ? QFileDialog::ExistingFile
+                                                 : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setNameFilter(request.filterDescription + " (" + request.filterPattern + ")");
+    dialog.setDirectory(request.initialDirectory);
+    dialog.selectFile(request.proposedFileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+  }
+
+  static DialogButton FallbackAnswer(const MessageRequest& request) {
+    for (const DialogButtonSpec& spec : request.buttons)
+      if (spec.role == DialogButton::Cancel) return DialogButton::Cancel;
+    return DialogButton::Ok;
+  }
+};
+
+Dialogs* installed = nullptr;
+
+}  // namespace
+
+Dialogs& CurrentDialogs() {
+  static RealDialogs real;
+  return installed ? *installed : real;
+}
+
+void SetDialogs(Dialogs* dialogs) { installed = dialogs; }
+
+DialogButtonSpec OkButton() { return {DialogButton::Ok, QStringLiteral("OK")}; }
+DialogButtonSpec CancelButton() { return {DialogButton::Cancel, QStringLiteral("Cancel")}; }

@@ -1,0 +1,54 @@
+#pragma once
+// The one seam through which the program asks the user anything: message boxes and the
+// open-file dialog. The real implementation uses QMessageBox and QFileDialog; tests install a
+// scripted one. SetDialogs does not take ownership.
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+enum class DialogIcon { None, Information, Warning, Error, Question };
+enum class DialogButton { Ok, Cancel, Yes, No };
+
+struct DialogButtonSpec {
+  DialogButton role;
+  QString text;  // as shown, with "&" marking the access key
+};
+
+struct MessageRequest {
+  QString caption;
+  QString text;
+  DialogIcon icon = DialogIcon::None;
+  QList<DialogButtonSpec> buttons;
+  DialogButton defaultButton = DialogButton::Ok;
+  QWidget* parent = nullptr;  // nullptr: centred on the screen
+};
+
+struct OpenFileRequest {
+  QString proposedFileName;
+  QString filterDescription;
+  QString filterPattern;
+  QString initialDirectory;
+  bool existingFilesOnly = true;
+  QWidget* parent = nullptr;
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Returns the button chosen; a box closed without a choice answers its Cancel role
+  // (or Ok when it has only Ok).
+  virtual DialogButton Message(const MessageRequest& request) = 0;
+  // The chosen full path, or nothing when the user cancelled.
+  virtual std::optional<QString> OpenFile(const OpenFileRequest& request) = 0;
+};
+
+Dialogs& CurrentDialogs();
+// Installs a replacement (nullptr restores the real dialogs). Not owned.
+void SetDialogs(Dialogs* dialogs);
+
+// The standard buttons with their usual texts.
+DialogButtonSpec OkButton();
+DialogButtonSpec CancelButton();
