@@ -1,0 +1,6 @@
+#include "framework/MainWindowAccess.h"
+
+MainWindowAccess& frmMainAccess() {
+  static MainWindowAccess access;
+  return access;
+}
