@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs Corvandel on its sample database.
+# Without a display it starts a virtual one, saves a screenshot of the main window and keeps
+# the program running until interrupted.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+"$ROOT/scripts/setup.sh"
+BUILD="$ROOT/build/run"
+configure_and_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCORVANDEL_BENCH=OFF
+
+exe="$BUILD/app/corvandel"
+database="$BUILD/dbdemos.gdb"
+if [ ! -f "$database" ]; then
+  echo "Creating the sample database $database"
+  "$BUILD/tools/make_sample_db" "$database"
+fi
+set_ini_value "$BUILD/app/corvandel.INI" CONEXION DATABASENAME "$database"
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$exe"
+fi
+
+# No display: a virtual one, a screenshot, then keep running until interrupted.
+xvfb_log="$(mktemp)"
+Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>"$xvfb_log.fd" >"$xvfb_log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$xvfb_log.fd" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$xvfb_log.fd")"
+"$exe" &
+app_pid=$!
+cleanup() {
+  kill "$app_pid" 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT INT TERM
+window="$(timeout 60 xdotool search --sync --onlyvisible --name 'VANTARO|Corvandel' | head -n1 || true)"
+sleep 2
+shot="$BUILD/corvandel-main-window.png"
+import -window root "$shot"
+echo "Corvandel is running on virtual display $DISPLAY (window $window)."
+echo "Screenshot of the main window: $shot"
+echo "Press Ctrl+C to stop."
+wait "$app_pid"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: formatting check, the full suite (unit and end-to-end),
+# then the unit suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+"$ROOT/scripts/setup.sh"
+
+echo "== Formatting"
+cd "$ROOT"
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h')
+clang-format --dry-run --Werror "${sources[@]}"
+
+echo "== Build and test"
+BUILD="$ROOT/build/test"
+configure_and_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANDEL_WERROR=ON
+ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 900
+
+echo "== Sanitizers"
+ASAN_BUILD="$ROOT/build/asan"
+configure_and_build "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=Debug -DCORVANDEL_WERROR=ON \
+  -DCORVANDEL_SANITIZE=ON -DCORVANDEL_BENCH=OFF
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0"
+export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$ROOT/tests/sanitizers/ubsan.supp"
+ctest --test-dir "$ASAN_BUILD" -j "$JOBS" --output-on-failure --timeout 900 -E '^e2e_'
