@@ -1,1 +1,93 @@
-int main() { return 0; }  // replaced by the start-up code
+// The entry point: single-instance lock, screen check, the three long-lived objects in their
+// order, the message loop, and the tear-down in reverse order.
+
+#include <QApplication>
+#include <QScreen>
+#include <memory>
+
+#include "app/SingleInstance.h"
+#include "app/StartupChecks.h"
+#include "app/main.h"
+#include "data/Conexion.h"
+#include "framework/Modules.h"
+#include "framework/dmActions.h"
+#include "toolkit/ui/Dialogs.h"
+#include "toolkit/ui/ErrorDisplay.h"
+
+namespace {
+
+const QString kLockName = QStringLiteral("Corvandel2006");
+
+void ShowStartupError(const QString& kind, const QString& message) {
+  try {
+    MessageRequest request;
+    request.caption = QStringLiteral("Application Error");
+    request.text = kind + QStringLiteral(": ") + ErrorBoxText(message);
+    request.icon = DialogIcon::Error;
+    request.buttons = {OkButton()};
+    CurrentDialogs().Message(request);
+  } catch (...) {
+    // The report itself must not fail the exit.
+  }
+}
+
+// The long-lived objects, destroyed in reverse order of creation; the registry goes first, so
+// that it frees the module frames while the main window still exists.
+struct LongLivedObjects {
+  std::unique_ptr<TdmAppActions> dmAppActions;
+  std::unique_ptr<TdmConexion> dmConexion;
+  std::unique_ptr<TfrmMain> frmMain;
+
+  ~LongLivedObjects() {
+    FreeModuleInfoManager();
+    frmMain.reset();
+    SetDmConexionInstance(nullptr);
+    dmConexion.reset();
+    SetAppActionsInstance(nullptr);
+    dmAppActions.reset();
+  }
+};
+
+int Run() {
+  LongLivedObjects objects;
+  try {
+    objects.dmAppActions = std::make_unique<TdmAppActions>();
+    SetAppActionsInstance(objects.dmAppActions.get());
+    objects.dmConexion = std::make_unique<TdmConexion>();
+    SetDmConexionInstance(objects.dmConexion.get());
+    objects.frmMain = std::make_unique<TfrmMain>();
+  } catch (const Exception& e) {
+    ShowStartupError(QString::fromLatin1(e.kind()), e.message());
+    return 1;
+  } catch (const std::exception& e) {
+    ShowStartupError(QStringLiteral("std::exception"), QString::fromLocal8Bit(e.what()));
+    return 1;
+  }
+  objects.frmMain->show();
+  return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+
+  // Taken before the screen is measured, so a second copy on a small screen only reports that
+  // the system is running. Held until the process ends.
+  const SingleInstanceLock lock(kLockName);
+  if (lock.outcome() == SingleInstanceLock::Outcome::AlreadyRunning) {
+    ShowStartupInformation(AlreadyRunningMessage());
+    FreeModuleInfoManager();
+    return 0;
+  }
+
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen || !ScreenIsLargeEnough(screen->geometry().size())) {
+    ShowStartupInformation(ResolutionMessage());
+    FreeModuleInfoManager();
+    return 1;
+  }
+
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvandel"));
+  return Run();
+}

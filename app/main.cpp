@@ -1,0 +1,418 @@
+#include "app/main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/SettingsLocation.h"
+#include "framework/ActionManager.h"
+#include "framework/MainWindowAccess.h"
+#include "framework/Modules.h"
+#include "framework/dmActions.h"
+#include "toolkit/settings/IniFile.h"
+#include "toolkit/ui/CategoryButtons.h"
+#include "toolkit/ui/ErrorDisplay.h"
+
+namespace {
+
+const QString kApplicationSection = QStringLiteral("APLICACION");
+const QString kWindowSection = QStringLiteral("MAINSDI");
+const QString kDefaultCaptionPrefix = QStringLiteral("VANTARO 2007 -");
+// The name the registry gives the category it makes by itself; compared case-sensitively.
+const QString kRegistryDefaultCategory = QStringLiteral("Default");
+
+constexpr QPoint kDesignedPosition(224, 95);
+constexpr QSize kDesignedClientSize(601, 351);
+constexpr int kActionBarHeight = 27;
+constexpr int kStatusBarHeight = 19;
+constexpr int kPanel1Width = 185;
+constexpr int kPanel2Height = 41;
+constexpr int kCategoryButtonWidth = 150;
+const QColor kBarColour(247, 246, 238);
+const QColor kSelectedButtonColour(229, 226, 203);
+
+// Re-enables drawing of the window and redraws it once, also when the switch fails.
+class UpdatesLock {
+ public:
+  explicit UpdatesLock(QWidget* window) : window_(window) { window_->setUpdatesEnabled(false); }
+  ~UpdatesLock() {
+    window_->setUpdatesEnabled(true);
+    window_->update();
+  }
+  UpdatesLock(const UpdatesLock&) = delete;
+  UpdatesLock& operator=(const UpdatesLock&) = delete;
+
+ private:
+  QWidget* window_;
+};
+
+QString WithoutMarks(QString caption) {
+  return caption.remove(QLatin1Char('&'));
+}
+
+}  // namespace
+
+QString RemoveFirstAmpersand(const QString& caption) {
+  const bool onlyBlanks =
+      std::all_of(caption.cbegin(), caption.cend(), [](QChar c) { return c.unicode() <= u' '; });
+  if (onlyBlanks) return QString();
+  QString result = caption;
+  const qsizetype ampersand = result.indexOf(QLatin1Char('&'));
+  if (ampersand >= 0) result.remove(ampersand, 1);
+  return result;
+}
+
+QString ClockText(const QDateTime& moment) {
+  return moment.toString(QStringLiteral("dd-MM-yyyy  hh:mm:ss")).toUpper();
+}
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+  CreateControls();
+  InstallMainWindowAccess();
+  try {
+    AppActions()->SetActionManager(ManejadorDeAcciones);
+    ctaBtns->SetImages(AppActions()->BarManagerImages());
+    FileVersion = GetVersionInfoValue(QStringLiteral("FileVersion"));
+    InitStatusBar();
+    ReadSettings();
+    BuildModuleNavigation();
+    TModuleInfoManager& registry = ModuleInfoManager();
+    if (registry.ModuleCount() > 0) OpenModule(registry.Modules(0)->Name);
+    SetCaptionByRule();
+    Timer1->start();
+  } catch (...) {
+    // No destructor runs for a window whose construction failed.
+    ClearMainWindowAccess();
+    throw;
+  }
+}
+
+TfrmMain::~TfrmMain() {
+  ClearMainWindowAccess();
+}
+
+void TfrmMain::CreateControls() {
+  setObjectName(QStringLiteral("frmMain"));
+  ManejadorDeAcciones = new TActionManager(this);
+  ManejadorDeAcciones->setObjectName(QStringLiteral("ManejadorDeAcciones"));
+  ManejadorDeAcciones->CreateStockActions();
+  CreateActionBar();
+  CreateMenu();
+  CreateStatusBar();
+
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  Splitter1->setChildrenCollapsible(false);
+
+  Panel1 = new QWidget(Splitter1);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  auto* panel1Layout = new QVBoxLayout(Panel1);
+  panel1Layout->setContentsMargins(0, 0, 0, 0);
+  panel1Layout->setSpacing(0);
+  Panel2 = new QWidget(Panel1);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  Panel2->setFixedHeight(kPanel2Height);
+  ctaBtns = new CategoryButtons(Panel1);
+  ctaBtns->setObjectName(QStringLiteral("ctaBtns"));
+  ctaBtns->SetButtonWidth(kCategoryButtonWidth);
+  ctaBtns->SetColors(kBarColour, kSelectedButtonColour);
+  connect(ctaBtns, &CategoryButtons::ButtonClicked, this,
+          [this](const QString& caption) { ctaBtnsButtonClicked(caption); });
+  panel1Layout->addWidget(Panel2);
+  panel1Layout->addWidget(ctaBtns, 1);
+
+  pnlWorkingArea = new QWidget(Splitter1);
+  pnlWorkingArea->setObjectName(QStringLiteral("pnlWorkingArea"));
+  pnlWorkingArea->setAutoFillBackground(true);
+
+  Splitter1->addWidget(Panel1);
+  Splitter1->addWidget(pnlWorkingArea);
+  Splitter1->setStretchFactor(0, 0);
+  Splitter1->setStretchFactor(1, 1);
+  setCentralWidget(Splitter1);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+  // The designed client area excludes the menu bar, which here lies inside the window.
+  move(kDesignedPosition);
+  resize(kDesignedClientSize.width(),
+         kDesignedClientSize.height() + MenuPrincipal->sizeHint().height());
+  Splitter1->setSizes({kPanel1Width, kDesignedClientSize.width() - kPanel1Width});
+
+  qApp->installEventFilter(this);
+}
+
+void TfrmMain::CreateActionBar() {
+  BarraDeAcciones = new QToolBar(this);
+  BarraDeAcciones->setObjectName(QStringLiteral("BarraDeAcciones"));
+  BarraDeAcciones->setMovable(false);
+  BarraDeAcciones->setFloatable(false);
+  BarraDeAcciones->setFixedHeight(kActionBarHeight);
+  BarraDeAcciones->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  BarraDeAcciones->setIconSize(QSize(16, 16));
+  BarraDeAcciones->setFont(QFont(QStringLiteral("Tahoma"), 8));
+  BarraDeAcciones->setStyleSheet(
+      QStringLiteral("QToolBar { background: %1; border: none; spacing: 0px; }"
+                     "QToolButton { background: %1; border: 1px solid transparent; }"
+                     "QToolButton:hover { background: %1; border: 1px solid palette(mid); }"
+                     "QToolButton:pressed { background: palette(button); }")
+          .arg(kBarColour.name()));
+  BarraDeAcciones->addSeparator();
+  BarraDeAccionesMenu = new QMenu(this);
+  BarraDeAccionesMenu->setObjectName(QStringLiteral("BarraDeAccionesMenu"));
+  for (int i = 0; i < ManejadorDeAcciones->ActionCount(); ++i) {
+    BarraDeAcciones->addAction(ManejadorDeAcciones->ActionByIndex(i));
+    BarraDeAccionesMenu->addAction(ManejadorDeAcciones->ActionByIndex(i));
+  }
+  BarraDeAcciones->addSeparator();
+  BarraDeAcciones->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(BarraDeAcciones, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    RunGuarded([&] { BarraDeAccionesMenu->popup(BarraDeAcciones->mapToGlobal(at)); });
+  });
+  addToolBar(Qt::TopToolBarArea, BarraDeAcciones);
+}
+
+void TfrmMain::CreateMenu() {
+  MenuPrincipal = menuBar();
+  MenuPrincipal->setObjectName(QStringLiteral("MenuPrincipal"));
+  Archivo1 = AddTopLevelMenu(QStringLiteral("&Archivo"));
+  Archivo1->setObjectName(QStringLiteral("Archivo1"));
+  // A leading separator is hidden by the menu (collapsible separators), so "&Archivo" shows
+  // only "&Salir".
+  N1 = Archivo1->addSeparator();
+  N1->setObjectName(QStringLiteral("N1"));
+  Salir1 = Archivo1->addAction(topMenuAccelerators_.front().Mark(QStringLiteral("&Salir")));
+  Salir1->setObjectName(QStringLiteral("Salir1"));
+  connect(Salir1, &QAction::triggered, this, [this] { Salir1Click(); });
+}
+
+void TfrmMain::CreateStatusBar() {
+  BarraEstado = statusBar();
+  BarraEstado->setObjectName(QStringLiteral("BarraEstado"));
+  BarraEstado->setFixedHeight(kStatusBarHeight);
+  const int widths[] = {200, 200, 50};
+  for (int i = 0; i < 3; ++i) {
+    auto* panel = new QLabel(BarraEstado);
+    panel->setObjectName(QStringLiteral("BarraEstadoPanel%1").arg(i));
+    const bool last = i == 2;
+    if (last)
+      panel->setMinimumWidth(widths[i]);
+    else
+      panel->setFixedWidth(widths[i]);
+    // The last panel takes all the remaining width.
+    BarraEstado->addPermanentWidget(panel, last ? 1 : 0);
+    BarraEstadoPanels.append(panel);
+  }
+}
+
+QMenu* TfrmMain::AddTopLevelMenu(const QString& caption) {
+  QMenu* menu = MenuPrincipal->addMenu(menuBarAccelerators_.Mark(caption));
+  topMenus_.append(menu);
+  topMenuAccelerators_.append(MenuAccelerators());
+  return menu;
+}
+
+QMenu* TfrmMain::FindTopLevelMenu(const QString& categoryName) const {
+  const QString wanted = WithoutMarks(categoryName);
+  for (QMenu* menu : topMenus_)
+    if (SameTextAscii(WithoutMarks(menu->title()), wanted)) return menu;
+  return nullptr;
+}
+
+void TfrmMain::InstallMainWindowAccess() {
+  MainWindowAccess& access = frmMainAccess();
+  access.OpenModule = [this](const QString& name) { OpenModule(name); };
+  access.OpenModuleWithParams = [this](const QString& name, const TModuleParams& params) {
+    OpenModuleWithParams(name, params);
+  };
+  access.FocusNextControl = [this] { focusNextChild(); };
+}
+
+void TfrmMain::ClearMainWindowAccess() {
+  frmMainAccess() = MainWindowAccess();
+}
+
+void TfrmMain::InitStatusBar() {
+  BarraEstadoPanels[0]->setText(AppActions()->UserName());
+  BarraEstadoPanels[1]->setText(AppActions()->ComputerName());
+  BarraEstadoPanels[2]->setText(ClockText(QDateTime::currentDateTime()));
+}
+
+void TfrmMain::ReadSettings() {
+  const IniFile settings(MainSettingsPath());
+  CaptionPrefix =
+      settings.ReadString(kApplicationSection, QStringLiteral("CAPTION"), kDefaultCaptionPrefix);
+  // Each value is applied at once, and each default is the window's value at that moment.
+  move(x(), settings.ReadInteger(kWindowSection, QStringLiteral("TOP"), frameGeometry().top()));
+  move(settings.ReadInteger(kWindowSection, QStringLiteral("LEFT"), frameGeometry().left()), y());
+  SetOuterWidth(
+      settings.ReadInteger(kWindowSection, QStringLiteral("WIDTH"), frameGeometry().width()));
+  SetOuterHeight(
+      settings.ReadInteger(kWindowSection, QStringLiteral("HEIGHT"), frameGeometry().height()));
+  pendingOuterSize_ = frameGeometry().size();
+  if (settings.ReadInteger(kWindowSection, QStringLiteral("ISMAXIMIXED"), 0) == 1)
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmMain::SetOuterWidth(int width) {
+  resize(width - (frameGeometry().width() - this->width()), height());
+}
+
+void TfrmMain::SetOuterHeight(int height) {
+  resize(width(), height - (frameGeometry().height() - this->height()));
+}
+
+void TfrmMain::BuildModuleNavigation() {
+  TModuleInfoManager& registry = ModuleInfoManager();
+  QHash<int, int> groupOfCategory;
+  for (int i = 0; i < registry.CategoryCount(); ++i) {
+    const TCategoryInfo* category = registry.Categories(i);
+    if (category->Name == kRegistryDefaultCategory) continue;
+    groupOfCategory.insert(i, ctaBtns->AddCategory(category->Name));
+    AddTopLevelMenu(category->Name);
+  }
+  const QList<QIcon>& images = AppActions()->BarManagerImages();
+  for (int i = 0; i < registry.ModuleCount(); ++i) {
+    const TModuleInfo* module = registry.Modules(i);
+    if (!module->Category) continue;
+    const auto group = groupOfCategory.constFind(CategoryIndex(module->Category));
+    if (group != groupOfCategory.constEnd())
+      ctaBtns->InsertButton(*group, 0, module->Name, module->ImageIndex);
+    QMenu* menu = FindTopLevelMenu(module->Category->Name);
+    if (!menu) continue;
+    MenuAccelerators& keys = topMenuAccelerators_[topMenus_.indexOf(menu)];
+    QAction* item = menu->addAction(keys.Mark(module->Name));
+    if (module->ImageIndex >= 0 && module->ImageIndex < images.size())
+      item->setIcon(images.at(module->ImageIndex));
+    connect(item, &QAction::triggered, this, [this, item] { PulsarItemMenuClick(item); });
+  }
+}
+
+void TfrmMain::OpenModule(const QString& name) {
+  const UpdatesLock lock(this);
+  ModuleInfoManager().ShowModule(name, pnlWorkingArea);
+}
+
+void TfrmMain::OpenModuleWithParams(const QString& name, const TModuleParams& params) {
+  const UpdatesLock lock(this);
+  ModuleInfoManager().ShowModuleWithParams(name, pnlWorkingArea, params);
+}
+
+void TfrmMain::SetCaptionByRule() {
+  QString caption = CaptionPrefix + QStringLiteral(" (") + FileVersion + QLatin1Char(')');
+  if (const TModuleInfo* active = ModuleInfoManager().ActiveModule())
+    caption += QStringLiteral(" - ") + active->Name;
+  setWindowTitle(caption);
+}
+
+void TfrmMain::SwitchFromCaption(const QString& caption) {
+  RunGuarded([&] {
+    OpenModule(RemoveFirstAmpersand(caption));
+    SetCaptionByRule();
+  });
+}
+
+void TfrmMain::ctaBtnsButtonClicked(const QString& caption) {
+  SwitchFromCaption(caption);
+}
+
+void TfrmMain::PulsarItemMenuClick(QAction* item) {
+  SwitchFromCaption(item->text());
+}
+
+void TfrmMain::Salir1Click() {
+  RunGuarded([&] { close(); });
+}
+
+void TfrmMain::Timer1Timer() {
+  RunGuarded([&] { BarraEstadoPanels[2]->setText(ClockText(QDateTime::currentDateTime())); });
+}
+
+QAction* TfrmMain::ActionForKey(const QKeyEvent& key) const {
+  const TActionManager* manager = AppActions()->ActionManager();
+  if (!manager) return nullptr;
+  const QKeySequence pressed(
+      QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+  for (int i = 0; i < manager->ActionCount(); ++i) {
+    QAction* action = manager->ActionByIndex(i);
+    if (action->isVisible() && action->isEnabled() &&
+        QKeySequence::mnemonic(action->text()) == pressed)
+      return action;
+  }
+  return nullptr;
+}
+
+bool TfrmMain::FormShortCut(const QKeyEvent& key) {
+  QAction* action = ActionForKey(key);
+  if (!action) return false;
+  AppActions()->ActionManager()->Execute(action);
+  return true;
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  bool handled = false;
+  RunGuarded([&] {
+    // The action manager comes before the menu's accelerators: claiming the key at the override
+    // stage keeps the menu bar from taking it, and the key press that follows runs the action.
+    if (type == QEvent::ShortcutOverride) {
+      handled = ActionForKey(*key) != nullptr;
+      if (handled) key->accept();
+    } else {
+      handled = FormShortCut(*key);
+    }
+  });
+  return handled;
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  // A window that cannot be closed would be worse than geometry that is not kept: the error is
+  // shown and the window closes anyway.
+  RunGuarded([&] { FormClose(); });
+  event->accept();
+}
+
+void TfrmMain::FormClose() {
+  IniFile settings(MainSettingsPath());
+  if (isMaximized()) {
+    settings.WriteInteger(kWindowSection, QStringLiteral("ISMAXIMIXED"), 1);
+    return;
+  }
+  const QRect outer = frameGeometry();
+  settings.WriteInteger(kWindowSection, QStringLiteral("ISMAXIMIXED"), 0);
+  settings.WriteInteger(kWindowSection, QStringLiteral("TOP"), outer.top());
+  settings.WriteInteger(kWindowSection, QStringLiteral("LEFT"), outer.left());
+  settings.WriteInteger(kWindowSection, QStringLiteral("WIDTH"), outer.width());
+  settings.WriteInteger(kWindowSection, QStringLiteral("HEIGHT"), outer.height());
+}
+
+bool TfrmMain::event(QEvent* event) {
+  const bool result = QMainWindow::event(event);
+  const QEvent::Type type = event->type();
+  if (pendingOuterSize_ && (type == QEvent::Move || type == QEvent::Resize) && isVisible()) {
+    RunGuarded([&] {
+      const QSize frame = frameGeometry().size() - size();
+      if (frame.isNull() || isMaximized() || isFullScreen()) return;
+      const QSize outer = *pendingOuterSize_;
+      pendingOuterSize_.reset();
+      resize(outer - frame);
+    });
+  }
+  return result;
+}

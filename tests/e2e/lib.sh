@@ -1,0 +1,169 @@
+# Shared helpers for the end-to-end tests: they run the real corvandel in its own X server.
+#
+# Source this file, then:
+#   e2e_init EXECUTABLE       Makes a private temp folder ($E2E_DIR) with a COPY of the
+#                             executable ($E2E_APP), so the settings file beside it
+#                             ($E2E_INI) belongs to this test alone, and a private
+#                             XDG_RUNTIME_DIR ($E2E_RUNTIME) for the single-instance lock.
+#                             Installs a trap that cleans everything up at exit.
+#   e2e_start_xvfb W H        Starts Xvfb with one W x H screen on a free display
+#                             (Xvfb -displayfd) and exports DISPLAY.
+#   e2e_start_app             Starts the copied program in the background; sets $E2E_PID
+#                             (the last started copy). Output goes to $E2E_DIR/app-N.log.
+#   e2e_wait_window PATTERN [SECONDS]
+#                             Waits for a visible window whose name matches PATTERN (a
+#                             regular expression, xdotool search --name) and prints its id.
+#                             Fails after SECONDS (default 30).
+#   e2e_count_windows PATTERN Prints how many visible windows match PATTERN.
+#   e2e_window_geometry WID   Prints "X Y WIDTH HEIGHT" of a window.
+#   e2e_screenshot FILE       Saves the whole screen (import -window root) to FILE.
+#   e2e_key WID KEY...        Focuses the window and sends the keys (xdotool key names:
+#                             Return, Escape, alt+a, ...).
+#   e2e_click WID X Y         Left click at X,Y inside the window.
+#   e2e_close_main_window WID Closes the main window through its menu "Archivo" > "Salir"
+#                             (a click on the first menu of the menu bar, then "s").
+#   e2e_wait_exit PID [SECONDS]
+#                             Waits for the process to end and sets $E2E_EXIT_CODE; fails
+#                             (and kills it) after SECONDS (default 30).
+#   e2e_expect_exit PID CODE  e2e_wait_exit, then fails unless the exit code is CODE.
+#   e2e_fail MESSAGE          Prints the message and the program logs, then exits 1.
+#   e2e_artifacts_dir         Prints (and creates) the folder for screenshots that outlive
+#                             the test: $E2E_ARTIFACTS or /tmp/corvandel-e2e.
+#
+# Every helper fails the test (exit 1) on error, so scripts can stay linear.
+
+set -u
+
+E2E_DIR=""
+E2E_APP=""
+E2E_INI=""
+E2E_RUNTIME=""
+E2E_PID=""
+E2E_EXIT_CODE=""
+E2E_XVFB_PID=""
+E2E_APP_PIDS=()
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$E2E_DIR" ]; then
+    for log in "$E2E_DIR"/app-*.log; do
+      [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
+    done
+  fi
+  exit 1
+}
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_APP_PIDS[@]}"; do
+    kill -0 "$pid" 2>/dev/null && kill "$pid" 2>/dev/null
+  done
+  [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
+  [ -n "$E2E_DIR" ] && rm -rf "$E2E_DIR"
+  return 0
+}
+
+e2e_init() {
+  local executable="$1"
+  for tool in Xvfb xdotool import; do
+    command -v "$tool" >/dev/null || e2e_fail "$tool is not installed"
+  done
+  [ -x "$executable" ] || e2e_fail "no executable at $executable"
+  E2E_DIR="$(mktemp -d /tmp/corvandel-e2e.XXXXXX)"
+  trap e2e_cleanup EXIT
+  mkdir -p "$E2E_DIR/app" "$E2E_DIR/runtime"
+  chmod 700 "$E2E_DIR/runtime"
+  E2E_APP="$E2E_DIR/app/corvandel"
+  cp "$executable" "$E2E_APP"
+  E2E_INI="$E2E_DIR/app/corvandel.INI"
+  E2E_RUNTIME="$E2E_DIR/runtime"
+}
+
+e2e_start_xvfb() {
+  local width="$1" height="$2" displayfile="$E2E_DIR/display" i
+  : >"$displayfile"
+  Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$displayfile" \
+    >"$E2E_DIR/xvfb.log" 2>&1 &
+  E2E_XVFB_PID=$!
+  for i in $(seq 100); do
+    [ -s "$displayfile" ] && break
+    sleep 0.1
+  done
+  [ -s "$displayfile" ] || e2e_fail "Xvfb did not start: $(cat "$E2E_DIR/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$displayfile")"
+}
+
+e2e_start_app() {
+  local n=$((${#E2E_APP_PIDS[@]} + 1))
+  (cd "$E2E_DIR" && XDG_RUNTIME_DIR="$E2E_RUNTIME" QT_QPA_PLATFORM=xcb exec "$E2E_APP") \
+    >"$E2E_DIR/app-$n.log" 2>&1 &
+  E2E_PID=$!
+  E2E_APP_PIDS+=("$E2E_PID")
+}
+
+e2e_wait_window() {
+  local pattern="$1" seconds="${2:-30}" wid
+  wid="$(timeout "$seconds" xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null |
+    head -n1)"
+  [ -n "$wid" ] || e2e_fail "no window named like '$pattern' within ${seconds}s"
+  echo "$wid"
+}
+
+e2e_count_windows() {
+  xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l
+}
+
+e2e_window_geometry() {
+  local X Y WIDTH HEIGHT WINDOW SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$1")" || e2e_fail "no geometry for window $1"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+e2e_screenshot() {
+  import -window root "$1" || e2e_fail "screenshot to $1 failed"
+}
+
+e2e_key() {
+  local wid="$1"
+  shift
+  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  sleep 0.2
+  xdotool key --delay 100 "$@" || e2e_fail "keys $* not sent"
+}
+
+e2e_click() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1 || e2e_fail "click at $2,$3 failed"
+}
+
+e2e_close_main_window() {
+  local wid="$1"
+  xdotool windowfocus "$wid" 2>/dev/null
+  e2e_click "$wid" 25 10
+  sleep 0.5
+  xdotool key s || e2e_fail "could not choose Salir"
+}
+
+e2e_wait_exit() {
+  local pid="$1" seconds="${2:-30}" i
+  for i in $(seq $((seconds * 10))); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    e2e_fail "process $pid did not end within ${seconds}s"
+  fi
+  wait "$pid"
+  E2E_EXIT_CODE=$?
+}
+
+e2e_expect_exit() {
+  e2e_wait_exit "$1"
+  [ "$E2E_EXIT_CODE" = "$2" ] || e2e_fail "exit code $E2E_EXIT_CODE, expected $2"
+}
+
+e2e_artifacts_dir() {
+  local dir="${E2E_ARTIFACTS:-/tmp/corvandel-e2e}"
+  mkdir -p "$dir"
+  echo "$dir"
+}

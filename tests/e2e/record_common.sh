@@ -1,0 +1,39 @@
+# Helpers shared by the record module's end-to-end tests (sourced after lib.sh).
+#   record_setup CORVANDEL MAKE_SAMPLE_DB  Makes the sample database ($RECORD_DB) with the
+#                                          maker, names it in the settings file and starts
+#                                          the program under Xvfb; sets $MAIN (window id).
+#   record_open_employees                  Menu "Tablas" > "Employee"; waits for its caption.
+#   record_sql SQL                         Runs one query with isql-fb and prints the rows.
+
+record_setup() {
+  e2e_init "$1"
+  RECORD_DB="$E2E_DIR/muestra.fdb"
+  "$2" "$RECORD_DB" >"$E2E_DIR/maker.log" 2>&1 || e2e_fail "make_sample_db: $(cat "$E2E_DIR/maker.log")"
+  printf '[CONEXION]\nDATABASENAME=%s\n' "$RECORD_DB" >"$E2E_INI"
+  e2e_start_xvfb 1024 768
+  e2e_start_app
+  MAIN=$(e2e_wait_window " - Help$")
+}
+
+record_open_employees() {
+  e2e_key "$MAIN" alt+t
+  sleep 0.5
+  e2e_key "$MAIN" e
+  e2e_wait_window " - Employee$" >/dev/null
+  sleep 0.5
+}
+
+record_sql() {
+  printf 'set heading off;\n%s;\n' "$1" |
+    isql-fb -q -u SYSDBA "$RECORD_DB" 2>&1 | sed -e 's/[[:space:]]*$//' -e '/^$/d'
+}
+
+# Waits until the caption names the module (the window keeps its id across switches).
+record_expect_module() {
+  local name="$1" i
+  for i in $(seq 50); do
+    xdotool getwindowname "$MAIN" 2>/dev/null | grep -q -- " - $name\$" && return 0
+    sleep 0.1
+  done
+  e2e_fail "caption '$(xdotool getwindowname "$MAIN")' does not name $name"
+}

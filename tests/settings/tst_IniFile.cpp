@@ -1,0 +1,278 @@
+// Reading and writing the settings file, on real files in a temporary folder.
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "toolkit/settings/IniFile.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+  return file.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+}  // namespace
+
+class TestIniFile : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    path_ = dir_.filePath(QStringLiteral("corvandel.INI"));
+    QFile::remove(path_);
+  }
+
+  void readsString_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray sample = "; a comment\n[APLICACION]\nCAPTION=Mi empresa\n";
+    QTest::newRow("plain") << sample << "APLICACION"
+                           << "CAPTION"
+                           << "Mi empresa";
+    QTest::newRow("section and key ignore case") << sample << "aplicacion"
+                                                 << "Caption"
+                                                 << "Mi empresa";
+    QTest::newRow("missing key") << sample << "APLICACION"
+                                 << "OTHER"
+                                 << "<default>";
+    QTest::newRow("missing section") << sample << "MAINSDI"
+                                     << "CAPTION"
+                                     << "<default>";
+    QTest::newRow("blanks around value and key")
+        << QByteArray("[A]\n  CAPTION   =   two words  \n") << "A"
+        << "CAPTION"
+        << "two words";
+    QTest::newRow("double quotes removed") << QByteArray("[A]\nK=\"  quoted \"\n") << "A"
+                                           << "K"
+                                           << "  quoted ";
+    QTest::newRow("single quotes removed") << QByteArray("[A]\nK='x'\n") << "A"
+                                           << "K"
+                                           << "x";
+    QTest::newRow("only one pair of quotes") << QByteArray("[A]\nK=\"\"x\"\"\n") << "A"
+                                             << "K"
+                                             << "\"x\"";
+    QTest::newRow("unmatched quotes stay") << QByteArray("[A]\nK=\"x'\n") << "A"
+                                           << "K"
+                                           << "\"x'";
+    QTest::newRow("empty value is not the default") << QByteArray("[A]\nK=\n") << "A"
+                                                    << "K"
+                                                    << "";
+    QTest::newRow("key of another section") << QByteArray("[A]\nX=1\n[B]\nK=b\n") << "A"
+                                            << "K"
+                                            << "<default>";
+    QTest::newRow("first of repeated keys") << QByteArray("[A]\nK=one\nK=two\n") << "A"
+                                            << "K"
+                                            << "one";
+    QTest::newRow("CRLF file") << QByteArray("[A]\r\nK=crlf\r\n") << "A"
+                               << "K"
+                               << "crlf";
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf[A]\nK=bom\n") << "A"
+                                     << "K"
+                                     << "bom";
+    QTest::newRow("UTF-8 text") << QByteArray("[A]\nK=Quennar programaci\xc3\xb3n\n") << "A"
+                                << "K" << QString::fromUtf8("Quennar programaci\xc3\xb3n");
+    QTest::newRow("accented names do not fold")
+        << QByteArray("[A]\n\xc3\xa9=1\n") << "A" << QString::fromUtf8("\xc3\x89") << "<default>";
+  }
+
+  void readsString() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    WriteAll(path_, content);
+    QCOMPARE(IniFile(path_).ReadString(section, key, QStringLiteral("<default>")), expected);
+  }
+
+  void missingFileGivesDefaults() {
+    const IniFile ini(dir_.filePath(QStringLiteral("absent.INI")));
+    QCOMPARE(ini.ReadString("APLICACION", "CAPTION", "VANTARO 2007 -"), QString("VANTARO 2007 -"));
+    QCOMPARE(ini.ReadInteger("MAINSDI", "TOP", 95), 95);
+  }
+
+  void longValueIsCut() {
+    const QByteArray longValue(3000, 'v');
+    WriteAll(path_, "[A]\nK=" + longValue + "\n");
+    QCOMPARE(IniFile(path_).ReadString("A", "K", QString()), QString(2047, QLatin1Char('v')));
+  }
+
+  void readsInteger_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("decimal") << "800" << 800;
+    QTest::newRow("negative") << "-32" << -32;
+    QTest::newRow("plus sign") << "+7" << 7;
+    QTest::newRow("0x prefix") << "0x320" << 800;
+    QTest::newRow("0X prefix") << "0X320" << 800;
+    QTest::newRow("dollar prefix") << "$1F" << 31;
+    QTest::newRow("x prefix") << "x10" << 16;
+    QTest::newRow("negative hex") << "-$10" << -16;
+    QTest::newRow("0x alone is not a number") << "0x" << -1;
+    QTest::newRow("unit suffix") << "800px" << -1;
+    QTest::newRow("word") << "yes" << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("blank inside") << "8 00" << -1;
+    QTest::newRow("largest") << "2147483647" << 2147483647;
+    QTest::newRow("smallest") << "-2147483648" << int(-2147483647 - 1);
+    QTest::newRow("too large") << "2147483648" << -1;
+    QTest::newRow("far too large") << "99999999999999999999" << -1;
+    QTest::newRow("hex too wide") << "$100000000" << -1;
+    QTest::newRow("hex max positive") << "0x7FFFFFFF" << 2147483647;
+    QTest::newRow("quoted number") << "\"12\"" << 12;
+  }
+
+  void readsInteger() {
+    QFETCH(QString, value);
+    QFETCH(int, expected);
+    WriteAll(path_, "[MAINSDI]\nWIDTH=" + value.toUtf8() + "\n");
+    QCOMPARE(IniFile(path_).ReadInteger("MAINSDI", "WIDTH", -1), expected);
+  }
+
+  void hexPatternIsNotTheDefault() {
+    WriteAll(path_, "[MAINSDI]\nWIDTH=$FFFFFFFF\n");
+    QCOMPARE(IniFile(path_).ReadInteger("MAINSDI", "WIDTH", 5), -1);
+  }
+
+  void writes_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("missing file is created") << QByteArray() << "MAINSDI"
+                                             << "TOP"
+                                             << "95" << QByteArray("[MAINSDI]\nTOP=95\n");
+    QTest::newRow("existing key changed in place, rest kept")
+        << QByteArray("; settings\n[MAINSDI]\nTOP=1\n; keep me\nLEFT=2\n\n[CONEXION]\nX=y\n")
+        << "mainsdi"
+        << "top"
+        << "95"
+        << QByteArray("; settings\n[MAINSDI]\ntop=95\n; keep me\nLEFT=2\n\n[CONEXION]\nX=y\n");
+    QTest::newRow("missing key added at the end of its section")
+        << QByteArray("[MAINSDI]\nTOP=1\n\n[CONEXION]\nX=y\n") << "MAINSDI"
+        << "LEFT"
+        << "2" << QByteArray("[MAINSDI]\nTOP=1\nLEFT=2\n\n[CONEXION]\nX=y\n");
+    QTest::newRow("missing key in the last section")
+        << QByteArray("[A]\nK=1\n[MAINSDI]\nTOP=1\n") << "MAINSDI"
+        << "LEFT"
+        << "2" << QByteArray("[A]\nK=1\n[MAINSDI]\nTOP=1\nLEFT=2\n");
+    QTest::newRow("missing section appended at the end")
+        << QByteArray("[APLICACION]\nCAPTION=x\n") << "MAINSDI"
+        << "TOP"
+        << "5" << QByteArray("[APLICACION]\nCAPTION=x\n[MAINSDI]\nTOP=5\n");
+    QTest::newRow("file without final line end") << QByteArray("[A]\nK=1") << "A"
+                                                 << "L"
+                                                 << "2" << QByteArray("[A]\nK=1\nL=2\n");
+    QTest::newRow("CRLF line ends kept") << QByteArray("[A]\r\nK=1\r\n") << "A"
+                                         << "K"
+                                         << "2" << QByteArray("[A]\r\nK=2\r\n");
+    QTest::newRow("byte order mark kept") << QByteArray("\xef\xbb\xbf[A]\nK=1\n") << "A"
+                                          << "K"
+                                          << "2" << QByteArray("\xef\xbb\xbf[A]\nK=2\n");
+    QTest::newRow("empty section gets its key") << QByteArray("[MAINSDI]\n[B]\n") << "MAINSDI"
+                                                << "TOP"
+                                                << "3" << QByteArray("[MAINSDI]\nTOP=3\n[B]\n");
+  }
+
+  void writes() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    if (!before.isEmpty()) WriteAll(path_, before);
+    IniFile(path_).WriteString(section, key, value);
+    QCOMPARE(ReadAll(path_), after);
+  }
+
+  void writeThenReadSeesTheNewValue() {
+    IniFile ini(path_);
+    ini.WriteInteger("MAINSDI", "WIDTH", -800);
+    QCOMPARE(ini.ReadInteger("MAINSDI", "WIDTH", 0), -800);
+    // Nothing is cached: a change made by someone else is seen at the next read.
+    WriteAll(path_, "[MAINSDI]\nWIDTH=640\n");
+    QCOMPARE(ini.ReadInteger("MAINSDI", "WIDTH", 0), 640);
+  }
+
+  void writeToMissingFolderRaises() {
+    const QString path = dir_.filePath(QStringLiteral("no/such/folder/x.INI"));
+    QString message;
+    try {
+      IniFile(path).WriteInteger("MAINSDI", "TOP", 1);
+    } catch (const SettingsWriteError& e) {
+      message = e.message();
+    }
+    QCOMPARE(message, QStringLiteral("Unable to write to ") + path);
+  }
+
+  void failedWriteRaises_data() {
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only folder") << true;
+  }
+
+  void failedWriteRaises() {
+    QFETCH(bool, readOnlyFolder);
+    if (geteuid() == 0) QSKIP("permissions do not stop root");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.INI"));
+    WriteAll(path, "[A]\nK=1\n");
+    const QString locked = readOnlyFolder ? dir.path() : path;
+    QVERIFY(chmod(QFile::encodeName(locked).constData(), readOnlyFolder ? 0555 : 0444) == 0);
+    QString message;
+    try {
+      IniFile(path).WriteString("A", "K", "2");
+    } catch (const SettingsWriteError& e) {
+      message = e.message();
+    }
+    chmod(QFile::encodeName(locked).constData(), readOnlyFolder ? 0755 : 0644);
+    QCOMPARE(message, QStringLiteral("Unable to write to ") + path);
+    QCOMPARE(ReadAll(path), QByteArray("[A]\nK=1\n"));
+  }
+
+  void settingsPath_data() {
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no extension") << "/opt/app/corvandel"
+                                  << "/opt/app/corvandel.INI";
+    QTest::newRow("extension replaced") << "/opt/app/shell.exe"
+                                        << "/opt/app/shell.INI";
+    QTest::newRow("dotted folder") << "/opt/app.d/corvandel"
+                                   << "/opt/app.d/corvandel.INI";
+    QTest::newRow("last extension only") << "/a/b.c.d"
+                                         << "/a/b.c.INI";
+  }
+
+  void settingsPath() {
+    QFETCH(QString, executable);
+    QFETCH(QString, expected);
+    QCOMPARE(SettingsPathFor(executable), expected);
+  }
+
+  void applicationPathIsBesideTheExecutable() {
+    QCOMPARE(ApplicationSettingsPath(), QCoreApplication::applicationFilePath() + ".INI");
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QString path_;
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_IniFile.moc"
