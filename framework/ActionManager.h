@@ -3,6 +3,8 @@
 // and the images they show. Owns its actions (Qt children).
 
 #include <QAction>
+#include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <functional>
@@ -13,7 +15,10 @@ class TActionManager : public QObject {
   explicit TActionManager(QObject* parent = nullptr);
 
   // Builds the nine stock actions (acAlta .. acUltimo) with captions, hints, tags and images.
+  // The images come from AppActions()->BarManagerImages(); the overload takes them directly.
+  // Each action keeps its tag in data() and property "tag", its image in property "imageIndex".
   void CreateStockActions();
+  void CreateStockActions(const QList<QIcon>& images);
 
   int ActionCount() const { return actions_.size(); }
   QAction* ActionByIndex(int index) const;  // std::out_of_range outside 0..count-1

@@ -22,6 +22,9 @@ class TModuleInfo {
  public:
   TModuleInfo(QString name, TFrameClass frameClass, TCategoryInfo* category, int imageIndex);
   ~TModuleInfo();  // FreeFrame
+  // The frame's destroy notification points back at this record: it never moves or copies.
+  TModuleInfo(const TModuleInfo&) = delete;
+  TModuleInfo& operator=(const TModuleInfo&) = delete;
 
   TCategoryInfo* Category;  // not owned; may be nullptr
   int ImageIndex;
@@ -45,6 +48,8 @@ class TModuleInfoManager {
  public:
   TModuleInfoManager();
   ~TModuleInfoManager();
+  TModuleInfoManager(const TModuleInfoManager&) = delete;
+  TModuleInfoManager& operator=(const TModuleInfoManager&) = delete;
 
   void AddCategory(const QString& name, int imageIndex);
   int CategoryCount() const;
@@ -84,4 +89,4 @@ struct TModuleRegistrar {
   explicit TModuleRegistrar(void (*registerFn)()) { registerFn(); }
 };
 #define CORVANDEL_REGISTER_MODULE(priority, fn) \
-  static TModuleRegistrar moduleRegistrar_##priority __attribute__((init_priority(priority)))(fn)
+  static TModuleRegistrar moduleRegistrar_##priority __attribute__((init_priority(priority))) (fn)

@@ -51,6 +51,10 @@ class TdmAppActions : public QObject {
   // empty), as read from the system, before upper-casing.
   static QString ReadUserName();
   static QString ReadComputerName();
+  // The length rule of both: name itself when it has at most maxLength characters, else empty.
+  static QString NameWithinLimit(const QString& name, int maxLength);
+  static constexpr int kMaxUserNameLength = 20;
+  static constexpr int kMaxComputerNameLength = 15;
   // Upper-cases a to z only.
   static QString UpperAscii(const QString& text);
 

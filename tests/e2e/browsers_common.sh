@@ -15,13 +15,15 @@ browsers_setup() {
   printf '[CONEXION]\nDATABASENAME=%s\n' "$BROWSERS_DB" >"$E2E_INI"
   e2e_start_xvfb 1024 768
   e2e_start_app
-  MAIN=$(e2e_wait_window " - Help$")
+  MAIN=$(e2e_wait_window " - Help( — Corvandel)?$")
 }
 
 browsers_expect_module() {
   local name="$1" i
   for i in $(seq 50); do
-    xdotool getwindowname "$MAIN" 2>/dev/null | grep -q -- " - $name\$" && return 0
+    # The window system may add the application's name after the caption.
+    xdotool getwindowname "$MAIN" 2>/dev/null | grep -qE -- " - $name( — Corvandel)?\$" &&
+      return 0
     sleep 0.1
   done
   e2e_fail "caption '$(xdotool getwindowname "$MAIN")' does not name $name"

@@ -58,6 +58,11 @@ e2e_cleanup() {
   for pid in "${E2E_APP_PIDS[@]}"; do
     kill -0 "$pid" 2>/dev/null && kill "$pid" 2>/dev/null
   done
+  # A copy that ignores the request must not outlive the test.
+  for pid in "${E2E_APP_PIDS[@]}"; do
+    for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+    kill -0 "$pid" 2>/dev/null && kill -9 "$pid" 2>/dev/null
+  done
   [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
   [ -n "$E2E_DIR" ] && rm -rf "$E2E_DIR"
   return 0
@@ -77,6 +82,9 @@ e2e_init() {
   cp "$executable" "$E2E_APP"
   E2E_INI="$E2E_DIR/app/corvandel.INI"
   E2E_RUNTIME="$E2E_DIR/runtime"
+  # A private Firebird lock folder for the program and isql-fb of this test alone.
+  export FIREBIRD_LOCK="$E2E_DIR/firebird-locks"
+  mkdir -p "$FIREBIRD_LOCK"
 }
 
 e2e_start_xvfb() {

@@ -12,14 +12,14 @@ record_setup() {
   printf '[CONEXION]\nDATABASENAME=%s\n' "$RECORD_DB" >"$E2E_INI"
   e2e_start_xvfb 1024 768
   e2e_start_app
-  MAIN=$(e2e_wait_window " - Help$")
+  MAIN=$(e2e_wait_window " - Help( |$)")
 }
 
 record_open_employees() {
   e2e_key "$MAIN" alt+t
   sleep 0.5
   e2e_key "$MAIN" e
-  e2e_wait_window " - Employee$" >/dev/null
+  record_expect_module "Employee"
   sleep 0.5
 }
 
@@ -32,7 +32,8 @@ record_sql() {
 record_expect_module() {
   local name="$1" i
   for i in $(seq 50); do
-    xdotool getwindowname "$MAIN" 2>/dev/null | grep -q -- " - $name\$" && return 0
+    # The window system may add the program's name after the caption.
+    xdotool getwindowname "$MAIN" 2>/dev/null | grep -qE -- " - $name( |\$)" && return 0
     sleep 0.1
   done
   e2e_fail "caption '$(xdotool getwindowname "$MAIN")' does not name $name"

@@ -44,8 +44,12 @@ class Database : public QObject {
   // Connect on demand: opens when not yet connected. Datasets call it when they open.
   void EnsureConnected();
 
-  // Creates a new database file (UTF8 default character set) and leaves it closed.
-  static void CreateDatabaseFile(const QString& path, const QString& userName = "SYSDBA");
+  // Creates a new database file (UTF8 default character set) and leaves it closed. Forced
+  // writes (every commit synced to disk) stay on for users' data; throwaway test databases
+  // turn them off.
+  enum class WriteMode { Synchronous, Asynchronous };
+  static void CreateDatabaseFile(const QString& path, const QString& userName = "SYSDBA",
+                                 WriteMode mode = WriteMode::Synchronous);
 
   struct Impl;
   Impl& impl() const;  // for the data layer's own classes

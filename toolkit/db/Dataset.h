@@ -2,9 +2,9 @@
 // A dataset: rows read from the database on demand, a current record, and the edit cycle.
 // Owns its fields and fetched rows; does not own its database, transaction or observers.
 //
-// Rows are fetched on demand: Open reads nothing beyond what is asked (a grid asks for its
-// first screen through FetchMore); Last and Locate fetch what they must. Each fetched row keeps
-// the raw fetched message; blob columns keep their id and are read when shown.
+// Rows are fetched on demand: Open reads the first row only, so that there is a current record
+// (a grid asks for its first screen through FetchMore); Last and Locate fetch what they must. Each
+// fetched row keeps the raw fetched message; blob columns keep their id and are read when shown.
 
 #include <QObject>
 #include <QStringList>
@@ -59,8 +59,8 @@ class Dataset : public QObject {
 
   int FieldCount() const;
   Field* Fields(int index) const;
-  Field* FindField(const QString& name) const;   // nullptr when missing
-  Field& FieldByName(const QString& name) const; // Spanish DatabaseError when missing
+  Field* FindField(const QString& name) const;    // nullptr when missing
+  Field& FieldByName(const QString& name) const;  // Spanish DatabaseError when missing
 
   std::function<void(Dataset&)> AfterPost;
   std::function<void(Dataset&)> AfterDelete;
@@ -71,7 +71,7 @@ class Dataset : public QObject {
   void EnableControls();   // raises one DataSetChange when the count returns to zero
 
   // Row access for grids; never moves the current row.
-  int RowCount() const;      // rows fetched so far, a pending inserted row included
+  int RowCount() const;  // rows fetched so far, a pending inserted row included
   bool CanFetchMore() const;
   int FetchMore(int maxRows);  // returns how many rows were fetched
   int RecNo() const;           // index of the current row, -1 when there is none

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 #include "toolkit/db/Dataset.h"
 
@@ -28,4 +29,16 @@ class SqlDataset : public Dataset {
 
   int ParamCount() const;  // parameters of the select statement
   void SetParam(int index, const QVariant& value);
+
+ protected:
+  QString SelectStatement() override;
+  void PrepareWriting() override;
+  void WriteInsert() override;
+  void WriteModify() override;
+  void WriteDelete() override;
+  void RefreshCurrentRow() override;
+
+ private:
+  struct Private;
+  std::unique_ptr<Private> p_;
 };

@@ -3,6 +3,8 @@
 // when the table has a primary key, and writes rows back by RDB$DB_KEY with statements it
 // builds itself (so a table with no key column can be changed row by row).
 
+#include <memory>
+
 #include "toolkit/db/Dataset.h"
 
 class TableDataset : public Dataset {
@@ -13,4 +15,18 @@ class TableDataset : public Dataset {
 
   QString TableName() const;
   void SetTableName(const QString& name);  // only while closed
+
+ protected:
+  QString SelectStatement() override;
+  void PrepareWriting() override;
+  void WriteInsert() override;
+  void WriteModify() override;
+  void WriteDelete() override;
+  void RefreshCurrentRow() override;
+
+ private:
+  void Describe();  // columns and primary key from the system tables
+
+  struct Private;
+  std::unique_ptr<Private> p_;
 };

@@ -24,6 +24,7 @@ class DataLink {
   virtual void OnDataEvent(const DataEventArgs& args) = 0;
 
  private:
+  friend class DataSource;  // clears source_ when the data source goes first
   DataSource* source_ = nullptr;
 };
 
@@ -52,6 +53,10 @@ class DataSource : public QObject, public DatasetObserver {
 
  private:
   friend class DataLink;
+  void FanOut(const DataEventArgs& args);
+  void NoteState();  // emits stateChanged when the state moved since the last look
+  void DatasetGone();
+
   QPointer<Dataset> dataset_;
   QList<DataLink*> links_;
   DatasetState lastState_ = DatasetState::Inactive;

@@ -1,0 +1,40 @@
+#pragma once
+// One way of reading and changing EMPLOYEE that the benchmark measures. Each contender owns its
+// own connection to the benchmark database; the make functions hand out sole ownership.
+//
+// The timed calls do their untimed preparation themselves and return the seconds the measured
+// part took; they throw when the work did not give the expected result.
+
+#include <QString>
+#include <memory>
+
+// What every contender reads: the whole table in key order.
+inline constexpr char kEmployeeQuery[] = "SELECT * FROM EMPLOYEE ORDER BY EMPNO";
+
+struct MemoryFigure {
+  qint64 rows = 0;
+  qint64 bytesBefore = 0;  // resident memory with the table open, before fetching the rest
+  qint64 bytesAfter = 0;   // resident memory with every row fetched
+};
+
+class Contender {
+ public:
+  virtual ~Contender() = default;
+
+  // Opens the table and makes its first `rows` rows available, as a grid's first screen.
+  virtual double OpenFirstScreen(int rows) = 0;
+  // With the table freshly open: fetches every row; `fetched` gets the row count.
+  virtual double FetchAll(qint64& fetched) = 0;
+  // With the table freshly open: finds the row holding EMPNO = empNo.
+  virtual double LocateEmpNo(int empNo) = 0;
+  // With the table open and row `row` current: reads the table again, back on that row.
+  virtual double RefreshAt(int row) = 0;
+  // Sets SALARY of the employee with EMPNO = empNo and commits, keeping the transaction.
+  virtual double PostSalary(int empNo, double salary) = 0;
+  // Opens the table and fetches every row, reading the resident memory around the fetch.
+  virtual MemoryFigure MeasureMemory() = 0;
+};
+
+std::unique_ptr<Contender> MakeRawContender(const QString& databasePath);
+std::unique_ptr<Contender> MakeOursContender(const QString& databasePath);
+std::unique_ptr<Contender> MakeQtContender(const QString& databasePath);

@@ -1,0 +1,140 @@
+// Our data layer: a TableDataset over EMPLOYEE, used the way the program's grids and forms use it.
+
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+
+#include "bench/Contender.h"
+#include "bench/Measuring.h"
+#include "toolkit/db/Database.h"
+#include "toolkit/db/TableDataset.h"
+#include "toolkit/db/Transaction.h"
+
+namespace {
+
+class OursContender : public Contender {
+ public:
+  explicit OursContender(const QString& path) {
+    database_.SetDatabaseName(path);
+    database_.SetLoginPrompt(false);
+    database_.SetDefaultTransaction(&transaction_);
+    transaction_.SetDefaultDatabase(&database_);
+    transaction_.SetParams({"read_committed", "rec_version", "nowait"});
+    database_.Open();
+    transaction_.StartTransaction();
+    table_ = NewTable();
+  }
+
+  ~OursContender() override {
+    table_.reset();
+    if (transaction_.InTransaction()) transaction_.Commit();
+  }
+
+  // A fresh dataset, as a module creates one; its first open also reads the table's columns.
+  double OpenFirstScreen(int rows) override {
+    std::unique_ptr<TableDataset> table;
+    Stopwatch watch;
+    table = NewTable();
+    table->Open();
+    while (table->RowCount() < rows && table->CanFetchMore()) {
+      table->FetchMore(rows - table->RowCount());
+    }
+    // A grid reads the values it shows (formatting them is the view's part).
+    for (int row = 0; row < rows && row < table->RowCount(); ++row) {
+      for (int column = 0; column < table->FieldCount(); ++column) table->RowValue(row, column);
+    }
+    const double seconds = watch.Seconds();
+    if (table->RowCount() < rows) throw std::runtime_error("first screen incomplete");
+    return seconds;
+  }
+
+  double FetchAll(qint64& fetched) override {
+    Reopen();
+    Stopwatch watch;
+    table_->Last();
+    const double seconds = watch.Seconds();
+    fetched = table_->RowCount();
+    table_->Close();
+    return seconds;
+  }
+
+  double LocateEmpNo(int empNo) override {
+    Reopen();
+    Stopwatch watch;
+    const bool found = table_->Locate("EMPNO", empNo);
+    const double seconds = watch.Seconds();
+    if (!found || table_->FieldByName("EMPNO").Value().toInt() != empNo) {
+      throw std::runtime_error("Locate did not find the EMPNO");
+    }
+    table_->Close();
+    return seconds;
+  }
+
+  double RefreshAt(int row) override {
+    Reopen();
+    while (table_->RowCount() <= row && table_->CanFetchMore()) {
+      table_->FetchMore(row + 1 - table_->RowCount());
+    }
+    table_->MoveTo(row);
+    const QVariant empNo = table_->FieldByName("EMPNO").Value();
+    Stopwatch watch;
+    table_->Refresh();
+    const double seconds = watch.Seconds();
+    if (table_->RecNo() != row || table_->FieldByName("EMPNO").Value() != empNo) {
+      throw std::runtime_error("Refresh lost the position");
+    }
+    table_->Close();
+    return seconds;
+  }
+
+  double PostSalary(int empNo, double salary) override {
+    if (!table_->Active()) table_->Open();
+    if (table_->IsEmpty() || table_->FieldByName("EMPNO").Value().toInt() != empNo) {
+      if (!table_->Locate("EMPNO", empNo)) throw std::runtime_error("EMPNO not found");
+    }
+    Stopwatch watch;
+    table_->Edit();
+    table_->FieldByName("SALARY").SetValue(salary);
+    table_->Post();
+    transaction_.CommitRetaining();
+    const double seconds = watch.Seconds();
+    if (table_->FieldByName("SALARY").Value().toDouble() != salary) {
+      throw std::runtime_error("the posted salary did not stay");
+    }
+    return seconds;
+  }
+
+  MemoryFigure MeasureMemory() override {
+    MemoryFigure figure;
+    Reopen();
+    figure.bytesBefore = ResidentBytes();
+    table_->Last();
+    figure.bytesAfter = ResidentBytes();
+    figure.rows = table_->RowCount();
+    return figure;
+  }
+
+ private:
+  std::unique_ptr<TableDataset> NewTable() {
+    auto table = std::make_unique<TableDataset>();
+    table->SetDatabase(&database_);
+    table->SetTransaction(&transaction_);
+    table->SetTableName("EMPLOYEE");
+    return table;
+  }
+
+  void Reopen() {
+    table_->Close();
+    table_->Open();
+  }
+
+  Database database_;
+  Transaction transaction_;
+  std::unique_ptr<TableDataset> table_;
+};
+
+}  // namespace
+
+std::unique_ptr<Contender> MakeOursContender(const QString& databasePath) {
+  return std::make_unique<OursContender>(databasePath);
+}

@@ -1,0 +1,229 @@
+// Measures our dataset layer against the raw Firebird OO API (the limit) and Qt's QSqlQueryModel
+// on QIBASE, in one run and on the same database:
+//   dataset_bench <database.fdb>
+// The memory figures come from child runs of this program (dataset_bench <db> --memory <who>),
+// one per contender, so no contender's heap disturbs another's. The embedded engine locks the
+// file to one process, so the parent holds no attachment while a child runs.
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <limits>
+
+#include "bench/BenchReport.h"
+#include "bench/Contender.h"
+#include "bench/RawFirebird.h"
+
+namespace {
+
+constexpr int kRepeats = 3;
+constexpr int kFirstScreenRows = 50;
+constexpr int kRefreshRow = 10000;
+
+const QStringList kContenderNames = {"raw", "ours", "qt"};
+
+std::unique_ptr<Contender> MakeContender(const QString& name, const QString& path) {
+  if (name == "raw") return MakeRawContender(path);
+  if (name == "ours") return MakeOursContender(path);
+  return MakeQtContender(path);
+}
+
+// Runs work, turning any error into text; returns false when it failed.
+bool Guarded(const std::function<void()>& work, QString& error) {
+  try {
+    work();
+    return true;
+  } catch (const Firebird::FbException& e) {
+    error = QString::fromStdString(RawErrorText(e));
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  } catch (...) {
+    error = QStringLiteral("unknown error");
+  }
+  return false;
+}
+
+// The engine's page cache grows while the table is read; a first read through an attachment of
+// its own, kept open, fills it so that the contender's figure shows only what it keeps per row.
+int RunMemoryChild(const QString& path, const QString& name) {
+  QString error;
+  MemoryFigure figure;
+  const auto measure = [&] {
+    RawSession warmUp(path.toLocal8Bit().toStdString());
+    {
+      RawCursor everyRow(warmUp, kEmployeeQuery);
+      everyRow.Execute();
+      while (!everyRow.AtEnd()) everyRow.Skip(10000);
+    }
+    figure = MakeContender(name, path)->MeasureMemory();
+  };
+  if (!Guarded(measure, error)) {
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return 1;
+  }
+  std::printf("%lld %lld %lld\n", static_cast<long long>(figure.rows),
+              static_cast<long long>(figure.bytesBefore),
+              static_cast<long long>(figure.bytesAfter));
+  return 0;
+}
+
+// Bytes of resident memory per fetched row, measured in a child process; NaN on failure.
+double MemoryPerRow(const QString& path, const QString& name, QStringList& errors) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::SeparateChannels);
+  child.start(QCoreApplication::applicationFilePath(), {path, "--memory", name});
+  child.waitForFinished(-1);
+  const QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+  const QStringList parts = output.split(' ');
+  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || parts.size() != 3) {
+    errors << QStringLiteral("%1, memory: %2")
+                  .arg(name, QString::fromLocal8Bit(child.readAllStandardError().trimmed()));
+    return NAN;
+  }
+  const double rows = parts[0].toDouble();
+  std::printf("  %-5s rows %.0f, VmRSS %.1f MiB before, %.1f MiB after\n", qPrintable(name), rows,
+              parts[1].toDouble() / 1048576, parts[2].toDouble() / 1048576);
+  return rows > 0 ? (parts[2].toDouble() - parts[1].toDouble()) / rows : NAN;
+}
+
+struct TableFacts {
+  qint64 rows = 0;
+  int lastEmpNo = 0;
+  unsigned messageLength = 0;
+  unsigned messageLengthWithDbKey = 0;
+};
+
+TableFacts ReadTableFacts(const QString& path) {
+  RawSession session(path.toLocal8Bit().toStdString());
+  TableFacts facts;
+  facts.rows = RawScalar(session, "select count(*) from EMPLOYEE");
+  facts.lastEmpNo = static_cast<int>(RawScalar(session, "select max(EMPNO) from EMPLOYEE"));
+  facts.messageLength = RawCursor(session, kEmployeeQuery).MessageLength();
+  facts.messageLengthWithDbKey =
+      RawCursor(session, "select e.*, e.RDB$DB_KEY from EMPLOYEE e order by EMPNO").MessageLength();
+  return facts;
+}
+
+// The best of kRepeats runs of one figure, for every contender that could be measured; run
+// gets the contender and its index in kContenderNames.
+Figure Time(const QString& name, std::vector<std::unique_ptr<Contender>>& contenders,
+            const std::function<double(Contender&, int)>& run, QStringList& errors) {
+  Figure figure{name, QStringLiteral("ms")};
+  std::fprintf(stderr, "measuring %s\n", qPrintable(name));
+  double* cells[] = {&figure.raw, &figure.ours, &figure.qt};
+  for (std::size_t i = 0; i < contenders.size(); ++i) {
+    if (!contenders[i]) continue;
+    double best = std::numeric_limits<double>::infinity();
+    QString error;
+    const bool ok = Guarded(
+        [&] {
+          for (int repeat = 0; repeat < kRepeats; ++repeat)
+            best = std::min(best, run(*contenders[i], int(i)));
+        },
+        error);
+    if (ok) {
+      *cells[i] = best * 1000;
+    } else {
+      errors << QStringLiteral("%1, %2: %3").arg(kContenderNames[int(i)], name, error);
+    }
+  }
+  return figure;
+}
+
+int RunBenchmark(const QString& path) {
+  QStringList errors;
+  TableFacts facts;
+  QString error;
+  if (!Guarded([&] { facts = ReadTableFacts(path); }, error)) {
+    std::fprintf(stderr, "cannot read EMPLOYEE of %s: %s\n", qPrintable(path), qPrintable(error));
+    return 1;
+  }
+  std::printf("Database %s: EMPLOYEE has %lld rows, last EMPNO %d; best of %d runs.\n",
+              qPrintable(path), static_cast<long long>(facts.rows), facts.lastEmpNo, kRepeats);
+
+  std::printf(
+      "\nResident memory, each contender in its own process (engine cache filled first):\n");
+  Figure memory{QStringLiteral("(f) memory per fetched row"), QStringLiteral("B/row")};
+  memory.raw = MemoryPerRow(path, "raw", errors);
+  memory.ours = MemoryPerRow(path, "ours", errors);
+  memory.qt = MemoryPerRow(path, "qt", errors);
+  std::printf("  raw message length of an EMPLOYEE row: %u bytes (%u with RDB$DB_KEY)\n",
+              facts.messageLength, facts.messageLengthWithDbKey);
+
+  std::vector<std::unique_ptr<Contender>> contenders;
+  for (const QString& name : kContenderNames) {
+    std::unique_ptr<Contender> contender;
+    if (!Guarded([&] { contender = MakeContender(name, path); }, error)) {
+      errors << QStringLiteral("%1, connect: %2").arg(name, error);
+    }
+    contenders.push_back(std::move(contender));
+  }
+
+  const int refreshRow = static_cast<int>(std::min<qint64>(kRefreshRow, facts.rows - 1));
+  qint64 fetched[3] = {0, 0, 0};
+  int salaryStep = 0;
+  std::vector<Figure> figures;
+  figures.push_back(Time(
+      QStringLiteral("(a) open + first %1 rows").arg(kFirstScreenRows), contenders,
+      [](Contender& c, int) { return c.OpenFirstScreen(kFirstScreenRows); }, errors));
+  figures.push_back(Time(
+      QStringLiteral("(b) fetch of every row"), contenders,
+      [&](Contender& c, int index) { return c.FetchAll(fetched[index]); }, errors));
+  figures.push_back(Time(
+      QStringLiteral("(c) Locate EMPNO %1").arg(facts.lastEmpNo), contenders,
+      [&](Contender& c, int) { return c.LocateEmpNo(facts.lastEmpNo); }, errors));
+  figures.push_back(Time(
+      QStringLiteral("(d) Refresh keeping row %1").arg(refreshRow), contenders,
+      [&](Contender& c, int) { return c.RefreshAt(refreshRow); }, errors));
+  // Each contender changes its own employee (EMPNO 1, 2, 3), so none waits on another's lock.
+  figures.push_back(Time(
+      QStringLiteral("(e) post one row + commit"), contenders,
+      [&](Contender& c, int index) {
+        return c.PostSalary(index + 1, 1000.0 + 0.25 * ++salaryStep);
+      },
+      errors));
+  figures.push_back(memory);
+  contenders.clear();
+
+  for (int i = 0; i < 3; ++i) {
+    if (fetched[i] != 0 && fetched[i] != facts.rows) {
+      errors << QStringLiteral("%1 fetched %2 rows, the table has %3")
+                    .arg(kContenderNames[i])
+                    .arg(fetched[i])
+                    .arg(facts.rows);
+    }
+  }
+
+  std::printf("\n");
+  PrintFigures(figures);
+  const Figure& open = figures[0];
+  const Figure& fetch = figures[1];
+  std::printf("\nTargets:\n");
+  PrintTargets({
+      {QStringLiteral("fetch of every row, ours/raw"), fetch.ours / fetch.raw, 1.2, true},
+      {QStringLiteral("fetch of every row, qt/ours"), fetch.qt / fetch.ours, 2.5, false},
+      {QStringLiteral("open + first screen, ours/raw"), open.ours / open.raw, 1.5, true},
+      {QStringLiteral("memory per row, ours (bytes)"), memory.ours, double(facts.messageLength),
+       true},
+  });
+  PrintErrors(errors);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  if (args.size() == 3 && args[1] == "--memory" && kContenderNames.contains(args[2])) {
+    return RunMemoryChild(QFileInfo(args[0]).absoluteFilePath(), args[2]);
+  }
+  if (args.size() != 1) {
+    std::fprintf(stderr, "usage: dataset_bench <database.fdb>\n");
+    return 2;
+  }
+  return RunBenchmark(QFileInfo(args[0]).absoluteFilePath());
+}

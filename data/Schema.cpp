@@ -1,0 +1,45 @@
+#include "data/Schema.h"
+
+#include "toolkit/db/Statement.h"
+#include "toolkit/db/Transaction.h"
+
+QStringList SchemaStatements() {
+  return {
+      // The primary key lives in the unique index EMPLOYEE0, so table datasets list employees
+      // by number rather than in storage order.
+      QStringLiteral("create table EMPLOYEE (\n"
+                     "  EMPNO integer not null,\n"
+                     "  LASTNAME varchar(20),\n"
+                     "  FIRSTNAME varchar(15),\n"
+                     "  PHONEEXT varchar(4),\n"
+                     "  HIREDATE timestamp,\n"
+                     "  SALARY double precision,\n"
+                     "  constraint PK_EMPLOYEE primary key (EMPNO) using index EMPLOYEE0)"),
+      QStringLiteral("create index BYNAME on EMPLOYEE (LASTNAME, FIRSTNAME)"),
+      QStringLiteral("create table BIOLIFE (\n"
+                     "  SPECIES_NO double precision,\n"
+                     "  CATEGORY varchar(15),\n"
+                     "  COMMON_NAME varchar(30),\n"
+                     "  SPECIES_NAME varchar(40),\n"
+                     "  LENGTH__CM_ double precision,\n"
+                     "  LENGTH_IN double precision,\n"
+                     "  NOTES blob sub_type text,\n"
+                     "  GRAPHIC blob sub_type 0)"),
+      // No key column: rows are told apart by RDB$DB_KEY only.
+      QStringLiteral("create table ANIMALS (\n"
+                     "  NAME varchar(10),\n"
+                     "  SIZ_ smallint,\n"
+                     "  WEIGHT smallint,\n"
+                     "  AREA varchar(20),\n"
+                     "  BMP blob sub_type 0)"),
+  };
+}
+
+void CreateSchema(Database& database, Transaction& transaction) {
+  if (transaction.DefaultDatabase() == nullptr) transaction.SetDefaultDatabase(&database);
+  transaction.EnsureStarted();
+  for (const QString& sql : SchemaStatements()) {
+    Statement::ExecuteImmediate(database, transaction, sql);
+  }
+  transaction.Commit();
+}

@@ -1,0 +1,147 @@
+#include "framework/CustomModule.h"
+
+#include <QEvent>
+#include <utility>
+
+#include "framework/dmActions.h"
+#include "toolkit/core/Exception.h"
+#include "toolkit/ui/ErrorDisplay.h"
+
+TfrmCustomModule::TfrmCustomModule(QWidget* parent)
+    : QWidget(parent), dsGeneral_(new DataSource(this)) {
+  dsGeneral_->setObjectName(QStringLiteral("dsGeneral"));
+  resize(320, 361);
+  setFocusPolicy(Qt::TabFocus);
+  // The data source emits from inside dataset operations; errors stop here rather than
+  // unwinding through the data layer's notification loop.
+  connect(dsGeneral_, &DataSource::stateChanged, this,
+          [this] { RunGuarded([this] { dsGeneralStateChange(); }); });
+  connect(dsGeneral_, &DataSource::dataChanged, this,
+          [this](Field* field) { RunGuarded([this, field] { dsGeneralDataChange(field); }); });
+}
+
+TfrmCustomModule::~TfrmCustomModule() {
+  // Exactly once, and while bindings and child widgets still exist.
+  if (TNotifyEvent notify = std::exchange(OnDestroyNotify, nullptr)) notify(this);
+  bindings_.clear();
+  // From here on only the QWidget part is left: no data source event may reach the virtual
+  // handlers while the children are deleted.
+  disconnect(dsGeneral_, nullptr, this, nullptr);
+}
+
+void TfrmCustomModule::Create() {
+  bindings_.clear();
+  const TdmAppActions* actions = AppActions();
+  computerName_ = actions->ComputerName();
+  userName_ = actions->UserName();
+  BindActions();
+  AfterCreate();
+}
+
+void TfrmCustomModule::DoNCPaint() {
+  if (OnNCPaint) OnNCPaint(this);
+}
+
+void TfrmCustomModule::Alta(QObject*) {
+  if (Dataset* dataset = dsGeneral_->DataSet()) dataset->Insert();
+}
+
+void TfrmCustomModule::Anterior(QObject*) {
+  if (Dataset* dataset = dsGeneral_->DataSet()) dataset->Prior();
+}
+
+void TfrmCustomModule::Cancelar(QObject*) {
+  if (Dataset* dataset = dsGeneral_->DataSet()) dataset->Cancel();
+}
+
+void TfrmCustomModule::Eliminar(QObject*) {
+  if (Dataset* dataset = dsGeneral_->DataSet()) dataset->Delete();
+}
+
+void TfrmCustomModule::Guardar(QObject*) {
+  if (Dataset* dataset = dsGeneral_->DataSet()) dataset->Post();
+}
+
+void TfrmCustomModule::Modificar(QObject*) {
+  if (Dataset* dataset = dsGeneral_->DataSet()) dataset->Edit();
+}
+
+void TfrmCustomModule::Posterior(QObject*) {
+  if (Dataset* dataset = dsGeneral_->DataSet()) dataset->Next();
+}
+
+void TfrmCustomModule::Primero(QObject*) {
+  if (Dataset* dataset = dsGeneral_->DataSet()) dataset->First();
+}
+
+void TfrmCustomModule::Ultimo(QObject*) {
+  if (Dataset* dataset = dsGeneral_->DataSet()) dataset->Last();
+}
+
+void TfrmCustomModule::BindActions() {}
+
+void TfrmCustomModule::ShowRecord(quint8) {
+  throw Exception(QStringLiteral("Abstract Error"));
+}
+
+void TfrmCustomModule::CreateWithParams(const TModuleParams& params) {
+  Create();
+  hasParams_ = !params.isEmpty();
+}
+
+void TfrmCustomModule::SetParams(const TModuleParams& params) {
+  hasParams_ = !params.isEmpty();
+}
+
+bool TfrmCustomModule::HasPendingChanges() {
+  return false;
+}
+
+void TfrmCustomModule::UpdateActionStates() {
+  const TdmAppActions* actions = AppActions();
+  for (int i = 0; i < actions->ActionCount(); ++i) actions->ActionByIndex(i)->setEnabled(false);
+}
+
+void TfrmCustomModule::ShowBoundActions() {
+  const TdmAppActions* actions = AppActions();
+  for (int i = 0; i < actions->ActionCount(); ++i) {
+    QAction* action = actions->ActionByIndex(i);
+    action->setVisible(HasActionBinding(action));
+  }
+}
+
+void TfrmCustomModule::AddActionBinding(QAction* action, TActionHandler handler) {
+  bindings_.append(TActionBinding{action, std::move(handler)});
+}
+
+TActionHandler TfrmCustomModule::FindActionBinding(QAction* action) const {
+  for (const TActionBinding& binding : bindings_) {
+    if (binding.Action == action) return binding.Handler;
+  }
+  return {};
+}
+
+bool TfrmCustomModule::HasActionBinding(QAction* action) const {
+  return bool(FindActionBinding(action));
+}
+
+bool TfrmCustomModule::ExecuteAction(QAction* action) {
+  const TActionHandler handler = FindActionBinding(action);
+  if (handler) handler(action);
+  UpdateActionStates();
+  return bool(handler);
+}
+
+void TfrmCustomModule::dsGeneralStateChange() {
+  UpdateActionStates();
+}
+
+void TfrmCustomModule::dsGeneralDataChange(Field*) {
+  UpdateActionStates();
+}
+
+bool TfrmCustomModule::event(QEvent* event) {
+  // A frame is a plain child widget with no non-client area of its own, so there is no
+  // non-client paint message to turn into DoNCPaint; everything goes to QWidget.
+  return QWidget::event(event);
+}

@@ -1,0 +1,213 @@
+#include "framework/Modules.h"
+
+#include <QLayout>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "toolkit/core/Exception.h"
+
+namespace {
+
+QChar FoldAscii(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - u'a' + u'A')) : c;
+}
+
+// A function-local static, so the pointer is there (and null) whenever the first registrar
+// runs, whatever the order of static initialisation.
+TModuleInfoManager*& Instance() {
+  static TModuleInfoManager* instance = nullptr;
+  return instance;
+}
+
+}  // namespace
+
+bool SameTextAscii(const QString& a, const QString& b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a.at(i)) != FoldAscii(b.at(i))) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TModuleInfo
+
+TModuleInfo::TModuleInfo(QString name, TFrameClass frameClass, TCategoryInfo* category,
+                         int imageIndex)
+    : Category(category), ImageIndex(imageIndex), FrameClass(frameClass), Name(std::move(name)) {}
+
+TModuleInfo::~TModuleInfo() {
+  FreeFrame();
+}
+
+void TModuleInfo::ShowIn(QWidget* host) {
+  if (!frame_) CreateFrame({});
+  PlaceIn(host);
+}
+
+void TModuleInfo::ShowInWithParams(QWidget* host, const TModuleParams& params) {
+  if (!frame_) {
+    CreateFrame(params);
+  } else {
+    frame_->SetParams(params);
+  }
+  PlaceIn(host);
+}
+
+void TModuleInfo::CreateFrame(const TModuleParams& params) {
+  // The frame is kept only once its whole set-up succeeded; a failure deletes the half-made
+  // frame and leaves this record without one.
+  std::unique_ptr<TfrmCustomModule> frame(FrameClass.Make());
+  if (params.isEmpty()) {
+    frame->Create();
+  } else {
+    frame->CreateWithParams(params);
+  }
+  frame_ = frame.release();
+  frame_->OnDestroyNotify = [this](TfrmCustomModule* sender) { FrameDestroyed(sender); };
+}
+
+void TModuleInfo::PlaceIn(QWidget* host) {
+  if (frame_->parentWidget() != host) frame_->setParent(host);
+  if (host) {
+    // A zero-margin layout keeps the frame filling the host's client area as the host resizes;
+    // hidden frames take no room in it.
+    QLayout* layout = host->layout();
+    if (!layout) {
+      layout = new QVBoxLayout(host);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->setSpacing(0);
+    }
+    if (layout->indexOf(frame_) < 0) layout->addWidget(frame_);
+  }
+  frame_->SetModuleName(Name);
+  frame_->show();
+}
+
+void TModuleInfo::HideFrame() {
+  if (frame_) frame_->hide();
+}
+
+void TModuleInfo::FreeFrame() {
+  // The pointer is cleared before the delete, so the frame's destroy notification and any
+  // re-entrant call find no frame to delete again.
+  if (TfrmCustomModule* frame = frame_) {
+    frame_ = nullptr;
+    delete frame;
+  }
+}
+
+void TModuleInfo::FrameDestroyed(TfrmCustomModule* sender) {
+  if (sender == frame_) frame_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TModuleInfoManager
+
+TModuleInfoManager::TModuleInfoManager() = default;
+
+TModuleInfoManager::~TModuleInfoManager() {
+  active_ = nullptr;
+  for (TModuleInfo* module : modules_) delete module;  // index order; each frees its frame
+  for (TCategoryInfo* category : categories_) delete category;
+  modules_.clear();
+  categories_.clear();
+}
+
+void TModuleInfoManager::AddCategory(const QString& name, int imageIndex) {
+  categories_.append(new TCategoryInfo(name, imageIndex));
+}
+
+int TModuleInfoManager::CategoryCount() const {
+  return int(categories_.size());
+}
+
+TCategoryInfo* TModuleInfoManager::Categories(int index) const {
+  if (index < 0 || index >= categories_.size())
+    throw std::out_of_range("Categories: index out of range");
+  return categories_.at(index);
+}
+
+TCategoryInfo* TModuleInfoManager::FindCategory(const QString& name) const {
+  for (TCategoryInfo* category : categories_) {
+    if (SameTextAscii(category->Name, name)) return category;
+  }
+  return nullptr;
+}
+
+int TModuleInfoManager::ModuleCount() const {
+  return int(modules_.size());
+}
+
+TModuleInfo* TModuleInfoManager::Modules(int index) const {
+  if (index < 0 || index >= modules_.size()) throw std::out_of_range("Modules: index out of range");
+  return modules_.at(index);
+}
+
+TModuleInfo* TModuleInfoManager::FindModule(const QString& name) const {
+  for (TModuleInfo* module : modules_) {
+    if (SameTextAscii(module->Name, name)) return module;
+  }
+  return nullptr;
+}
+
+void TModuleInfoManager::RegisterModule(const QString& name, TFrameClass frameClass,
+                                        TCategoryInfo* category, int imageIndex) {
+  if (FindModule(name))
+    throw Exception(QStringLiteral("El módulo con nombre \"%1\" ya existe").arg(name));
+  // The module keeps the category it was given; "Default" only makes sure the main window
+  // has at least one group.
+  if (categories_.isEmpty()) AddCategory(QStringLiteral("Default"), -1);
+  modules_.append(new TModuleInfo(name, frameClass, category, imageIndex));
+}
+
+void TModuleInfoManager::ShowModule(const QString& name, QWidget* host) {
+  Show(name, [host](TModuleInfo& module) { module.ShowIn(host); });
+}
+
+void TModuleInfoManager::ShowModuleWithParams(const QString& name, QWidget* host,
+                                              const TModuleParams& params) {
+  Show(name, [host, &params](TModuleInfo& module) { module.ShowInWithParams(host, params); });
+}
+
+void TModuleInfoManager::Show(const QString& name,
+                              const std::function<void(TModuleInfo&)>& showIn) {
+  if (active_ && active_->Frame() && active_->Frame()->HasPendingChanges())
+    throw Exception(
+        QStringLiteral("Error: Existen cambios pendientes. Debe grabarlos o descartarlos."));
+  TModuleInfo* module = FindModule(name);
+  if (!module) throw Exception(QStringLiteral("El Modulo con nombre \"%1\" no existe.").arg(name));
+  if (module == active_) return;
+  if (active_) active_->HideFrame();
+  showIn(*module);
+  active_ = module;
+  module->Frame()->ShowBoundActions();
+  module->Frame()->UpdateActionStates();
+}
+
+int TModuleInfoManager::IndexOfCategory(const TCategoryInfo* category) const {
+  for (qsizetype i = 0; i < categories_.size(); ++i) {
+    if (categories_.at(i) == category) return int(i);
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Global access
+
+TModuleInfoManager& ModuleInfoManager() {
+  TModuleInfoManager*& instance = Instance();
+  if (!instance) instance = new TModuleInfoManager();
+  return *instance;
+}
+
+void FreeModuleInfoManager() {
+  TModuleInfoManager*& instance = Instance();
+  delete instance;
+  instance = nullptr;
+}
+
+int CategoryIndex(const TCategoryInfo* category) {
+  return ModuleInfoManager().IndexOfCategory(category);
+}

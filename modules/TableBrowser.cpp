@@ -1,0 +1,228 @@
+#include "modules/TableBrowser.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "framework/MainWindowAccess.h"
+#include "framework/dmActions.h"
+#include "toolkit/ui/Dialogs.h"
+
+namespace {
+
+bool IsEnter(const QKeyEvent* key) {
+  return key && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+}
+
+const QColor kMoneyGreen(192, 220, 192);
+
+}  // namespace
+
+QFont BrowserFont(bool bold) {
+  QFont font(QStringLiteral("Tahoma"), 8);
+  font.setBold(bold);
+  return font;
+}
+
+TTableBrowser::TTableBrowser(const TBrowserLayout& layout, QWidget* parent)
+    : TfrmCustomModule(parent) {
+  setObjectName(QLatin1String(layout.FormName));
+  resize(layout.DesignSize);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  panHerramientas = new QWidget(this);
+  panHerramientas->setObjectName(QStringLiteral("panHerramientas"));
+  panHerramientas->setFixedHeight(41);
+  column->addWidget(panHerramientas);
+
+  pageControl_ = new QTabWidget(this);
+  pageControl_->setObjectName(QLatin1String(layout.PageControlName));
+  column->addWidget(pageControl_, 1);
+
+  tabRejilla = new QWidget(pageControl_);
+  tabRejilla->setObjectName(QStringLiteral("tabRejilla"));
+  pageControl_->addTab(tabRejilla, layout.GridPageCaption);
+  auto* gridPage = new QVBoxLayout(tabRejilla);
+  gridPage->setContentsMargins(0, 0, 0, 0);
+  grid_ = new DBGrid(tabRejilla);
+  grid_->setObjectName(QLatin1String(layout.GridName));
+  grid_->setFont(BrowserFont(false));
+  grid_->horizontalHeader()->setFont(BrowserFont(true));
+  grid_->SetDataSource(dsGeneral());
+  // The viewport gets the double-clicks, on rows and on the empty area below them alike.
+  grid_->viewport()->installEventFilter(this);
+  gridPage->addWidget(grid_);
+
+  tabFicha = new QWidget(pageControl_);
+  tabFicha->setObjectName(QStringLiteral("tabFicha"));
+  pageControl_->addTab(tabFicha, QStringLiteral("Ficha"));
+
+  btnVolver = new QPushButton(QStringLiteral("&Volver"), tabFicha);
+  btnVolver->setObjectName(QStringLiteral("btnVolver"));
+  btnVolver->setGeometry(QRect(layout.VolverPosition, QSize(75, 25)));
+  connect(btnVolver, &QPushButton::clicked, this,
+          [this] { RunGuarded([this] { btnVolverClick(); }); });
+
+  pageControl_->setCurrentIndex(kGridPage);
+}
+
+TTableBrowser::~TTableBrowser() {
+  // A frame going away leaves the shared actions as the active module set them, and its
+  // controls let go of the dataset before the data module frees it.
+  disconnect(dsGeneral(), nullptr, this, nullptr);
+  dsGeneral()->SetDataSet(nullptr);
+  delete dataModule_;
+}
+
+void TTableBrowser::AfterCreate() {
+  dataModule_ = CreateDataModule();
+  OnNCPaint = [this](TfrmCustomModule* sender) { EmptyNCPaint(sender); };
+  OpenDataSet();
+  dsGeneral()->SetDataSet(GetDataSet());
+}
+
+void TTableBrowser::EmptyNCPaint(TfrmCustomModule* /*sender*/) {}
+
+void TTableBrowser::BindActions() {
+  TfrmCustomModule::BindActions();
+  // Each binding calls the virtual operation, so a module's replacement is what runs.
+  const std::function<void(QObject*)> operations[] = {
+      [this](QObject* sender) { Alta(sender); },     [this](QObject* sender) { Modificar(sender); },
+      [this](QObject* sender) { Eliminar(sender); }, [this](QObject* sender) { Guardar(sender); },
+      [this](QObject* sender) { Cancelar(sender); }, [this](QObject* sender) { Primero(sender); },
+      [this](QObject* sender) { Anterior(sender); }, [this](QObject* sender) { Posterior(sender); },
+      [this](QObject* sender) { Ultimo(sender); },
+  };
+  static_assert(kAcAlta == 0 && kAcUltimo == 8);
+  for (int index = kAcAlta; index <= kAcUltimo; ++index) {
+    AddActionBinding(AppActions()->ActionByIndex(index), operations[index]);
+  }
+}
+
+bool TTableBrowser::EditingModified() const {
+  const DatasetState state = dsGeneral()->State();
+  if (state != DatasetState::Edit && state != DatasetState::Insert) return false;
+  const Dataset* dataset = dsGeneral()->DataSet();
+  return dataset && dataset->Modified();
+}
+
+void TTableBrowser::UpdateActionStates() {
+  const DatasetState state = dsGeneral()->State();
+  const bool browsing = state == DatasetState::Browse;
+  const bool editing = state == DatasetState::Edit || state == DatasetState::Insert;
+  const bool modified = EditingModified();
+  const TdmAppActions* actions = AppActions();
+  const bool enabled[] = {browsing, browsing, browsing, modified, editing,
+                          browsing, browsing, browsing, browsing};
+  for (int index = kAcAlta; index <= kAcUltimo; ++index) {
+    actions->ActionByIndex(index)->setEnabled(enabled[index]);
+  }
+}
+
+void TTableBrowser::Eliminar(QObject* sender) {
+  MessageRequest question;
+  question.caption = QStringLiteral("¿Deseas eliminar el registro activo (umodulo)?");
+  question.text = QStringLiteral("Pulsa Ok para eliminar el registro activo.") +
+                  QStringLiteral("\r\n") + QStringLiteral("Si deseas cancelar pulsa CANCEL.");
+  question.icon = DialogIcon::Warning;
+  question.buttons = {OkButton(), CancelButton()};
+  question.defaultButton = DialogButton::Cancel;
+  question.parent = window();
+  if (CurrentDialogs().Message(question) == DialogButton::Ok) TfrmCustomModule::Eliminar(sender);
+}
+
+void TTableBrowser::Guardar(QObject* sender) {
+  try {
+    TfrmCustomModule::Guardar(sender);
+  } catch (...) {
+    // Writing the typed values may have changed the record before the database said no.
+    UpdateActionStates();
+    throw;
+  }
+}
+
+void TTableBrowser::GeneralTeclaEnter(QKeyEvent* key) {
+  if (!IsEnter(key)) return;
+  if (frmMainAccess().FocusNextControl) {
+    frmMainAccess().FocusNextControl();
+  } else {
+    focusNextChild();
+  }
+}
+
+void TTableBrowser::LastFieldKeyDown(QKeyEvent* key) {
+  if (!IsEnter(key)) return;
+  if (EditingModified()) {
+    MessageRequest question;
+    question.caption = QStringLiteral("Warning");
+    question.text = QStringLiteral("¿Deseas grabar el registro?");
+    question.icon = DialogIcon::Warning;
+    question.buttons = {{DialogButton::Yes, QStringLiteral("&Yes")},
+                        {DialogButton::Cancel, QStringLiteral("Cancel")}};
+    question.defaultButton = DialogButton::Yes;
+    question.parent = window();
+    if (CurrentDialogs().Message(question) == DialogButton::Yes) Guardar(nullptr);
+    return;
+  }
+  if (keyEdit_) keyEdit_->setFocus(Qt::TabFocusReason);
+}
+
+QLabel* TTableBrowser::MakeLabel(const char* name, const QString& text, int left, int top) {
+  auto* label = new QLabel(text, tabFicha);
+  label->setObjectName(QLatin1String(name));
+  label->setFont(BrowserFont(true));
+  label->setForegroundRole(QPalette::WindowText);
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+DBEdit* TTableBrowser::MakeEdit(const char* name, const QString& column, int left, int top,
+                                int width, bool enterMovesOn) {
+  auto* edit = new DBEdit(tabFicha);
+  edit->setObjectName(QLatin1String(name));
+  edit->SetDataSource(dsGeneral());
+  edit->SetDataField(column);
+  edit->setGeometry(left, top, width, 21);
+  if (enterMovesOn) {
+    OnKeyDown(edit, &DBEdit::keyDown, [this](QKeyEvent* key) { GeneralTeclaEnter(key); });
+  }
+  return edit;
+}
+
+void TTableBrowser::SetRecordTabOrder(const QList<QWidget*>& controls) {
+  if (controls.isEmpty()) return;
+  keyEdit_ = controls.first();
+  QPalette keyPalette = keyEdit_->palette();
+  keyPalette.setColor(QPalette::Base, kMoneyGreen);
+  keyEdit_->setPalette(keyPalette);
+  for (qsizetype i = 0; i + 1 < controls.size(); ++i) {
+    QWidget::setTabOrder(controls[i], controls[i + 1]);
+  }
+  QWidget::setTabOrder(controls.last(), btnVolver);
+}
+
+void TTableBrowser::EnterOnlyMovesOn(QWidget* control) {
+  enterOnlyMovesOn_.append(control);
+  control->installEventFilter(this);
+}
+
+bool TTableBrowser::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    // The press before it already made the clicked row current; the double-click itself
+    // means only what the module says.
+    RunGuarded([this] { GridDblClick(); });
+    return true;
+  }
+  if (event->type() == QEvent::KeyPress && enterOnlyMovesOn_.contains(watched)) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (IsEnter(key)) {
+      RunGuarded([&] { GeneralTeclaEnter(key); });
+      return true;
+    }
+  }
+  return TfrmCustomModule::eventFilter(watched, event);
+}

@@ -1,0 +1,102 @@
+#pragma once
+// What the three table browsers share: a grid page and a record page over one dataset, the
+// nine action bindings and their enabled states, the question before a deletion, and the Enter
+// key on the record page. Owns its widgets (Qt children) and its data module (a Qt child it
+// frees before the base frame goes); does not own the actions.
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSize>
+#include <QTabWidget>
+#include <functional>
+
+#include "framework/CustomModule.h"
+#include "toolkit/ui/DBEdit.h"
+#include "toolkit/ui/DBGrid.h"
+#include "toolkit/ui/ErrorDisplay.h"
+
+// How one browser names and sizes the parts every browser has.
+struct TBrowserLayout {
+  const char* FormName;
+  QSize DesignSize;
+  const char* PageControlName;
+  QString GridPageCaption;
+  const char* GridName;
+  QPoint VolverPosition;
+};
+
+class TTableBrowser : public TfrmCustomModule {
+  Q_OBJECT
+ public:
+  explicit TTableBrowser(const TBrowserLayout& layout, QWidget* parent = nullptr);
+  ~TTableBrowser() override;
+
+  void Eliminar(QObject* sender) override;
+  // A refused post leaves the record as typed; the actions then follow it again.
+  void Guardar(QObject* sender) override;
+  void BindActions() override;
+  void UpdateActionStates() override;
+
+  // The parts every browser has.
+  QWidget* panHerramientas;
+  QWidget* tabRejilla;
+  QWidget* tabFicha;
+  QPushButton* btnVolver;
+  QTabWidget* PageControl() const { return pageControl_; }
+  DBGrid* Grid() const { return grid_; }
+  // The key column's edit: first in tab order, where the last field sends the focus back.
+  QWidget* KeyEdit() const { return keyEdit_; }
+
+  static constexpr int kGridPage = 0;
+  static constexpr int kRecordPage = 1;
+
+ protected:
+  // Creates the data module with this frame as its owner.
+  virtual QObject* CreateDataModule() = 0;
+  virtual void OpenDataSet() = 0;
+  virtual Dataset* GetDataSet() const = 0;
+  virtual void btnVolverClick() = 0;
+  // Double-click anywhere on the grid, on a row or not.
+  virtual void GridDblClick() = 0;
+
+  void AfterCreate() override;
+
+  // Enter moves the focus on as Tab does; the key still reaches the control.
+  void GeneralTeclaEnter(QKeyEvent* key);
+  // Enter on the record page's last control: offers to save a changed record, else goes back
+  // to the key edit.
+  void LastFieldKeyDown(QKeyEvent* key);
+  void EmptyNCPaint(TfrmCustomModule* sender);
+
+  // Record page controls at their designed positions, bound to dsGeneral. An edit's key-down
+  // runs GeneralTeclaEnter unless it is the last control, which the module wires itself.
+  QLabel* MakeLabel(const char* name, const QString& text, int left, int top);
+  DBEdit* MakeEdit(const char* name, const QString& column, int left, int top, int width,
+                   bool enterMovesOn = true);
+  // Runs handler for every key press of control (signal: its key-down signal), guarded.
+  template <class Control, class Signal>
+  void OnKeyDown(Control* control, Signal signal, std::function<void(QKeyEvent*)> handler) {
+    connect(control, signal, this,
+            [handler = std::move(handler)](QKeyEvent* key) { RunGuarded([&] { handler(key); }); });
+  }
+  // A multi-line control where Enter moves on and adds no line break: walking through the
+  // page with Enter must not change the text nor start an edit.
+  void EnterOnlyMovesOn(QWidget* control);
+  // The record page's tab order: controls in order, then btnVolver. The first one is the key
+  // edit, painted money green when it is a line edit.
+  void SetRecordTabOrder(const QList<QWidget*>& controls);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool EditingModified() const;
+
+  QTabWidget* pageControl_;
+  DBGrid* grid_;
+  QWidget* keyEdit_ = nullptr;
+  QList<QObject*> enterOnlyMovesOn_;
+  QObject* dataModule_ = nullptr;
+};
+
+// Label and grid font of the browsers.
+QFont BrowserFont(bool bold);

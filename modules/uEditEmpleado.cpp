@@ -1,0 +1,210 @@
+#include "modules/uEditEmpleado.h"
+
+#include <QKeyEvent>
+
+#include "framework/MainWindowAccess.h"
+#include "framework/Modules.h"
+#include "framework/dmActions.h"
+#include "modules/RegistrationOrder.h"
+#include "modules/udmEditEmpleado.h"
+#include "toolkit/core/Exception.h"
+#include "toolkit/ui/ErrorDisplay.h"
+
+namespace {
+
+// Any mode other than insert, edit and delete only shows the row.
+constexpr quint8 kModeView = 255;
+
+std::optional<qint32> EmployeeNumberOf(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return std::nullopt;
+  bool ok = false;
+  const qint32 number = value.toInt(&ok);
+  if (!ok) {
+    throw Exception(
+        QStringLiteral("El número de empleado \"%1\" no es válido").arg(value.toString()));
+  }
+  return number;
+}
+
+// The browser's dataset travels as a Dataset* or as an integer holding its address.
+Dataset* DatasetOf(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return nullptr;
+  if (value.canConvert<QObject*>()) {
+    if (QObject* object = value.value<QObject*>()) return qobject_cast<Dataset*>(object);
+  }
+  bool ok = false;
+  const qlonglong address = value.toLongLong(&ok);
+  return ok ? reinterpret_cast<Dataset*>(static_cast<qintptr>(address)) : nullptr;
+}
+
+void RegisterFichaEmpleado() {
+  TModuleInfoManager& registry = ModuleInfoManager();
+  registry.RegisterModule(QStringLiteral("Ficha_empleado"),
+                          FrameClassOf<TwndFichaEmpleados>("TwndFichaEmpleados"),
+                          registry.FindCategory(QString()), 1);
+}
+
+}  // namespace
+
+CORVANDEL_REGISTER_MODULE(kRegisterEditEmpleado, RegisterFichaEmpleado);
+
+TFichaEmpleadoParams ConvertFichaEmpleadoParams(const TModuleParams& params) {
+  TFichaEmpleadoParams converted{std::nullopt, kModeView, nullptr};
+  if (params.size() > 0) converted.EmpNo = EmployeeNumberOf(params[0]);
+  if (params.size() > 1 && params[1].isValid() && !params[1].isNull()) {
+    converted.Mode = static_cast<quint8>(params[1].toUInt() & 0xFF);
+  }
+  if (params.size() > 2) converted.SourceDataSet = DatasetOf(params[2]);
+  return converted;
+}
+
+TwndFichaEmpleados::TwndFichaEmpleados(QWidget* parent) : TfrmCustomModule(parent) {
+  setObjectName(QStringLiteral("wndFichaEmpleados"));
+  resize(341, 255);
+
+  lab1 = MakeLabel("lab1", QStringLiteral("Código"), 49, 64);
+  lab2 = MakeLabel("lab2", QStringLiteral("Nombre"), 47, 91);
+  lab3 = MakeLabel("lab3", QStringLiteral("Apellido"), 49, 118);
+  lab4 = MakeLabel("lab4", QStringLiteral("F. Nacimiento"), 47, 145);
+  lab5 = MakeLabel("lab5", QStringLiteral("Ext. Telefono"), 49, 172);
+  lab6 = MakeLabel("lab6", QStringLiteral("Salario"), 49, 199);
+
+  // Created in tab order.
+  fieldEMPNO = MakeEdit("fieldEMPNO", QStringLiteral("EMPNO"), 128, 61, 57);
+  fieldFIRSTNAME = MakeEdit("fieldFIRSTNAME", QStringLiteral("FIRSTNAME"), 128, 88, 121);
+  fieldLASTNAME = MakeEdit("fieldLASTNAME", QStringLiteral("LASTNAME"), 128, 115, 121);
+  fieldHIREDATE = MakeEdit("fieldHIREDATE", QStringLiteral("HIREDATE"), 128, 142, 81);
+  fieldPHONEEXT = MakeEdit("fieldPHONEEXT", QStringLiteral("PHONEEXT"), 128, 169, 57);
+  fieldSALARY = MakeEdit("fieldSALARY", QStringLiteral("SALARY"), 128, 196, 57);
+  QWidget::setTabOrder(fieldEMPNO, fieldFIRSTNAME);
+  QWidget::setTabOrder(fieldFIRSTNAME, fieldLASTNAME);
+  QWidget::setTabOrder(fieldLASTNAME, fieldHIREDATE);
+  QWidget::setTabOrder(fieldHIREDATE, fieldPHONEEXT);
+  QWidget::setTabOrder(fieldPHONEEXT, fieldSALARY);
+
+  QPalette keyPalette = fieldEMPNO->palette();
+  keyPalette.setColor(QPalette::Base, QColor(192, 220, 192));
+  fieldEMPNO->setPalette(keyPalette);
+
+  spbVolver = new QToolButton(this);
+  spbVolver->setObjectName(QStringLiteral("spbVolver"));
+  spbVolver->setText(QStringLiteral("&Volver"));
+  spbVolver->setGeometry(8, 12, 49, 25);
+  spbVolver->setAutoRaise(true);
+  spbVolver->setFocusPolicy(Qt::NoFocus);
+  QFont buttonFont(QStringLiteral("MS Sans Serif"), 8);
+  buttonFont.setBold(true);
+  spbVolver->setFont(buttonFont);
+  connect(spbVolver, &QToolButton::clicked, this,
+          [this] { RunGuarded([this] { spbVolverClick(); }); });
+}
+
+TwndFichaEmpleados::~TwndFichaEmpleados() {
+  // The data module goes first, while the edits that show its dataset still exist.
+  dsGeneral()->SetDataSet(nullptr);
+  delete dmEditEmpleados_;
+}
+
+QLabel* TwndFichaEmpleados::MakeLabel(const char* name, const QString& text, int left, int top) {
+  auto* label = new QLabel(text, this);
+  label->setObjectName(QLatin1String(name));
+  QFont font(QStringLiteral("Tahoma"), 8);
+  font.setBold(true);
+  label->setFont(font);
+  label->setForegroundRole(QPalette::WindowText);
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+DBEdit* TwndFichaEmpleados::MakeEdit(const char* name, const QString& column, int left, int top,
+                                     int width) {
+  auto* edit = new DBEdit(this);
+  edit->setObjectName(QLatin1String(name));
+  edit->SetDataSource(dsGeneral());
+  edit->SetDataField(column);
+  edit->setGeometry(left, top, width, 21);
+  connect(edit, &DBEdit::keyDown, this,
+          [this](QKeyEvent* key) { RunGuarded([&] { GeneralTeclaEnter(key); }); });
+  return edit;
+}
+
+void TwndFichaEmpleados::BindActions() {
+  TfrmCustomModule::BindActions();
+  AddActionBinding(AppActions()->ActionByIndex(kAcGuardar),
+                   [this](QObject* sender) { Guardar(sender); });
+  AddActionBinding(AppActions()->ActionByIndex(kAcCancelar),
+                   [this](QObject* sender) { Cancelar(sender); });
+}
+
+void TwndFichaEmpleados::CreateWithParams(const TModuleParams& params) {
+  TfrmCustomModule::CreateWithParams(params);
+  OpenFromParams(params);
+}
+
+void TwndFichaEmpleados::SetParams(const TModuleParams& params) {
+  TfrmCustomModule::SetParams(params);
+  OpenFromParams(params);
+}
+
+void TwndFichaEmpleados::OpenFromParams(const TModuleParams& params) {
+  // A frame made without parameters (plain Create) gets its data module on its first opening.
+  if (dmEditEmpleados_ == nullptr) dmEditEmpleados_ = new TdmEditEmpleados(this);
+  const TFichaEmpleadoParams converted = ConvertFichaEmpleadoParams(params);
+  dmEditEmpleados_->OpenEmployee(converted.EmpNo, converted.Mode, converted.SourceDataSet);
+  dsGeneral()->SetDataSet(dmEditEmpleados_->tblEmpleado);
+}
+
+void TwndFichaEmpleados::Guardar(QObject* /*sender*/) {
+  if (dmEditEmpleados_) dmEditEmpleados_->PostEmployee();
+}
+
+void TwndFichaEmpleados::Cancelar(QObject* /*sender*/) {
+  if (dmEditEmpleados_) dmEditEmpleados_->CancelEmployee();
+  spbVolverClick();
+}
+
+void TwndFichaEmpleados::Volver() {
+  if (frmMainAccess().OpenModule) frmMainAccess().OpenModule(QStringLiteral("Employee"));
+}
+
+void TwndFichaEmpleados::spbVolverClick() {
+  Volver();
+}
+
+void TwndFichaEmpleados::showEvent(QShowEvent* event) {
+  TfrmCustomModule::showEvent(event);
+  fieldEMPNO->setFocus();
+}
+
+bool TwndFichaEmpleados::HasPendingChanges() {
+  return false;
+}
+
+void TwndFichaEmpleados::UpdateActionStates() {
+  const DatasetState state = dsGeneral()->State();
+  const bool editing = state == DatasetState::Edit || state == DatasetState::Insert;
+  Dataset* dataset = dsGeneral()->DataSet();
+  AppActions()->ActionByIndex(kAcGuardar)->setEnabled(editing && dataset && dataset->Modified());
+  AppActions()->ActionByIndex(kAcCancelar)->setEnabled(editing);
+}
+
+void TwndFichaEmpleados::dsGeneralStateChange() {
+  TfrmCustomModule::dsGeneralStateChange();
+  UpdateActionStates();
+}
+
+void TwndFichaEmpleados::dsGeneralDataChange(Field* field) {
+  TfrmCustomModule::dsGeneralDataChange(field);
+  UpdateActionStates();
+}
+
+void TwndFichaEmpleados::GeneralTeclaEnter(QKeyEvent* key) {
+  // Any modifiers; the key itself is left to the edit.
+  if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return;
+  if (frmMainAccess().FocusNextControl) {
+    frmMainAccess().FocusNextControl();
+  } else {
+    focusNextChild();
+  }
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The employee record module "Ficha_empleado": one employee added or modified on its own page,
+// opened by the employee browser with [EMPNO, mode, browser's dataset]. Owns its widgets and
+// its data module (Qt children); does not own the actions it binds nor the browser's dataset.
+
+#include <QLabel>
+#include <QToolButton>
+#include <optional>
+
+#include "framework/CustomModule.h"
+#include "toolkit/ui/DBEdit.h"
+
+class Dataset;
+class TdmEditEmpleados;
+
+// The three parameters as the module understands them; missing or null ones stay empty.
+struct TFichaEmpleadoParams {
+  std::optional<qint32> EmpNo;
+  quint8 Mode;
+  Dataset* SourceDataSet;
+};
+// Raises a Spanish Exception for a number that is not an integer.
+TFichaEmpleadoParams ConvertFichaEmpleadoParams(const TModuleParams& params);
+
+class TwndFichaEmpleados : public TfrmCustomModule {
+  Q_OBJECT
+ public:
+  explicit TwndFichaEmpleados(QWidget* parent = nullptr);
+  ~TwndFichaEmpleados() override;
+
+  void Cancelar(QObject* sender) override;
+  void Guardar(QObject* sender) override;
+  void BindActions() override;
+  void CreateWithParams(const TModuleParams& params) override;
+  void SetParams(const TModuleParams& params) override;
+  bool HasPendingChanges() override;
+  void UpdateActionStates() override;
+  // Back to the employee browser.
+  virtual void Volver();
+
+  TdmEditEmpleados* DataModule() const { return dmEditEmpleados_; }
+
+  QLabel* lab1;
+  QLabel* lab2;
+  QLabel* lab3;
+  QLabel* lab4;
+  QLabel* lab5;
+  QLabel* lab6;
+  DBEdit* fieldEMPNO;
+  DBEdit* fieldFIRSTNAME;
+  DBEdit* fieldLASTNAME;
+  DBEdit* fieldHIREDATE;
+  DBEdit* fieldPHONEEXT;
+  DBEdit* fieldSALARY;
+  QToolButton* spbVolver;
+
+ protected:
+  void dsGeneralStateChange() override;
+  void dsGeneralDataChange(Field* field) override;
+  // Each opening shows the module anew: the user starts typing in the key edit.
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // The key-down handler of the six edits: Enter moves on as Tab does.
+  void GeneralTeclaEnter(QKeyEvent* key);
+  void spbVolverClick();
+  // Steps shared by the first and every later opening: parameters, row, data source.
+  void OpenFromParams(const TModuleParams& params);
+  QLabel* MakeLabel(const char* name, const QString& text, int left, int top);
+  DBEdit* MakeEdit(const char* name, const QString& column, int left, int top, int width);
+
+  TdmEditEmpleados* dmEditEmpleados_ = nullptr;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// The employee browser "Employee": EMPLOYEE in a grid and on a record page; adding and
+// modifying go to the employee record module, opened with [EMPNO, mode, this dataset]. Owns
+// its widgets and its data module; does not own the actions nor the record module.
+//
+// Cancelar keeps the base behaviour: it discards the browser's own pending edit (started by
+// typing on the record page) and stays on the browser.
+
+#include "modules/TableBrowser.h"
+
+class TdmEmpleados;
+
+class TwndEmpleados : public TTableBrowser {
+  Q_OBJECT
+ public:
+  explicit TwndEmpleados(QWidget* parent = nullptr);
+  ~TwndEmpleados() override;
+
+  void Alta(QObject* sender) override;
+  void Modificar(QObject* sender) override;
+  // Opens the record module on the current row; the mode is handed on to it.
+  void ShowRecord(quint8 mode) override;
+
+  TdmEmpleados* DataModule() const { return dmEmpleados_; }
+
+  QTabWidget* pgcEmpleados;
+  DBGrid* rejillaEmpleados;
+  QLabel* lab1;
+  QLabel* lab2;
+  QLabel* lab3;
+  QLabel* lab4;
+  QLabel* lab5;
+  QLabel* lab6;
+  DBEdit* fieldEMPNO;
+  DBEdit* fieldFIRSTNAME;
+  DBEdit* fieldLASTNAME;
+  DBEdit* fieldHIREDATE;
+  DBEdit* fieldPHONEEXT;
+  DBEdit* fieldSALARY;
+
+  void rejillaEmpleadosDblClick();
+  void fieldSALARYKeyDown(QKeyEvent* key);
+
+ protected:
+  QObject* CreateDataModule() override;
+  void OpenDataSet() override;
+  Dataset* GetDataSet() const override;
+  void btnVolverClick() override;
+  void GridDblClick() override { rejillaEmpleadosDblClick(); }
+
+ private:
+  TdmEmpleados* dmEmpleados_ = nullptr;
+};
+
+// How the browser's dataset travels in the record module's parameters: its address as a
+// pointer-sized integer.
+QVariant DatasetReference(Dataset* dataset);

@@ -1,0 +1,47 @@
+#pragma once
+// Helpers for the data layer tests: an observer that writes down what a dataset announced, and
+// the usual ITEMS table. Owns nothing beyond its own list.
+
+#include <QStringList>
+
+#include "tests/support/db/TestDatabase.h"
+#include "toolkit/db/DataEvents.h"
+#include "toolkit/db/Dataset.h"
+#include "toolkit/db/Field.h"
+
+class EventLog : public DatasetObserver {
+ public:
+  void OnDataEvent(const DataEventArgs& a) override {
+    static const char* const names[] = {
+        "ActiveChange",  "StateChange", "FieldChange", "RecordChange", "Scroll",
+        "DataSetChange", "RowsFetched", "RowInserted", "RowRemoved",   "UpdateRecord"};
+    QString text = QString::fromLatin1(names[static_cast<int>(a.event)]);
+    switch (a.event) {
+      case DataEvent::FieldChange:
+        text += ':' + a.field->FieldName();
+        break;
+      case DataEvent::RowsFetched:
+        text += QStringLiteral(":%1+%2").arg(a.row).arg(a.count);
+        break;
+      case DataEvent::Scroll:
+      case DataEvent::RowInserted:
+      case DataEvent::RowRemoved:
+        text += QStringLiteral(":%1").arg(a.row);
+        break;
+      default:
+        break;
+    }
+    events << text;
+  }
+  QStringList events;
+};
+
+// ITEMS: ID integer primary key, NAME varchar(20); rows 1..count named "Item 1"...
+inline void CreateItems(TestDatabase& db, int count) {
+  db.exec("create table ITEMS (ID integer not null primary key, NAME varchar(20))");
+  if (count > 0)
+    db.exec(QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do "
+                           "begin insert into ITEMS values (:i, 'Item ' || :i); i = i + 1; end "
+                           "end")
+                .arg(count));
+}

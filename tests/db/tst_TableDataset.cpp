@@ -1,0 +1,220 @@
+// Table datasets: rows read on demand, written back by row identity, found again after a
+// re-read.
+
+#include <QtTest>
+
+#include "tests/db/DbTestSupport.h"
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/TableDataset.h"
+
+class TableDatasetTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void equalRowsWithoutKeyChangedOneByOne();
+  void insertedRowCanBeChangedAtOnce();
+  void rowsComeInKeyOrder();
+  void fieldListAndHiddenFields();
+  void fetchOnDemand();
+  void refreshKeepsPosition();
+  void refreshSeesOtherTransactionsWork();
+  void locate();
+  void unknownTable();
+};
+
+namespace {
+
+struct Animals {
+  TestDatabase db;
+  TableDataset ds;
+  Animals() {
+    db.exec(
+        "create table ANIMALS (NAME varchar(10), SIZ_ smallint, WEIGHT smallint, "
+        "AREA varchar(20), BMP blob sub_type 0)");
+    for (int i = 0; i < 3; ++i) db.exec("insert into ANIMALS values ('Gato', 1, 2, 'Casa', null)");
+    ds.SetDatabase(&db.database());
+    ds.SetTransaction(&db.transaction());
+    ds.SetTableName("ANIMALS");
+  }
+};
+
+struct Items {
+  TestDatabase db;
+  TableDataset ds;
+  explicit Items(int rows) {
+    CreateItems(db, rows);
+    ds.SetDatabase(&db.database());
+    ds.SetTransaction(&db.transaction());
+    ds.SetTableName("ITEMS");
+  }
+};
+
+}  // namespace
+
+void TableDatasetTest::equalRowsWithoutKeyChangedOneByOne() {
+  Animals a;
+  a.ds.AfterPost = [](Dataset& d) { d.GetTransaction()->CommitRetaining(); };
+  a.ds.AfterDelete = a.ds.AfterPost;
+  a.ds.Open();
+  QCOMPARE(a.ds.FieldCount(), 5);  // the row identifier is not a field
+  a.ds.Next();
+  a.ds.Edit();
+  a.ds.FieldByName("AREA").SetValue("Selva");
+  a.ds.Post();
+  QCOMPARE(a.db.rows("select AREA, count(*) from ANIMALS group by AREA order by AREA"),
+           (QList<QVariantList>{{"Casa", 2}, {"Selva", 1}}));
+  // Changed twice in a row: the second write still finds it.
+  a.ds.Edit();
+  a.ds.FieldByName("WEIGHT").SetValue(9);
+  a.ds.Post();
+  QCOMPARE(a.db.scalar("select WEIGHT from ANIMALS where AREA = 'Selva'"), QVariant(9));
+  a.ds.First();
+  a.ds.Delete();
+  QCOMPARE(a.db.rows("select AREA, count(*) from ANIMALS group by AREA order by AREA"),
+           (QList<QVariantList>{{"Casa", 1}, {"Selva", 1}}));
+  QCOMPARE(a.ds.FieldByName("AREA").Value(), QVariant("Selva"));
+}
+
+void TableDatasetTest::insertedRowCanBeChangedAtOnce() {
+  Animals a;
+  a.ds.Open();
+  a.ds.Insert();
+  a.ds.FieldByName("NAME").SetValue("Perro");
+  a.ds.FieldByName("BMP").SetValue(QByteArray("BM\x01\x02", 4));
+  a.ds.Post();
+  a.ds.Edit();
+  a.ds.FieldByName("NAME").SetValue("Lobo");
+  a.ds.Post();
+  a.db.transaction().CommitRetaining();
+  QCOMPARE(a.db.rows("select NAME, BMP from ANIMALS where BMP is not null"),
+           (QList<QVariantList>{{"Lobo", QByteArray("BM\x01\x02", 4)}}));
+  a.ds.Delete();
+  a.db.transaction().CommitRetaining();
+  QCOMPARE(a.db.scalar("select count(*) from ANIMALS"), QVariant(3));
+}
+
+void TableDatasetTest::rowsComeInKeyOrder() {
+  TestDatabase db;
+  db.exec(
+      "create table T (B integer not null, A varchar(5) not null, X integer, "
+      "primary key (A, B))");
+  db.exec("insert into T values (2, 'b', 1)");
+  db.exec("insert into T values (1, 'b', 2)");
+  db.exec("insert into T values (9, 'a', 3)");
+  TableDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("t");  // unquoted names are found in capitals
+  ds.Open();
+  QStringList seen;
+  for (; !ds.Eof(); ds.Next()) seen << ds.FieldByName("X").DisplayText();
+  QCOMPARE(seen, (QStringList{"3", "2", "1"}));
+}
+
+void TableDatasetTest::fieldListAndHiddenFields() {
+  TestDatabase db;
+  db.exec(
+      "create table EMP (EMPNO integer not null primary key, NAME varchar(10), "
+      "EXTRA varchar(10) default 'dflt', SECRET integer)");
+  db.exec("insert into EMP values (1, 'Ana', 'x', 5)");
+  TableDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("EMP");
+  ds.SetFieldNames({"NAME", "EMPNO"});
+  ds.SetHiddenFields({"EMPNO"});
+  ds.Open();
+  QCOMPARE(ds.FieldCount(), 2);
+  QCOMPARE(ds.Fields(0)->FieldName(), QString("NAME"));
+  QVERIFY(ds.Fields(0)->Visible());
+  QVERIFY(!ds.Fields(1)->Visible());
+  QVERIFY(!ds.FindField("EXTRA"));
+  QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.FieldByName("EXTRA"));
+  ds.Edit();
+  ds.FieldByName("NAME").SetValue("Eva");
+  ds.Post();
+  ds.Insert();
+  ds.FieldByName("EMPNO").SetValue(2);
+  ds.Post();
+  db.transaction().CommitRetaining();
+  // Columns outside the list are left alone, and take their defaults in new rows.
+  QCOMPARE(db.rows("select EMPNO, NAME, EXTRA, SECRET from EMP order by EMPNO"),
+           (QList<QVariantList>{{1, "Eva", "x", 5}, {2, QVariant(), "dflt", QVariant()}}));
+}
+
+void TableDatasetTest::fetchOnDemand() {
+  Items t(5000);
+  t.ds.Open();
+  QCOMPARE(t.ds.RowCount(), 1);  // the current row only
+  QVERIFY(t.ds.CanFetchMore());
+  QCOMPARE(t.ds.FetchMore(50), 50);
+  QCOMPARE(t.ds.RowCount(), 51);
+  QCOMPARE(t.ds.RecNo(), 0);  // fetching never moves
+  QCOMPARE(t.ds.DisplayText(50, 1), QString("Item 51"));
+  t.ds.Last();
+  QCOMPARE(t.ds.RowCount(), 5000);
+  QVERIFY(!t.ds.CanFetchMore());
+  QVERIFY(t.ds.Eof());
+  QCOMPARE(t.ds.FieldByName("ID").Value(), QVariant(5000));
+  QCOMPARE(t.ds.FetchMore(10), 0);
+}
+
+void TableDatasetTest::refreshKeepsPosition() {
+  Items t(300);
+  t.ds.Open();
+  QVERIFY(t.ds.Locate("ID", 200));
+  t.db.exec("delete from ITEMS where ID < 100");  // the row moves up in the list
+  t.ds.Refresh();
+  QCOMPARE(t.ds.FieldByName("ID").Value(), QVariant(200));
+  QCOMPARE(t.ds.RecNo(), 100);
+  // The current row gone: the position is kept as near as it can be.
+  t.db.exec("delete from ITEMS where ID = 200");
+  t.ds.Refresh();
+  QCOMPARE(t.ds.RecNo(), 100);
+  QCOMPARE(t.ds.FieldByName("ID").Value(), QVariant(201));
+}
+
+void TableDatasetTest::refreshSeesOtherTransactionsWork() {
+  Items t(2);
+  t.ds.Open();
+  t.db.exec("update ITEMS set NAME = 'Fuera' where ID = 1");
+  QCOMPARE(t.ds.FieldByName("NAME").Value(), QVariant("Item 1"));
+  t.ds.Refresh();
+  QCOMPARE(t.ds.FieldByName("NAME").Value(), QVariant("Fuera"));
+}
+
+void TableDatasetTest::locate() {
+  Items t(5000);
+  t.ds.Open();
+  QVERIFY(t.ds.Locate("NAME", "Item 777"));
+  QCOMPARE(t.ds.FieldByName("ID").Value(), QVariant(777));
+  QVERIFY(t.ds.RowCount() < 2000);          // fetched only about as far as needed
+  QVERIFY(!t.ds.Locate("NAME", "item 5"));  // exact comparison
+  QCOMPARE(t.ds.RecNo(), 776);              // not found: stays
+  QVERIFY(t.ds.Locate("ID", "3"));          // converted to the column's kind
+  QCOMPARE(t.ds.RecNo(), 2);
+  QVERIFY(!t.ds.Locate("ID", "abc"));
+  // A pending edit is posted first.
+  t.ds.Edit();
+  t.ds.FieldByName("NAME").SetValue("Nuevo");
+  QVERIFY(t.ds.Locate("NAME", "Nuevo"));
+  QCOMPARE(t.ds.State(), DatasetState::Browse);
+}
+
+void TableDatasetTest::unknownTable() {
+  TestDatabase db;
+  TableDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("NADA");
+  try {
+    ds.Open();
+    QFAIL("opened");
+  } catch (const DatabaseError& e) {
+    QCOMPARE(e.message(), QString("No existe la tabla 'NADA'"));
+  }
+  QVERIFY(!ds.Active());
+}
+
+QTEST_GUILESS_MAIN(TableDatasetTest)
+#include "tst_TableDataset.moc"

@@ -1,0 +1,193 @@
+// The employee browser: what it hands the record module, its own Cancelar and Volver, and a
+// refused post on its record page.
+
+#include <QApplication>
+#include <QTest>
+
+#include "framework/MainWindowAccess.h"
+#include "framework/Modules.h"
+#include "framework/dmActions.h"
+#include "modules/uEmpleados.h"
+#include "modules/udmEmpleados.h"
+#include "tests/modules/BrowserFixture.h"
+
+Q_DECLARE_METATYPE(DatasetState)
+
+namespace {
+
+// Stands in for the main window's OpenModuleWithParams while a test runs.
+struct CapturedOpening {
+  CapturedOpening() {
+    previous = frmMainAccess().OpenModuleWithParams;
+    frmMainAccess().OpenModuleWithParams = [this](const QString& name,
+                                                  const TModuleParams& params) {
+      names << name;
+      last = params;
+    };
+  }
+  ~CapturedOpening() { frmMainAccess().OpenModuleWithParams = previous; }
+  std::function<void(const QString&, const TModuleParams&)> previous;
+  QStringList names;
+  TModuleParams last;
+};
+
+}  // namespace
+
+class EmployeeBrowserTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { BrowserFixture::InstallOnce(); }
+
+  void opensTheRecordModule_data();
+  void opensTheRecordModule();
+  void cancelarDiscardsTheOwnEditOnly();
+  void volverOnlyShowsTheGrid();
+  void duplicateNumberRefused();
+  void doubleClickShowsTheRecordModuleForTheRow();
+};
+
+void EmployeeBrowserTest::opensTheRecordModule_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<bool>("emptyTable");
+  QTest::addColumn<int>("mode");
+  QTest::newRow("Alta") << "Alta" << false << 0;
+  QTest::newRow("Modificar") << "Modificar" << false << 1;
+  QTest::newRow("double-click") << "DblClick" << false << 1;
+  QTest::newRow("Alta, empty table") << "Alta" << true << 0;
+  QTest::newRow("Modificar, empty table") << "Modificar" << true << 1;
+  QTest::newRow("double-click, empty table") << "DblClick" << true << 1;
+}
+
+void EmployeeBrowserTest::opensTheRecordModule() {
+  QFETCH(QString, how);
+  QFETCH(bool, emptyTable);
+  QFETCH(int, mode);
+  BrowserFixture fixture;
+  if (emptyTable) fixture.db().exec("delete from EMPLOYEE");
+  auto* frame = fixture.Make<TwndEmpleados>();
+  Dataset* dataset = frame->dsGeneral()->DataSet();
+  if (!emptyTable) dataset->Next();  // employee 4
+  CapturedOpening opening;
+
+  if (how == "Alta") QVERIFY(BrowserFixture::Execute(frame, kAcAlta));
+  if (how == "Modificar") QVERIFY(BrowserFixture::Execute(frame, kAcModificar));
+  if (how == "DblClick") {
+    QWidget* viewport = frame->rejillaEmpleados->viewport();
+    const QPoint where =
+        emptyTable
+            ? viewport->rect().center()
+            : frame->rejillaEmpleados->visualRect(frame->rejillaEmpleados->model()->index(1, 0))
+                  .center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, where);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, where);
+  }
+
+  QCOMPARE(opening.names, QStringList{"Ficha_Empleado"});
+  QVERIFY(ModuleInfoManager().FindModule(opening.names.first()));
+  QCOMPARE(opening.last.size(), 3);
+  if (emptyTable) {
+    QVERIFY(opening.last[0].isNull());
+  } else {
+    QCOMPARE(opening.last[0].toInt(), 4);
+  }
+  QCOMPARE(opening.last[1].metaType(), QMetaType::fromType<quint8>());
+  QCOMPARE(opening.last[1].toInt(), mode);
+  QCOMPARE(opening.last[2].metaType(), QMetaType::fromType<qintptr>());
+  QCOMPARE(opening.last[2].value<qintptr>(), reinterpret_cast<qintptr>(dataset));
+  // The browser's own dataset is left as it was.
+  QCOMPARE(frame->dsGeneral()->State(), DatasetState::Browse);
+  if (!emptyTable) QCOMPARE(dataset->FieldByName("EMPNO").Value().toInt(), 4);
+}
+
+void EmployeeBrowserTest::cancelarDiscardsTheOwnEditOnly() {
+  BrowserFixture fixture;
+  auto* frame = fixture.Make<TwndEmpleados>();
+  frame->pgcEmpleados->setCurrentIndex(TTableBrowser::kRecordPage);
+  QApplication::processEvents();
+  TypeInto(frame->fieldLASTNAME, "Cambiado");
+  PressOnFocus(Qt::Key_Return);
+  QCOMPARE(frame->dsGeneral()->State(), DatasetState::Edit);
+  CapturedOpening opening;
+
+  QVERIFY(BrowserFixture::Execute(frame, kAcCancelar));
+
+  QVERIFY(opening.names.isEmpty());
+  QCOMPARE(frame->dsGeneral()->State(), DatasetState::Browse);
+  QCOMPARE(frame->fieldLASTNAME->text(), QStringLiteral("Arrieta"));
+  QCOMPARE(fixture.Count("select count(*) from EMPLOYEE where LASTNAME = 'Cambiado'"), 0);
+}
+
+void EmployeeBrowserTest::volverOnlyShowsTheGrid() {
+  BrowserFixture fixture;
+  auto* frame = fixture.Make<TwndEmpleados>();
+  frame->pgcEmpleados->setCurrentIndex(TTableBrowser::kRecordPage);
+  QApplication::processEvents();
+  TypeInto(frame->fieldLASTNAME, "Pendiente");
+  PressOnFocus(Qt::Key_Return);
+
+  QTest::mouseClick(frame->btnVolver, Qt::LeftButton);
+
+  QCOMPARE(frame->pgcEmpleados->currentIndex(), TTableBrowser::kGridPage);
+  QCOMPARE(frame->dsGeneral()->State(), DatasetState::Edit);
+  QCOMPARE(frame->dsGeneral()->DataSet()->FieldByName("LASTNAME").Value().toString(),
+           QStringLiteral("Pendiente"));
+  QCOMPARE(fixture.Count("select count(*) from EMPLOYEE where LASTNAME = 'Pendiente'"), 0);
+}
+
+void EmployeeBrowserTest::duplicateNumberRefused() {
+  BrowserFixture fixture;
+  auto* frame = fixture.Make<TwndEmpleados>();
+  frame->dsGeneral()->DataSet()->Next();  // employee 4
+  frame->pgcEmpleados->setCurrentIndex(TTableBrowser::kRecordPage);
+  QApplication::processEvents();
+  TypeInto(frame->fieldEMPNO, "2");
+  PressOnFocus(Qt::Key_Return);
+  QVERIFY(BrowserFixture::Enabled(kAcGuardar));
+
+  BrowserFixture::Execute(frame, kAcGuardar);
+
+  QCOMPARE(fixture.Errors().size(), 1);
+  QCOMPARE(frame->dsGeneral()->State(), DatasetState::Edit);
+  QCOMPARE(frame->fieldEMPNO->text(), QStringLiteral("2"));
+  QCOMPARE(frame->pgcEmpleados->currentIndex(), TTableBrowser::kRecordPage);
+  QCOMPARE(fixture.Count("select count(*) from EMPLOYEE where EMPNO = 4"), 1);
+  // Corrected, it saves.
+  TypeInto(frame->fieldEMPNO, "14");
+  PressOnFocus(Qt::Key_Return);
+  QVERIFY(BrowserFixture::Execute(frame, kAcGuardar));
+  QCOMPARE(fixture.Count("select count(*) from EMPLOYEE where EMPNO = 14"), 1);
+  QCOMPARE(fixture.Count("select count(*) from EMPLOYEE where EMPNO = 4"), 0);
+}
+
+void EmployeeBrowserTest::doubleClickShowsTheRecordModuleForTheRow() {
+  BrowserFixture fixture;
+  struct FreeFrames {
+    ~FreeFrames() {
+      for (int i = 0; i < ModuleInfoManager().ModuleCount(); ++i) {
+        ModuleInfoManager().Modules(i)->FreeFrame();
+      }
+    }
+  } freeFrames;
+  QVERIFY(RunGuarded([] { ModuleInfoManager().ShowModule("Employee", BrowserFixture::host()); }));
+  auto* frame = qobject_cast<TwndEmpleados*>(ModuleInfoManager().FindModule("Employee")->Frame());
+  QVERIFY(frame);
+  QApplication::processEvents();
+  DBGrid* grid = frame->rejillaEmpleados;
+  QTRY_VERIFY(grid->isVisible() && grid->model()->rowCount() == 3);
+  const QPoint where = grid->visualRect(grid->model()->index(2, 0)).center();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, where);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, where);
+
+  QVERIFY2(fixture.Errors().isEmpty(), qPrintable(fixture.Errors().join('\n')));
+  QCOMPARE(frame->dsGeneral()->DataSet()->FieldByName("EMPNO").Value().toInt(), 5);
+  QCOMPARE(ModuleInfoManager().ActiveModule()->Name, QStringLiteral("Ficha_empleado"));
+  QVERIFY(frame->isHidden());
+  TfrmCustomModule* record = ModuleInfoManager().ActiveModule()->Frame();
+  Dataset* shown = record->dsGeneral()->DataSet();
+  QVERIFY(shown);
+  QCOMPARE(shown->FieldByName("EMPNO").Value().toInt(), 5);
+  QCOMPARE(shown->State(), DatasetState::Edit);
+}
+
+QTEST_MAIN(EmployeeBrowserTest)
+#include "tst_EmployeeBrowser.moc"

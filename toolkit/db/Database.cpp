@@ -1,0 +1,177 @@
+#include "toolkit/db/Database.h"
+
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/DatabaseImpl.h"
+#include "toolkit/db/TransactionImpl.h"
+
+namespace {
+
+using Firebird::IXpbBuilder;
+
+struct XpbHolder {
+  IXpbBuilder* p;
+  ~XpbHolder() { p->dispose(); }
+};
+
+// Builds the attachment parameters. Passwords never go here: the embedded engine needs none
+// and for a server the client library reads ISC_PASSWORD itself.
+void FillDpb(IXpbBuilder* dpb, const QStringList& params) {
+  fb::Status status;
+  for (const QString& param : params) {
+    const qsizetype eq = param.indexOf(QLatin1Char('='));
+    const QString name = (eq < 0 ? param : param.left(eq)).trimmed().toLower();
+    const QByteArray value = (eq < 0 ? QString() : param.mid(eq + 1)).toUtf8();
+    if (name == QLatin1String("user_name") || name == QLatin1String("user"))
+      dpb->insertString(&status, isc_dpb_user_name, value.constData());
+    else if (name == QLatin1String("sql_role_name"))
+      dpb->insertString(&status, isc_dpb_sql_role_name, value.constData());
+    else if (name == QLatin1String("lc_ctype") || name == QLatin1String("password") ||
+             name.isEmpty())
+      continue;  // the character set is always UTF8; passwords are not taken from here
+    else
+      throw DatabaseError(QStringLiteral("Parámetro de conexión desconocido: '%1'").arg(param));
+    status.Check();
+  }
+  dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+  status.Check();
+}
+
+// Firebird takes file names in the system's encoding; "host:/path" passes through untouched.
+QByteArray FileNameBytes(const QString& name) {
+  return name.toLocal8Bit();
+}
+
+QStringList WithoutPasswords(const QStringList& params) {
+  QStringList kept;
+  for (const QString& p : params)
+    if (!p.trimmed().startsWith(QLatin1String("password"), Qt::CaseInsensitive)) kept << p;
+  return kept;
+}
+
+}  // namespace
+
+Firebird::IAttachment* Database::Impl::Attachment(Database& self) {
+  self.EnsureConnected();
+  return attachment.get();
+}
+
+Database::Database(QObject* parent) : QObject(parent), impl_(std::make_unique<Impl>()) {}
+
+Database::~Database() {
+  try {
+    Close();
+  } catch (...) {
+    // Closing at destruction must never raise; the engine drops what is left.
+  }
+}
+
+Database::Impl& Database::impl() const {
+  return *impl_;
+}
+
+QString Database::DatabaseName() const {
+  return impl_->name;
+}
+
+void Database::SetDatabaseName(const QString& name) {
+  if (name == impl_->name) return;
+  if (Connected())
+    throw DatabaseError(QStringLiteral(
+        "No se puede cambiar el nombre de la base de datos mientras está conectada"));
+  impl_->name = name;
+}
+
+QStringList Database::Params() const {
+  return impl_->params;
+}
+
+void Database::SetParams(const QStringList& params) {
+  impl_->params = WithoutPasswords(params);
+}
+
+bool Database::LoginPrompt() const {
+  return impl_->loginPrompt;
+}
+
+void Database::SetLoginPrompt(bool on) {
+  impl_->loginPrompt = on;
+}
+
+Transaction* Database::DefaultTransaction() const {
+  return impl_->defaultTransaction.data();
+}
+
+void Database::SetDefaultTransaction(Transaction* transaction) {
+  impl_->defaultTransaction = transaction;
+  if (transaction && !transaction->DefaultDatabase()) transaction->SetDefaultDatabase(this);
+}
+
+bool Database::Connected() const {
+  return static_cast<bool>(impl_->attachment);
+}
+
+void Database::Open() {
+  if (Connected()) return;
+  if (BeforeConnect) BeforeConnect(*this);
+  if (impl_->name.isEmpty())
+    throw DatabaseError(QStringLiteral("No se ha indicado el nombre de la base de datos"));
+
+  fb::Status status;
+  XpbHolder dpb{fb::Util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0)};
+  status.Check();
+  FillDpb(dpb.p, impl_->params);
+  const unsigned dpbLength = dpb.p->getBufferLength(&status);
+  const unsigned char* dpbBuffer = dpb.p->getBuffer(&status);
+  status.Check();
+
+  fb::Ref<Firebird::IProvider> provider(fb::Master()->getDispatcher());
+  const QByteArray file = FileNameBytes(impl_->name);
+  Firebird::IAttachment* attachment =
+      provider->attachDatabase(&status, file.constData(), dpbLength, dpbBuffer);
+  status.Check();
+  impl_->attachment.reset(attachment);
+}
+
+void Database::Close() {
+  if (!Connected()) return;
+  const auto transactions = impl_->transactions;
+  impl_->transactions.clear();
+  for (const QPointer<Transaction>& t : transactions)
+    if (t) t->impl().Abandon();
+  fb::Status status;
+  impl_->attachment->detach(&status);
+  if (!status.Failed()) {
+    impl_->attachment.release();  // detach released it
+    return;
+  }
+  impl_->attachment.reset();
+  status.Check();
+}
+
+void Database::EnsureConnected() {
+  if (!Connected()) Open();
+}
+
+void Database::CreateDatabaseFile(const QString& path, const QString& userName, WriteMode mode) {
+  fb::Status status;
+  XpbHolder dpb{fb::Util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0)};
+  status.Check();
+  dpb.p->insertString(&status, isc_dpb_user_name, userName.toUtf8().constData());
+  dpb.p->insertInt(&status, isc_dpb_page_size, 8192);
+  dpb.p->insertString(&status, isc_dpb_set_db_charset, "UTF8");
+  dpb.p->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+  dpb.p->insertInt(&status, isc_dpb_sql_dialect, 3);
+  dpb.p->insertInt(&status, isc_dpb_force_write, mode == WriteMode::Synchronous ? 1 : 0);
+  status.Check();
+  const unsigned dpbLength = dpb.p->getBufferLength(&status);
+  const unsigned char* dpbBuffer = dpb.p->getBuffer(&status);
+  status.Check();
+  fb::Ref<Firebird::IProvider> provider(fb::Master()->getDispatcher());
+  const QByteArray file = FileNameBytes(path);
+  Firebird::IAttachment* attachment =
+      provider->createDatabase(&status, file.constData(), dpbLength, dpbBuffer);
+  status.Check();
+  attachment->detach(&status);
+  if (status.Failed()) attachment->release();
+  status.Check();
+}

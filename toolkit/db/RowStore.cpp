@@ -1,0 +1,54 @@
+#include "toolkit/db/RowStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+void RowStore::Reset(unsigned rowLength) {
+  rowLength_ = std::max(1u, rowLength);
+  count_ = 0;
+  chunks_.clear();
+}
+
+uint32_t RowStore::RowsPerChunk() const {
+  return static_cast<uint32_t>(std::max<size_t>(1, kChunkBytes / rowLength_));
+}
+
+void RowStore::Locate(uint32_t slot, size_t* chunk, size_t* index) const {
+  if (slot < kFirstChunkRows) {
+    *chunk = 0;
+    *index = slot;
+    return;
+  }
+  const uint32_t rest = slot - kFirstChunkRows;
+  *chunk = 1 + rest / RowsPerChunk();
+  *index = rest % RowsPerChunk();
+}
+
+char* RowStore::Row(uint32_t slot) const {
+  size_t chunk = 0, index = 0;
+  Locate(slot, &chunk, &index);
+  return chunks_[chunk].get() + index * rowLength_;
+}
+
+uint32_t RowStore::Append() {
+  size_t chunk = 0, index = 0;
+  Locate(count_, &chunk, &index);
+  if (chunk >= chunks_.size()) {
+    const size_t rows = chunk == 0 ? kFirstChunkRows : RowsPerChunk();
+    chunks_.push_back(std::make_unique<char[]>(rows * rowLength_));
+  }
+  char* row = chunks_[chunk].get() + index * rowLength_;
+  std::memset(row, 0, rowLength_);
+  return count_++;
+}
+
+void RowStore::DropLast() {
+  if (count_ > 0) --count_;
+}
+
+size_t RowStore::BytesReserved() const {
+  size_t bytes = 0;
+  for (size_t i = 0; i < chunks_.size(); ++i)
+    bytes += (i == 0 ? kFirstChunkRows : RowsPerChunk()) * static_cast<size_t>(rowLength_);
+  return bytes;
+}

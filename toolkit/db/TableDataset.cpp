@@ -1,0 +1,235 @@
+#include "toolkit/db/TableDataset.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/DatasetImpl.h"
+#include "toolkit/db/Statement.h"
+#include "toolkit/db/WriteStatements.h"
+
+namespace {
+
+// The row identifier travels under a name no table column can clash with by accident.
+const QString kDbKey = QStringLiteral("RDB$DB_KEY");
+
+QString Quoted(const QString& identifier) {
+  QString q = identifier;
+  q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+  return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+struct TableColumn {
+  QString name;
+  bool computed = false;
+};
+
+}  // namespace
+
+struct TableDataset::Private {
+  QString tableName;
+  // Read from the system tables on the first open.
+  bool described = false;
+  QString storedName;
+  std::vector<TableColumn> columns;
+  QStringList primaryKey;
+  // Built for the columns of the current open.
+  QStringList selected;
+  WriteStatement insert;
+  WriteStatement modify;
+  WriteStatement remove;
+  WriteStatement refresh;
+  int dbKeyColumn = -1;
+};
+
+TableDataset::TableDataset(QObject* parent) : Dataset(parent), p_(std::make_unique<Private>()) {
+  impl().internalColumns = QStringList{kDbKey};
+}
+
+TableDataset::~TableDataset() {
+  // The statements belong to this open; drop them before the base closes the cursor.
+  p_->insert = {};
+  p_->modify = {};
+  p_->remove = {};
+  p_->refresh = {};
+}
+
+QString TableDataset::TableName() const {
+  return p_->tableName;
+}
+
+void TableDataset::SetTableName(const QString& name) {
+  if (Active())
+    throw DatabaseError(
+        QStringLiteral("No se puede cambiar la tabla de un conjunto de datos abierto"));
+  if (name == p_->tableName) return;
+  p_->tableName = name;
+  p_->described = false;
+}
+
+void TableDataset::Describe() {
+  Database& database = *GetDatabase();
+  Transaction& transaction = *GetTransaction();
+  auto columnsOf = [&](const QString& table) {
+    Statement s(database, transaction,
+                "select rf.RDB$FIELD_NAME, f.RDB$COMPUTED_BLR from RDB$RELATION_FIELDS rf "
+                "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                "where rf.RDB$RELATION_NAME = ? order by rf.RDB$FIELD_POSITION");
+    s.SetParam(0, table);
+    std::vector<TableColumn> found;
+    while (s.Fetch())
+      found.push_back({s.ColumnValue(0).toString().trimmed(), !s.ColumnValue(1).isNull()});
+    return found;
+  };
+  // Unquoted names are stored in capitals; a quoted one exactly as written.
+  QString stored = p_->tableName.trimmed();
+  std::vector<TableColumn> columns = columnsOf(stored);
+  if (columns.empty()) {
+    stored = stored.toUpper();
+    columns = columnsOf(stored);
+  }
+  if (columns.empty())
+    throw DatabaseError(QStringLiteral("No existe la tabla '%1'").arg(p_->tableName));
+
+  QStringList key;
+  Statement k(database, transaction,
+              "select s.RDB$FIELD_NAME from RDB$RELATION_CONSTRAINTS rc "
+              "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME "
+              "where rc.RDB$RELATION_NAME = ? and rc.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+              "order by s.RDB$FIELD_POSITION");
+  k.SetParam(0, stored);
+  while (k.Fetch()) key << k.ColumnValue(0).toString().trimmed();
+
+  p_->storedName = stored;
+  p_->columns = std::move(columns);
+  p_->primaryKey = key;
+  p_->described = true;
+}
+
+QString TableDataset::SelectStatement() {
+  if (p_->tableName.trimmed().isEmpty())
+    throw DatabaseError(QStringLiteral("No se ha indicado el nombre de la tabla"));
+  if (!p_->described) Describe();
+  p_->insert = {};
+  p_->modify = {};
+  p_->remove = {};
+  p_->refresh = {};
+
+  // A persistent field list reads exactly those columns; the others keep their values.
+  QStringList selected;
+  const QStringList wanted = impl().fieldNames;
+  if (wanted.isEmpty()) {
+    for (const TableColumn& c : p_->columns) selected << c.name;
+  } else {
+    for (const QString& w : wanted) {
+      const auto it = std::find_if(
+          p_->columns.begin(), p_->columns.end(),
+          [&](const TableColumn& c) { return c.name.compare(w, Qt::CaseInsensitive) == 0; });
+      if (it == p_->columns.end())
+        throw DatabaseError(
+            QStringLiteral("La tabla %1 no tiene la columna '%2'").arg(p_->storedName, w));
+      selected << it->name;
+    }
+  }
+  p_->selected = selected;
+
+  bool keyShown = !p_->primaryKey.isEmpty();
+  for (const QString& k : p_->primaryKey) keyShown = keyShown && selected.contains(k);
+  impl().keyColumns = keyShown ? p_->primaryKey : QStringList{kDbKey};
+
+  QStringList list;
+  for (const QString& c : selected) list << Quoted(c);
+  list << QStringLiteral("RDB$DB_KEY as ") + Quoted(kDbKey);
+  QString sql = QStringLiteral("select ") + list.join(QStringLiteral(", ")) +
+                QStringLiteral(" from ") + Quoted(p_->storedName);
+  if (!p_->primaryKey.isEmpty()) {
+    QStringList order;
+    for (const QString& k : p_->primaryKey) order << Quoted(k);
+    sql += QStringLiteral(" order by ") + order.join(QStringLiteral(", "));
+  }
+  return sql;
+}
+
+void TableDataset::PrepareWriting() {
+  Impl& d = impl();
+  if (p_->insert) return;
+  p_->dbKeyColumn = d.ColumnIndex(kDbKey);
+  Firebird::IAttachment* attachment = d.Attachment();
+  Firebird::ITransaction* handle = d.TransactionHandle();
+  const QString table = Quoted(p_->storedName);
+
+  QStringList names, marks, sets, all;
+  std::vector<BoundParam> values;
+  for (const QString& c : p_->selected) {
+    const auto it = std::find_if(p_->columns.begin(), p_->columns.end(),
+                                 [&](const TableColumn& t) { return t.name == c; });
+    all << Quoted(c);
+    if (it != p_->columns.end() && it->computed) continue;
+    names << Quoted(c);
+    marks << QStringLiteral("?");
+    sets << Quoted(c) + QStringLiteral(" = ?");
+    values.push_back({d.ColumnIndex(c), false});
+  }
+  const BoundParam key{p_->dbKeyColumn, true};
+
+  WriteStatement insert;
+  insert.prepared = std::make_unique<fb::Prepared>(
+      attachment, handle,
+      QStringLiteral("insert into %1 (%2) values (%3) returning RDB$DB_KEY")
+          .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+  insert.params = values;
+
+  WriteStatement modify;
+  modify.prepared =
+      std::make_unique<fb::Prepared>(attachment, handle,
+                                     QStringLiteral("update %1 set %2 where RDB$DB_KEY = ?")
+                                         .arg(table, sets.join(QStringLiteral(", "))));
+  modify.params = values;
+  modify.params.push_back(key);
+
+  WriteStatement remove;
+  remove.prepared = std::make_unique<fb::Prepared>(
+      attachment, handle, QStringLiteral("delete from %1 where RDB$DB_KEY = ?").arg(table));
+  remove.params = {key};
+
+  WriteStatement refresh;
+  all << QStringLiteral("RDB$DB_KEY as ") + Quoted(kDbKey);
+  refresh.prepared =
+      std::make_unique<fb::Prepared>(attachment, handle,
+                                     QStringLiteral("select %1 from %2 where RDB$DB_KEY = ?")
+                                         .arg(all.join(QStringLiteral(", ")), table));
+  refresh.params = {{p_->dbKeyColumn, false}};
+
+  p_->insert = std::move(insert);
+  p_->modify = std::move(modify);
+  p_->remove = std::move(remove);
+  p_->refresh = std::move(refresh);
+}
+
+void TableDataset::WriteInsert() {
+  Impl& d = impl();
+  std::vector<char> returned(p_->insert.prepared->Output().length);
+  p_->insert.Run(d, returned.data());
+  // The new row's identifier, so that it can be changed or deleted at once.
+  const fb::Column& from = p_->insert.prepared->Output().columns.at(0);
+  const fb::Column& to = d.layout.columns.at(static_cast<size_t>(p_->dbKeyColumn));
+  std::memcpy(d.editBuffer.data() + to.offset, returned.data() + from.offset,
+              qMin(from.length, to.length));
+  to.SetNull(d.editBuffer.data(), from.IsNull(returned.data()));
+}
+
+void TableDataset::WriteModify() {
+  CheckRowWritten(p_->modify.Run(impl()));
+}
+
+void TableDataset::WriteDelete() {
+  CheckRowWritten(p_->remove.Run(impl()));
+}
+
+void TableDataset::RefreshCurrentRow() {
+  Impl& d = impl();
+  if (!p_->refresh) return;
+  std::vector<char> row(p_->refresh.prepared->Output().length);
+  if (p_->refresh.Run(d, row.data()) == 0) return;
+  d.StoreRefreshedRow(p_->refresh.prepared->Output(), row.data());
+}

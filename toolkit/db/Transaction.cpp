@@ -1,0 +1,168 @@
+#include "toolkit/db/Transaction.h"
+
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/DatabaseImpl.h"
+#include "toolkit/db/TransactionImpl.h"
+
+namespace {
+
+using Firebird::IXpbBuilder;
+
+struct XpbHolder {
+  IXpbBuilder* p;
+  ~XpbHolder() { p->dispose(); }
+};
+
+// The transaction options for the parameter strings; write access unless "read" is given.
+void FillTpb(IXpbBuilder* tpb, const QStringList& params) {
+  struct Option {
+    const char* name;
+    unsigned char tag;
+  };
+  static const Option options[] = {{"read_committed", isc_tpb_read_committed},
+                                   {"rec_version", isc_tpb_rec_version},
+                                   {"no_rec_version", isc_tpb_no_rec_version},
+                                   {"nowait", isc_tpb_nowait},
+                                   {"wait", isc_tpb_wait},
+                                   {"concurrency", isc_tpb_concurrency},
+                                   {"consistency", isc_tpb_consistency},
+                                   {"read", isc_tpb_read},
+                                   {"write", isc_tpb_write}};
+  fb::Status status;
+  bool accessGiven = false;
+  for (const QString& param : params) {
+    const QString name = param.trimmed().toLower();
+    const Option* found = nullptr;
+    for (const Option& o : options)
+      if (name == QLatin1String(o.name)) found = &o;
+    if (!found)
+      throw DatabaseError(QStringLiteral("Parámetro de transacción desconocido: '%1'").arg(param));
+    if (found->tag == isc_tpb_read || found->tag == isc_tpb_write) accessGiven = true;
+    tpb->insertTag(&status, found->tag);
+    status.Check();
+  }
+  if (!accessGiven) {
+    tpb->insertTag(&status, isc_tpb_write);
+    status.Check();
+  }
+}
+
+}  // namespace
+
+Firebird::ITransaction* Transaction::Impl::Handle(Transaction& self) {
+  self.EnsureStarted();
+  return handle.get();
+}
+
+void Transaction::Impl::CloseDatasets() {
+  const auto open = datasets;
+  datasets.clear();
+  for (const QPointer<Dataset>& d : open)
+    if (d) d->Close();
+}
+
+void Transaction::Impl::Abandon() {
+  CloseDatasets();
+  if (!handle) return;
+  fb::Status status;
+  handle->rollback(&status);
+  if (!status.Failed())
+    handle.release();
+  else
+    handle.reset();
+}
+
+Transaction::Transaction(QObject* parent) : QObject(parent), impl_(std::make_unique<Impl>()) {}
+
+Transaction::~Transaction() {
+  try {
+    if (impl_->database) impl_->database->impl().transactions.removeAll(this);
+    impl_->Abandon();
+  } catch (...) {
+    // A destructor never raises; the engine rolls back what it cannot finish.
+  }
+}
+
+Transaction::Impl& Transaction::impl() const {
+  return *impl_;
+}
+
+Database* Transaction::DefaultDatabase() const {
+  return impl_->database.data();
+}
+
+void Transaction::SetDefaultDatabase(Database* database) {
+  if (impl_->database == database) return;
+  if (InTransaction())
+    throw DatabaseError(
+        QStringLiteral("No se puede cambiar la base de datos de una transacción activa"));
+  impl_->database = database;
+}
+
+QStringList Transaction::Params() const {
+  return impl_->params;
+}
+
+void Transaction::SetParams(const QStringList& params) {
+  impl_->params = params;
+}
+
+bool Transaction::InTransaction() const {
+  return static_cast<bool>(impl_->handle);
+}
+
+void Transaction::StartTransaction() {
+  if (InTransaction()) throw DatabaseError(QStringLiteral("La transacción ya está activa"));
+  Database* database = impl_->database.data();
+  if (!database) throw DatabaseError(QStringLiteral("La transacción no tiene base de datos"));
+  Firebird::IAttachment* attachment = database->impl().Attachment(*database);
+
+  fb::Status status;
+  XpbHolder tpb{fb::Util()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0)};
+  status.Check();
+  FillTpb(tpb.p, impl_->params);
+  const unsigned length = tpb.p->getBufferLength(&status);
+  const unsigned char* buffer = tpb.p->getBuffer(&status);
+  status.Check();
+  Firebird::ITransaction* handle = attachment->startTransaction(&status, length, buffer);
+  status.Check();
+  impl_->handle.reset(handle);
+  auto& list = database->impl().transactions;
+  if (!list.contains(this)) list.append(this);
+}
+
+void Transaction::EnsureStarted() {
+  if (!InTransaction()) StartTransaction();
+}
+
+void Transaction::Commit() {
+  if (!InTransaction()) return;
+  impl_->CloseDatasets();
+  fb::Status status;
+  impl_->handle->commit(&status);
+  status.Check();
+  impl_->handle.release();  // commit released it
+}
+
+void Transaction::Rollback() {
+  if (!InTransaction()) return;
+  impl_->CloseDatasets();
+  fb::Status status;
+  impl_->handle->rollback(&status);
+  status.Check();
+  impl_->handle.release();
+}
+
+void Transaction::CommitRetaining() {
+  if (!InTransaction()) return;
+  fb::Status status;
+  impl_->handle->commitRetaining(&status);
+  status.Check();
+}
+
+void Transaction::RollbackRetaining() {
+  if (!InTransaction()) return;
+  fb::Status status;
+  impl_->handle->rollbackRetaining(&status);
+  status.Check();
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Private to the data layer: the state behind a Transaction. Owns the Firebird transaction;
+// the datasets it lists are watched, not owned.
+
+#include <QList>
+#include <QPointer>
+
+#include "toolkit/db/Dataset.h"
+#include "toolkit/db/FirebirdApi.h"
+#include "toolkit/db/Transaction.h"
+
+struct Transaction::Impl {
+  QPointer<Database> database;
+  QStringList params;
+  fb::Ref<Firebird::ITransaction> handle;
+  QList<QPointer<Dataset>> datasets;  // open datasets reading through this transaction
+
+  // The started transaction handle (starts it when needed).
+  Firebird::ITransaction* Handle(Transaction& self);
+  // A hard commit or rollback ends every cursor: the datasets on it close.
+  void CloseDatasets();
+  // The attachment is going away: roll back without raising.
+  void Abandon();
+};

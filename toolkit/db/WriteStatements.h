@@ -1,0 +1,27 @@
+#pragma once
+// Private to the data layer: a dataset's prepared writing statement together with the column
+// each "?" takes its value from. Owns the prepared statement.
+
+#include <memory>
+#include <vector>
+
+#include "toolkit/db/DatasetImpl.h"
+#include "toolkit/db/Prepared.h"
+
+struct BoundParam {
+  int column;  // layout column the value comes from
+  bool old;    // the value as read instead of the current one
+};
+
+struct WriteStatement {
+  std::unique_ptr<fb::Prepared> prepared;
+  std::vector<BoundParam> params;
+
+  explicit operator bool() const { return static_cast<bool>(prepared); }
+  // Binds every parameter from the dataset's current record and runs the statement; the
+  // output (RETURNING, or a select's row) goes to output. Returns the rows it changed.
+  unsigned Run(Dataset::Impl& dataset, char* output = nullptr);
+};
+
+// Raises the "row not found" error when a modify or delete changed no row.
+void CheckRowWritten(unsigned affected);

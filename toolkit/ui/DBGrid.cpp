@@ -1,0 +1,269 @@
+#include "toolkit/ui/DBGrid.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+#include "toolkit/ui/Dialogs.h"
+#include "toolkit/ui/ErrorDisplay.h"
+
+namespace {
+
+constexpr int kMaxColumnChars = 30;
+
+int ColumnChars(const Field& field) {
+  switch (field.DataType()) {
+    case FieldType::String:
+      return qBound(4, field.Size(), kMaxColumnChars);
+    case FieldType::SmallInt:
+      return 6;
+    case FieldType::Integer:
+      return 10;
+    case FieldType::BigInt:
+    case FieldType::Double:
+      return 14;
+    case FieldType::Date:
+    case FieldType::Time:
+      return 10;
+    case FieldType::Timestamp:
+      return 19;
+    case FieldType::TextBlob:
+    case FieldType::BinaryBlob:
+      return 8;
+  }
+  return 10;
+}
+
+bool LeavesForReal(Qt::FocusReason reason) {
+  // A popup or another window taking the focus does not leave the grid.
+  return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+}
+
+}  // namespace
+
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableModel(this)) {
+  QFont gridFont(QStringLiteral("Tahoma"), 8);
+  setFont(gridFont);
+  QFont titleFont = gridFont;
+  titleFont.setBold(true);
+  horizontalHeader()->setFont(titleFont);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setSectionsClickable(false);
+  horizontalHeader()->setStretchLastSection(false);
+
+  // The vertical header is the record indicator: narrow, fixed rows (no per-row measuring,
+  // which keeps a huge table as cheap as a small one).
+  QHeaderView* indicator = verticalHeader();
+  indicator->setSectionResizeMode(QHeaderView::Fixed);
+  indicator->setDefaultSectionSize(fontMetrics().height() + 4);
+  indicator->setFixedWidth(fontMetrics().horizontalAdvance(DatasetTableModel::kBrowseMark) + 10);
+  indicator->setHighlightSections(false);
+
+  setShowGrid(true);
+  setGridStyle(Qt::SolidLine);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setTabKeyNavigation(true);
+  setSortingEnabled(false);
+  setWordWrap(false);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+
+  setModel(model_);
+  connect(model_, &DatasetTableModel::currentRowChanged, this,
+          [this](int row) { RunGuarded([&] { FollowDataset(row); }); });
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
+          [this] { RunGuarded([&] { RememberTopRow(); }); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    RunGuarded([&] {
+      SizeColumns();
+      RestoreTopRow();
+    });
+  });
+}
+
+DBGrid::~DBGrid() = default;
+
+DataSource* DBGrid::GetDataSource() const {
+  return model_->GetDataSource();
+}
+
+void DBGrid::SetDataSource(DataSource* source) {
+  model_->SetDataSource(source);
+}
+
+void DBGrid::DeleteCurrentRow() {
+  Dataset* dataset = model_->DataSet();
+  if (!dataset || dataset->IsEmpty()) return;
+  MessageRequest request;
+  request.caption = QStringLiteral("Confirm");
+  request.text = QStringLiteral("Delete record?");
+  request.icon = DialogIcon::Question;
+  request.buttons = {OkButton(), CancelButton()};
+  request.defaultButton = DialogButton::Ok;
+  request.parent = window();
+  if (CurrentDialogs().Message(request) != DialogButton::Ok) return;
+  dataset->Delete();
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event) {
+  RunGuarded([&] {
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    Dataset* dataset = model_->DataSet();
+    if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+      event->accept();
+      DeleteCurrentRow();
+      return;
+    }
+    if (event->key() == Qt::Key_Insert || event->key() == Qt::Key_Delete ||
+        event->key() == Qt::Key_F2) {
+      event->accept();  // no editing in the grid
+      return;
+    }
+    if (dataset && modifiers == Qt::ControlModifier &&
+        (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+      event->accept();
+      if (event->key() == Qt::Key_Home)
+        dataset->First();
+      else
+        dataset->Last();
+      return;
+    }
+    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown) FetchAhead();
+    QTableView::keyPressEvent(event);
+  });
+}
+
+void DBGrid::FetchAhead() {
+  // Moving down past the fetched rows brings the next batch first.
+  const QModelIndex root;
+  const int visible =
+      qMax(1, viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()));
+  if (currentIndex().row() + visible >= model_->rowCount() && model_->canFetchMore(root))
+    model_->fetchMore(root);
+}
+
+void DBGrid::focusOutEvent(QFocusEvent* event) {
+  RunGuarded([&] {
+    QTableView::focusOutEvent(event);
+    if (!LeavesForReal(event->reason())) return;
+    Dataset* dataset = model_->DataSet();
+    if (dataset && dataset->State() == DatasetState::Insert && !dataset->Modified())
+      dataset->Cancel();
+  });
+}
+
+bool DBGrid::focusNextPrevChild(bool next) {
+  // Hidden or disabled, the grid lets the focus go as any widget does.
+  if (!isVisible() || !isEnabled()) return QTableView::focusNextPrevChild(next);
+  RunGuarded([&] { MoveCell(next); });
+  return true;
+}
+
+void DBGrid::MoveCell(bool forward) {
+  const int columns = model_->columnCount();
+  if (columns == 0 || model_->rowCount() == 0) return;
+  QModelIndex current = currentIndex();
+  int row = current.isValid() ? current.row() : qMax(0, model_->CurrentRow());
+  int column = current.isValid() ? current.column() : 0;
+  if (forward) {
+    if (++column >= columns) {
+      if (row + 1 >= model_->rowCount() && model_->canFetchMore(QModelIndex()))
+        model_->fetchMore(QModelIndex());
+      if (row + 1 < model_->rowCount()) {
+        column = 0;
+        ++row;
+      } else {
+        column = columns - 1;  // the last cell: Tab stays there
+      }
+    }
+  } else if (--column < 0) {
+    if (row > 0) {
+      column = columns - 1;
+      --row;
+    } else {
+      column = 0;
+    }
+  }
+  setCurrentIndex(model_->index(row, column));
+}
+
+void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  // Rows removed or re-read move the view's current cell by themselves; only the user's moves
+  // go to the dataset.
+  if (following_ || !current.isValid() || model_->HandlingDatasetEvent()) return;
+  Dataset* dataset = model_->DataSet();
+  if (!dataset || current.row() == dataset->RecNo()) return;
+  const bool moved = RunGuarded([&] { dataset->MoveTo(current.row()); });
+  if (!moved) {
+    // The move was refused (a pending edit that cannot be posted): back to the dataset's row,
+    // once the selection model has finished with this change.
+    QMetaObject::invokeMethod(
+        this, [this] { RunGuarded([&] { FollowDataset(model_->CurrentRow()); }); },
+        Qt::QueuedConnection);
+  }
+}
+
+void DBGrid::FollowDataset(int row) {
+  following_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{following_};
+  if (row < 0 || row >= model_->rowCount()) {
+    selectionModel()->clearSelection();
+    return;
+  }
+  const int column = qMax(0, currentIndex().column());
+  const QModelIndex target = model_->index(row, qMin(column, model_->columnCount() - 1));
+  if (!target.isValid()) return;
+  if (currentIndex() != target)
+    selectionModel()->setCurrentIndex(
+        target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  else if (!selectionModel()->isRowSelected(row, QModelIndex()))
+    selectionModel()->select(target,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  scrollTo(target);
+}
+
+void DBGrid::keyboardSearch(const QString&) {
+  // Typing changes nothing in this grid, not even the current row.
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* event) {
+  RunGuarded([&] { QTableView::mousePressEvent(event); });
+}
+
+void DBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  RunGuarded([&] { QTableView::mouseDoubleClickEvent(event); });
+}
+
+void DBGrid::SizeColumns() {
+  const QFontMetrics titles(horizontalHeader()->font());
+  const int charWidth = fontMetrics().averageCharWidth();
+  for (int column = 0; column < model_->columnCount(); ++column) {
+    Field* field = model_->ColumnField(column);
+    if (!field) continue;
+    const int width = qMax(titles.horizontalAdvance(field->FieldName()) + 12,
+                           ColumnChars(*field) * charWidth + 8);
+    setColumnWidth(column, width);
+  }
+}
+
+void DBGrid::RememberTopRow() {
+  topRowBeforeReset_ = rowAt(0);
+}
+
+void DBGrid::RestoreTopRow() {
+  // Re-read rows keep the scroll position where they can, and the current row in sight.
+  const int top = topRowBeforeReset_;
+  topRowBeforeReset_ = -1;
+  doItemsLayout();
+  if (top > 0 && top < model_->rowCount())
+    scrollTo(model_->index(top, 0), QAbstractItemView::PositionAtTop);
+  FollowDataset(model_->CurrentRow());
+}

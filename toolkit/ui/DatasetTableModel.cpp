@@ -1,0 +1,243 @@
+#include "toolkit/ui/DatasetTableModel.h"
+
+#include "toolkit/ui/ErrorDisplay.h"
+
+const QString DatasetTableModel::kBrowseMark = QStringLiteral("\u25B6");
+const QString DatasetTableModel::kEditMark = QStringLiteral("I");
+const QString DatasetTableModel::kInsertMark = QStringLiteral("*");
+
+class DatasetTableModel::Link final : public DataLink {
+ public:
+  explicit Link(DatasetTableModel& model) : model_(model) {}
+  void OnDataEvent(const DataEventArgs& args) override { model_.OnDataEvent(args); }
+
+ private:
+  DatasetTableModel& model_;
+};
+
+namespace {
+
+bool IsNumeric(FieldType type) {
+  switch (type) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::BigInt:
+    case FieldType::Double:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+DatasetTableModel::DatasetTableModel(QObject* parent)
+    : QAbstractTableModel(parent), link_(std::make_unique<Link>(*this)) {}
+
+DatasetTableModel::~DatasetTableModel() = default;
+
+DataSource* DatasetTableModel::GetDataSource() const {
+  return link_->GetDataSource();
+}
+
+void DatasetTableModel::SetDataSource(DataSource* source) {
+  link_->SetDataSource(source);
+  Reset();
+}
+
+Dataset* DatasetTableModel::DataSet() const {
+  Dataset* dataset = link_->DataSet();
+  return dataset && dataset->Active() ? dataset : nullptr;
+}
+
+Field* DatasetTableModel::ColumnField(int column) const {
+  Dataset* dataset = DataSet();
+  if (!dataset || column < 0 || column >= columns_.size()) return nullptr;
+  return dataset->Fields(columns_[column]);
+}
+
+int DatasetTableModel::CurrentRow() const {
+  Dataset* dataset = DataSet();
+  if (!dataset) return -1;
+  const int row = dataset->RecNo();
+  return row < rows_ ? row : -1;
+}
+
+int DatasetTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rows_;
+}
+
+int DatasetTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant DatasetTableModel::data(const QModelIndex& index, int role) const {
+  Dataset* dataset = DataSet();
+  if (!dataset || !index.isValid() || index.row() >= rows_ || index.column() >= columns_.size())
+    return {};
+  const int fieldIndex = columns_[index.column()];
+  // Painting must not raise: a cell that cannot be read shows empty.
+  try {
+    switch (role) {
+      case Qt::DisplayRole:
+        return dataset->DisplayText(index.row(), fieldIndex);
+      case Qt::TextAlignmentRole:
+        return QVariant::fromValue(
+            Qt::AlignVCenter |
+            (IsNumeric(dataset->Fields(fieldIndex)->DataType()) ? Qt::AlignRight : Qt::AlignLeft));
+      default:
+        return {};
+    }
+  } catch (...) {
+    return {};
+  }
+}
+
+QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal) {
+    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    Field* field = ColumnField(section);
+    return field ? field->FieldName() : QVariant();
+  }
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignCenter);
+  if (role != Qt::DisplayRole) return {};
+  if (section != CurrentRow()) return QString();
+  switch (GetDataSource()->State()) {
+    case DatasetState::Edit:
+      return kEditMark;
+    case DatasetState::Insert:
+      return kInsertMark;
+    default:
+      return kBrowseMark;
+  }
+}
+
+Qt::ItemFlags DatasetTableModel::flags(const QModelIndex& index) const {
+  // Never editable: rows change only through the dataset's own operations.
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+bool DatasetTableModel::canFetchMore(const QModelIndex& parent) const {
+  Dataset* dataset = DataSet();
+  return !parent.isValid() && dataset && dataset->CanFetchMore();
+}
+
+void DatasetTableModel::fetchMore(const QModelIndex& parent) {
+  if (parent.isValid()) return;
+  RunGuarded([&] {
+    if (Dataset* dataset = DataSet()) {
+      dataset->FetchMore(kFetchBatch);
+      SyncRowCount();
+    }
+  });
+}
+
+void DatasetTableModel::OnDataEvent(const DataEventArgs& args) {
+  ++handling_;
+  struct Done {
+    int& count;
+    ~Done() { --count; }
+  } done{handling_};
+  switch (args.event) {
+    case DataEvent::ActiveChange:
+    case DataEvent::DataSetChange:
+      Reset();
+      return;
+    case DataEvent::RowInserted:
+      RowInserted(args.row);
+      break;
+    case DataEvent::RowRemoved:
+      RowRemoved(args.row);
+      break;
+    case DataEvent::RowsFetched:
+      SyncRowCount();
+      break;
+    case DataEvent::RecordChange:
+    case DataEvent::FieldChange:
+      SyncRowCount();
+      RefreshRow(CurrentRow(), args.field);
+      break;
+    case DataEvent::Scroll:
+    case DataEvent::StateChange:
+      SyncRowCount();
+      break;
+    case DataEvent::UpdateRecord:
+      return;
+  }
+  RefreshIndicator();
+  if (args.event == DataEvent::Scroll || args.event == DataEvent::RowInserted ||
+      args.event == DataEvent::RowRemoved)
+    emit currentRowChanged(CurrentRow());
+}
+
+void DatasetTableModel::Reset() {
+  beginResetModel();
+  columns_.clear();
+  rows_ = 0;
+  if (Dataset* dataset = DataSet()) {
+    for (int i = 0; i < dataset->FieldCount(); ++i)
+      if (dataset->Fields(i)->Visible()) columns_.append(i);
+    rows_ = dataset->RowCount();
+  }
+  indicatorRow_ = CurrentRow();
+  endResetModel();
+  emit currentRowChanged(indicatorRow_);
+}
+
+void DatasetTableModel::SyncRowCount() {
+  Dataset* dataset = DataSet();
+  const int rows = dataset ? dataset->RowCount() : 0;
+  if (rows == rows_) return;
+  if (rows < rows_) {
+    Reset();
+    return;
+  }
+  // Fetches only ever append.
+  beginInsertRows(QModelIndex(), rows_, rows - 1);
+  rows_ = rows;
+  endInsertRows();
+}
+
+void DatasetTableModel::RowInserted(int row) {
+  Dataset* dataset = DataSet();
+  if (!dataset || dataset->RowCount() < rows_ + 1 || row < 0 || row > rows_) {
+    Reset();
+    return;
+  }
+  beginInsertRows(QModelIndex(), row, row);
+  ++rows_;
+  endInsertRows();
+  SyncRowCount();  // rows the dataset fetched on the way
+}
+
+void DatasetTableModel::RowRemoved(int row) {
+  Dataset* dataset = DataSet();
+  if (!dataset || dataset->RowCount() < rows_ - 1 || row < 0 || row >= rows_) {
+    Reset();
+    return;
+  }
+  beginRemoveRows(QModelIndex(), row, row);
+  --rows_;
+  endRemoveRows();
+  SyncRowCount();  // a row fetched to fill the gap at the end
+}
+
+void DatasetTableModel::RefreshRow(int row, Field* field) {
+  if (row < 0 || row >= rows_ || columns_.isEmpty()) return;
+  int first = 0;
+  int last = int(columns_.size()) - 1;
+  if (field) {
+    const int column = int(columns_.indexOf(field->Index()));
+    if (column < 0) return;
+    first = last = column;
+  }
+  emit dataChanged(index(row, first), index(row, last));
+}
+
+void DatasetTableModel::RefreshIndicator() {
+  const int row = CurrentRow();
+  const int old = indicatorRow_;
+  indicatorRow_ = row;
+  if (old >= 0 && old < rows_ && old != row) emit headerDataChanged(Qt::Vertical, old, old);
+  if (row >= 0) emit headerDataChanged(Qt::Vertical, row, row);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// A table model over the dataset of a data source: one row per fetched row, one column per
+// visible field, in field order. Owns its data link; the data source and the dataset are not
+// owned.
+//
+// Rows come on demand: the view asks canFetchMore/fetchMore as it scrolls, and the model
+// fetches a batch from the dataset. Reading a cell never moves the current row. The vertical
+// header is the record indicator of the current row.
+
+#include <QAbstractTableModel>
+#include <QList>
+
+#include "toolkit/ui/DataSource.h"
+
+class DatasetTableModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  static constexpr int kFetchBatch = 256;
+  // Record indicator texts of the current row, by state.
+  static const QString kBrowseMark;
+  static const QString kEditMark;
+  static const QString kInsertMark;
+
+  explicit DatasetTableModel(QObject* parent = nullptr);
+  ~DatasetTableModel() override;
+
+  DataSource* GetDataSource() const;
+  void SetDataSource(DataSource* source);
+  Dataset* DataSet() const;  // nullptr when there is no dataset or it is closed
+
+  Field* ColumnField(int column) const;  // nullptr outside the columns
+  int CurrentRow() const;                // the dataset's current row, -1 when none
+  // True while the model follows a dataset event: view changes then are not the user's moves.
+  bool HandlingDatasetEvent() const { return handling_ > 0; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
+
+ signals:
+  // The dataset's current row moved (or the rows were re-read); -1 when there is none.
+  void currentRowChanged(int row);
+
+ private:
+  class Link;
+  void OnDataEvent(const DataEventArgs& args);
+  void Reset();
+  void SyncRowCount();  // follows rows that arrived without their own event
+  void RowInserted(int row);
+  void RowRemoved(int row);
+  void RefreshRow(int row, Field* field);
+  void RefreshIndicator();
+
+  std::unique_ptr<Link> link_;
+  QList<int> columns_;  // field index of each column
+  int rows_ = 0;        // the rows the views know of
+  int indicatorRow_ = -1;
+  int handling_ = 0;
+};
