@@ -2,6 +2,7 @@
 // order, the message loop, and the tear-down in reverse order.
 
 #include <QApplication>
+#include <QFont>
 #include <QScreen>
 #include <memory>
 
@@ -48,6 +49,15 @@ struct LongLivedObjects {
   }
 };
 
+// The designed layouts use Tahoma and MS Sans Serif, which Linux desktops rarely have: fall back
+// to faces of similar width so labels fit their places.
+void UseMetricCompatibleFonts() {
+  const QStringList narrowSans = {QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"),
+                                  QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")};
+  QFont::insertSubstitutions(QStringLiteral("Tahoma"), narrowSans);
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), narrowSans);
+}
+
 int Run() {
   LongLivedObjects objects;
   try {
@@ -88,6 +98,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvandel"));
+  // The application title (the error box caption). Set as the application name rather than
+  // the display name, which Qt would append to every window title.
+  QCoreApplication::setApplicationName(QStringLiteral("Corvandel"));
+  UseMetricCompatibleFonts();
   return Run();
 }

@@ -16,15 +16,18 @@ QStringList SchemaStatements() {
                      "  SALARY double precision,\n"
                      "  constraint PK_EMPLOYEE primary key (EMPNO) using index EMPLOYEE0)"),
       QStringLiteral("create index BYNAME on EMPLOYEE (LASTNAME, FIRSTNAME)"),
+      // The species number identifies the row in every statement of the species dataset,
+      // so it must be unique: a duplicate would make one update or delete hit two rows.
       QStringLiteral("create table BIOLIFE (\n"
-                     "  SPECIES_NO double precision,\n"
+                     "  SPECIES_NO double precision not null,\n"
                      "  CATEGORY varchar(15),\n"
                      "  COMMON_NAME varchar(30),\n"
                      "  SPECIES_NAME varchar(40),\n"
                      "  LENGTH__CM_ double precision,\n"
                      "  LENGTH_IN double precision,\n"
                      "  NOTES blob sub_type text,\n"
-                     "  GRAPHIC blob sub_type 0)"),
+                     "  GRAPHIC blob sub_type 0,\n"
+                     "  constraint PK_BIOLIFE primary key (SPECIES_NO))"),
       // No key column: rows are told apart by RDB$DB_KEY only.
       QStringLiteral("create table ANIMALS (\n"
                      "  NAME varchar(10),\n"

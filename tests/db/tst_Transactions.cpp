@@ -95,6 +95,9 @@ void TransactionsTest::refusedPostKeepsTypedValues_data() {
   QTest::newRow("value too long")
       << "create trigger T_BI for T before insert as begin new.SHORT = new.NAME; end" << 2
       << "Un valor es demasiado largo para su columna. ";
+  QTest::newRow("required value")
+      << "create trigger T_BI for T before insert as begin if (new.ID = 3) then new.ID = null; end"
+      << 3 << "Falta un valor obligatorio. ";
 }
 
 void TransactionsTest::refusedPostKeepsTypedValues() {

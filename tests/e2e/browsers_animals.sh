@@ -30,6 +30,14 @@ browsers_answer_question
 e2e_screenshot "$shots/browsers_animals_saved.png"
 e2e_key "$MAIN" alt+v
 sleep 0.5
+
+# The employee browser's two pages, for the record.
+browsers_open e "Employee"
+e2e_screenshot "$shots/browsers_employee_grid.png"
+# The "Ficha" tab, right of the grid page's tab.
+e2e_click "$MAIN" 307 94
+sleep 0.5
+e2e_screenshot "$shots/browsers_employee_record.png"
 e2e_close_main_window "$MAIN"
 e2e_expect_exit "$E2E_PID" 0
 

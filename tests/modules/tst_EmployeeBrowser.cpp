@@ -147,6 +147,8 @@ void EmployeeBrowserTest::duplicateNumberRefused() {
   BrowserFixture::Execute(frame, kAcGuardar);
 
   QCOMPARE(fixture.Errors().size(), 1);
+  QVERIFY2(fixture.Errors().first().startsWith("Ya existe un registro con esa clave."),
+           qPrintable(fixture.Errors().first()));
   QCOMPARE(frame->dsGeneral()->State(), DatasetState::Edit);
   QCOMPARE(frame->fieldEMPNO->text(), QStringLiteral("2"));
   QCOMPARE(frame->pgcEmpleados->currentIndex(), TTableBrowser::kRecordPage);

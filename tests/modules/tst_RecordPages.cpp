@@ -245,6 +245,10 @@ void RecordPagesTest::refusedPostKeepsTypedValues() {
   }
 
   QCOMPARE(fixture.Errors().size(), 1);
+  if (cause == "lock") {
+    QVERIFY2(fixture.Errors().first().startsWith("Otro usuario está modificando este registro."),
+             qPrintable(fixture.Errors().first()));
+  }
   QCOMPARE(frame->dsGeneral()->State(), DatasetState::Edit);
   QCOMPARE(frame->pgcAnimales->currentIndex(), TTableBrowser::kRecordPage);
   QCOMPARE(edit->text(), typed);

@@ -43,7 +43,7 @@ class SchemaTest : public QObject {
                                                            Column("HIREDATE", kTimestamp),
                                                            Column("SALARY", kDouble)};
     QTest::newRow("BIOLIFE") << "BIOLIFE"
-                             << QStringList{Column("SPECIES_NO", kDouble),
+                             << QStringList{Column("SPECIES_NO", kDouble, 0, 0, true),
                                             Column("CATEGORY", kVarchar, 0, 15),
                                             Column("COMMON_NAME", kVarchar, 0, 30),
                                             Column("SPECIES_NAME", kVarchar, 0, 40),
@@ -89,13 +89,22 @@ class SchemaTest : public QObject {
     QCOMPARE(actual, (QStringList{"BYNAME 0 LASTNAME", "BYNAME 0 FIRSTNAME", "EMPLOYEE0 1 EMPNO"}));
   }
 
-  // The unique index refuses a second employee with the same number.
-  void duplicateEmployeeNumberRefused() {
-    db_->exec(QStringLiteral("insert into EMPLOYEE (EMPNO, LASTNAME) values (7, 'Uno')"));
-    QVERIFY_THROWS_EXCEPTION(
-        Exception,
-        db_->exec(QStringLiteral("insert into EMPLOYEE (EMPNO, LASTNAME) values (7, 'Dos')")));
-    QCOMPARE(db_->scalar(QStringLiteral("select count(*) from EMPLOYEE")).toInt(), 1);
+  // The keys refuse a second employee or species with the same number, so no update or
+  // delete by number can ever reach two rows.
+  void duplicateNumberRefused_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("insert");
+    QTest::newRow("EMPLOYEE") << "EMPLOYEE"
+                              << "insert into EMPLOYEE (EMPNO, LASTNAME) values (7, '%1')";
+    QTest::newRow("BIOLIFE") << "BIOLIFE"
+                             << "insert into BIOLIFE (SPECIES_NO, COMMON_NAME) values (7, '%1')";
+  }
+  void duplicateNumberRefused() {
+    QFETCH(QString, table);
+    QFETCH(QString, insert);
+    db_->exec(insert.arg("Uno"));
+    QVERIFY_THROWS_EXCEPTION(Exception, db_->exec(insert.arg("Dos")));
+    QCOMPARE(db_->scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt(), 1);
   }
 
  private:

@@ -2,6 +2,7 @@
 // record on focus-out or post (and Modified with it), and bad values that lose nothing.
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -96,6 +97,17 @@ class TestDBEdit : public QObject {
     items_->Post();
     items_->Refresh();
     QCOMPARE(items_->FieldByName("NOTES").EditText(), QString("primera nota"));
+  }
+
+  void keyUsedToMoveOnDoesNotEditTheMemo() {
+    connect(notes_, &DBMemo::keyDown, this, [this](QKeyEvent* key) {
+      if (key->key() == Qt::Key_Return) name_->setFocus(Qt::TabFocusReason);
+    });
+    Focus(notes_);
+    QTest::keyClick(notes_, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), name_);
+    QCOMPARE(notes_->toPlainText(), QString("primera"));
+    QCOMPARE(items_->State(), DatasetState::Browse);
   }
 
   void refusedRecordRefusesTheKey_data() {

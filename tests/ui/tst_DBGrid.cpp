@@ -1,6 +1,7 @@
 // The data-aware grid over a real table: its columns, rows fetched as it scrolls, the current
 // row in both directions, Ctrl+Del, the pending insert on leaving, and no editing.
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -186,6 +187,29 @@ class TestDBGrid : public QObject {
     QCOMPARE(grid_->currentIndex().row(), 119);
     const QRect shown = grid_->viewport()->rect();
     QVERIFY(shown.intersects(grid_->visualRect(grid_->currentIndex())));
+  }
+
+  void modelKeepsTheItemModelContract() {
+    QVERIFY(Build(600));
+    QAbstractItemModelTester tester(grid_->DataModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    items_->Next();
+    items_->Insert();
+    items_->Cancel();
+    items_->Insert();
+    items_->FieldByName("ID").SetValue(1000);
+    items_->Post();
+    QVERIFY(items_->Locate("ID", 2));
+    items_->Delete();
+    items_->Refresh();
+    items_->Last();
+    QCOMPARE(grid_->DataModel()->rowCount(), 600);
+    QCOMPARE(grid_->currentIndex().row(), 599);
+    items_->Close();
+    QCOMPARE(grid_->DataModel()->rowCount(), 0);
+    QCOMPARE(grid_->DataModel()->columnCount(), 0);
+    items_->Open();
+    QTRY_VERIFY(grid_->DataModel()->rowCount() > 1);
   }
 
  private:

@@ -60,6 +60,8 @@ void Status::Check() {
     sentence = QStringLiteral("Ya existe un registro con esa clave. ");
   else if (Has(isc_string_truncation) || Has(isc_numeric_out_of_range) || Has(isc_arith_except))
     sentence = QStringLiteral("Un valor es demasiado largo para su columna. ");
+  else if (Has(isc_not_valid))
+    sentence = QStringLiteral("Falta un valor obligatorio. ");
   const QString text = sentence + EngineText(raw_);
   wrapper_.clearException();
   throw DatabaseError(text);

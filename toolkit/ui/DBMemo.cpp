@@ -100,7 +100,13 @@ void DBMemo::OnTextChanged() {
 
 void DBMemo::keyPressEvent(QKeyEvent* event) {
   RunGuarded([&] {
+    const bool hadFocus = hasFocus();
     emit keyDown(event);
+    // A handler that moved the focus on (Enter to the next control) has used the key up.
+    if (hadFocus && !hasFocus()) {
+      event->accept();
+      return;
+    }
     if (event->key() == Qt::Key_Escape && pending_) {
       Reload();
       event->accept();

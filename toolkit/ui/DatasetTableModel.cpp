@@ -76,11 +76,13 @@ QVariant DatasetTableModel::data(const QModelIndex& index, int role) const {
   if (!dataset || !index.isValid() || index.row() >= rows_ || index.column() >= columns_.size())
     return {};
   const int fieldIndex = columns_[index.column()];
+  const int row = DatasetRow(index.row());
+  if (row < 0) return {};
   // Painting must not raise: a cell that cannot be read shows empty.
   try {
     switch (role) {
       case Qt::DisplayRole:
-        return dataset->DisplayText(index.row(), fieldIndex);
+        return dataset->DisplayText(row, fieldIndex);
       case Qt::TextAlignmentRole:
         return QVariant::fromValue(
             Qt::AlignVCenter |
@@ -101,7 +103,7 @@ QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation,
   }
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignCenter);
   if (role != Qt::DisplayRole) return {};
-  if (section != CurrentRow()) return QString();
+  if (DatasetRow(section) != CurrentRow() || CurrentRow() < 0) return QString();
   switch (GetDataSource()->State()) {
     case DatasetState::Edit:
       return kEditMark;
@@ -118,12 +120,14 @@ Qt::ItemFlags DatasetTableModel::flags(const QModelIndex& index) const {
 }
 
 bool DatasetTableModel::canFetchMore(const QModelIndex& parent) const {
+  // Not while the model follows one of the dataset's own events: the dataset is not to be
+  // re-entered from its notifications; the view asks again once they are done.
   Dataset* dataset = DataSet();
-  return !parent.isValid() && dataset && dataset->CanFetchMore();
+  return !parent.isValid() && handling_ == 0 && dataset && dataset->CanFetchMore();
 }
 
 void DatasetTableModel::fetchMore(const QModelIndex& parent) {
-  if (parent.isValid()) return;
+  if (parent.isValid() || handling_ > 0) return;
   RunGuarded([&] {
     if (Dataset* dataset = DataSet()) {
       dataset->FetchMore(kFetchBatch);
@@ -204,8 +208,10 @@ void DatasetTableModel::RowInserted(int row) {
     Reset();
     return;
   }
+  shift_ = {row, +1};
   beginInsertRows(QModelIndex(), row, row);
   ++rows_;
+  shift_ = {};
   endInsertRows();
   SyncRowCount();  // rows the dataset fetched on the way
 }
@@ -216,10 +222,18 @@ void DatasetTableModel::RowRemoved(int row) {
     Reset();
     return;
   }
+  shift_ = {row, -1};
   beginRemoveRows(QModelIndex(), row, row);
   --rows_;
+  shift_ = {};
   endRemoveRows();
   SyncRowCount();  // a row fetched to fill the gap at the end
+}
+
+int DatasetTableModel::DatasetRow(int modelRow) const {
+  if (shift_.delta == 0 || modelRow < shift_.row) return modelRow;
+  if (shift_.delta > 0) return modelRow + 1;
+  return modelRow == shift_.row ? -1 : modelRow - 1;
 }
 
 void DatasetTableModel::RefreshRow(int row, Field* field) {

@@ -56,6 +56,14 @@ class DatasetTableModel : public QAbstractTableModel {
   void RefreshRow(int row, Field* field);
   void RefreshIndicator();
 
+  // The dataset announces a row inserted or removed after the fact; while the views are told
+  // (between begin and end), the model's rows still show the old order.
+  int DatasetRow(int modelRow) const;  // -1 for the row being removed
+  struct RowShift {
+    int row = -1;
+    int delta = 0;  // +1 insert, -1 remove, 0 none
+  } shift_;
+
   std::unique_ptr<Link> link_;
   QList<int> columns_;  // field index of each column
   int rows_ = 0;        // the rows the views know of
