@@ -1,8 +1,12 @@
 #include "tests/support/ScriptedDialogs.h"
 
-ScriptedDialogs::ScriptedDialogs() { SetDialogs(this); }
+ScriptedDialogs::ScriptedDialogs() {
+  SetDialogs(this);
+}
 
-ScriptedDialogs::~ScriptedDialogs() { SetDialogs(nullptr); }
+ScriptedDialogs::~ScriptedDialogs() {
+  SetDialogs(nullptr);
+}
 
 DialogButton ScriptedDialogs::Message(const MessageRequest& request) {
   messages.append(request);

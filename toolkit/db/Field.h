@@ -12,8 +12,18 @@
 
 class Dataset;
 
-enum class FieldType { Integer, SmallInt, BigInt, Double, String, Timestamp, Date, Time, TextBlob,
-                       BinaryBlob };
+enum class FieldType {
+  Integer,
+  SmallInt,
+  BigInt,
+  Double,
+  String,
+  Timestamp,
+  Date,
+  Time,
+  TextBlob,
+  BinaryBlob
+};
 
 class Field {
  public:

@@ -83,7 +83,13 @@ Dialogs& CurrentDialogs() {
   return installed ? *installed : real;
 }
 
-void SetDialogs(Dialogs* dialogs) { installed = dialogs; }
+void SetDialogs(Dialogs* dialogs) {
+  installed = dialogs;
+}
 
-DialogButtonSpec OkButton() { return {DialogButton::Ok, QStringLiteral("OK")}; }
-DialogButtonSpec CancelButton() { return {DialogButton::Cancel, QStringLiteral("Cancel")}; }
+DialogButtonSpec OkButton() {
+  return {DialogButton::Ok, QStringLiteral("OK")};
+}
+DialogButtonSpec CancelButton() {
+  return {DialogButton::Cancel, QStringLiteral("Cancel")};
+}
