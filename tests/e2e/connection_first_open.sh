@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# With no database named in the settings file, the program starts on its welcome page without
+# asking anything; the explanation and the open-file dialog come only when a table module is
+# first shown. Cancelling leaves the module unshown (and the error box explains why);
+# choosing the file opens it, and nothing is written back to the settings file.
+# Usage: connection_first_open.sh CORVANDEL MAKE_SAMPLE_DB
+set -u
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/browsers_common.sh"
+
+e2e_init "$1"
+DB="$E2E_DIR/dbdemos.gdb"
+"$2" "$DB" >"$E2E_DIR/maker.log" 2>&1 || e2e_fail "make_sample_db: $(cat "$E2E_DIR/maker.log")"
+printf '[APLICACION]\nCAPTION=Prueba -\n' >"$E2E_INI"
+cp "$E2E_INI" "$E2E_DIR/settings-before"
+e2e_start_xvfb 1024 768
+e2e_start_app
+MAIN=$(e2e_wait_window " - Help$")
+
+# The welcome page never touches the database: no box while it is shown.
+sleep 2
+[ "$(e2e_count_windows '^Corvandel$')" -eq 0 ] || e2e_fail "a box appeared on the welcome page"
+
+# Menu "Tablas" > "Employee", without waiting: the box comes while the module is being made.
+open_employee() {
+  e2e_key "$MAIN" alt+t
+  sleep 0.5
+  e2e_key "$MAIN" e
+}
+
+# First try: the explanation, then the dialog, cancelled: the error box, Help stays.
+open_employee
+box=$(e2e_wait_window '^Corvandel$' 15)
+sleep 0.3
+e2e_key "$box" Return
+dialog=$(e2e_wait_window '^(Open|Open File|Abrir)' 15)
+sleep 0.5
+e2e_key "$dialog" Escape
+error=$(e2e_wait_window '^Corvandel$' 15)
+sleep 0.3
+e2e_key "$error" Return
+sleep 0.5
+xdotool getwindowname "$MAIN" | grep -qE ' - Help$' || e2e_fail "caption changed after a cancelled dialog"
+
+# Second try: the explanation and the dialog again; this time the file is chosen.
+open_employee
+box=$(e2e_wait_window '^Corvandel$' 15)
+sleep 0.3
+e2e_key "$box" Return
+dialog=$(e2e_wait_window '^(Open|Open File|Abrir)' 15)
+sleep 0.5
+e2e_key "$dialog" ctrl+a
+xdotool type --delay 20 "$DB"
+e2e_key "$dialog" Return
+browsers_expect_module Employee
+cmp -s "$E2E_INI" "$E2E_DIR/settings-before" || e2e_fail "the settings file was changed"
+
+e2e_close_main_window "$MAIN"
+e2e_expect_exit "$E2E_PID" 0
+echo "PASS: connection asked only at the first table, cancel and choose both handled"
