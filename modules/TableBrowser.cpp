@@ -14,15 +14,7 @@ bool IsEnter(const QKeyEvent* key) {
   return key && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
 }
 
-const QColor kMoneyGreen(192, 220, 192);
-
 }  // namespace
-
-QFont BrowserFont(bool bold) {
-  QFont font(QStringLiteral("Tahoma"), 8);
-  font.setBold(bold);
-  return font;
-}
 
 TTableBrowser::TTableBrowser(const TBrowserLayout& layout, QWidget* parent)
     : TfrmCustomModule(parent) {
@@ -171,37 +163,25 @@ void TTableBrowser::LastFieldKeyDown(QKeyEvent* key) {
 }
 
 QLabel* TTableBrowser::MakeLabel(const char* name, const QString& text, int left, int top) {
-  auto* label = new QLabel(text, tabFicha);
-  label->setObjectName(QLatin1String(name));
-  label->setFont(BrowserFont(true));
-  label->setForegroundRole(QPalette::WindowText);
-  label->move(left, top);
-  label->adjustSize();
-  return label;
+  return MakeRecordLabel(tabFicha, name, text, left, top);
 }
 
 DBEdit* TTableBrowser::MakeEdit(const char* name, const QString& column, int left, int top,
                                 int width, bool enterMovesOn) {
-  auto* edit = new DBEdit(tabFicha);
-  edit->setObjectName(QLatin1String(name));
-  edit->SetDataSource(dsGeneral());
-  edit->SetDataField(column);
-  edit->setGeometry(left, top, width, 21);
-  if (enterMovesOn) {
-    OnKeyDown(edit, &DBEdit::keyDown, [this](QKeyEvent* key) { GeneralTeclaEnter(key); });
-  }
+  DBEdit* edit = MakeRecordEdit(tabFicha, dsGeneral(), name, column, left, top, width);
+  if (enterMovesOn) EnterMovesOn(edit);
   return edit;
+}
+
+void TTableBrowser::EnterMovesOn(DBEdit* edit) {
+  OnKeyDown(edit, &DBEdit::keyDown, [this](QKeyEvent* key) { GeneralTeclaEnter(key); });
 }
 
 void TTableBrowser::SetRecordTabOrder(const QList<QWidget*>& controls) {
   if (controls.isEmpty()) return;
   keyEdit_ = controls.first();
-  QPalette keyPalette = keyEdit_->palette();
-  keyPalette.setColor(QPalette::Base, kMoneyGreen);
-  keyEdit_->setPalette(keyPalette);
-  for (qsizetype i = 0; i + 1 < controls.size(); ++i) {
-    QWidget::setTabOrder(controls[i], controls[i + 1]);
-  }
+  MarkAsKeyEdit(keyEdit_);
+  ChainTabOrder(controls);
   QWidget::setTabOrder(controls.last(), btnVolver);
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "framework/CustomModule.h"
+#include "modules/RecordPageControls.h"
 #include "toolkit/ui/DBEdit.h"
 #include "toolkit/ui/DBGrid.h"
 #include "toolkit/ui/ErrorDisplay.h"
@@ -74,6 +75,8 @@ class TTableBrowser : public TfrmCustomModule {
   QLabel* MakeLabel(const char* name, const QString& text, int left, int top);
   DBEdit* MakeEdit(const char* name, const QString& column, int left, int top, int width,
                    bool enterMovesOn = true);
+  // The edit's key-down runs GeneralTeclaEnter.
+  void EnterMovesOn(DBEdit* edit);
   // Runs handler for every key press of control (signal: its key-down signal), guarded.
   template <class Control, class Signal>
   void OnKeyDown(Control* control, Signal signal, std::function<void(QKeyEvent*)> handler) {
@@ -97,6 +100,3 @@ class TTableBrowser : public TfrmCustomModule {
   QList<QObject*> enterOnlyMovesOn_;
   QObject* dataModule_ = nullptr;
 };
-
-// Label and grid font of the browsers.
-QFont BrowserFont(bool bold);

@@ -62,29 +62,11 @@ TwndFichaEmpleados::TwndFichaEmpleados(QWidget* parent) : TfrmCustomModule(paren
   setObjectName(QStringLiteral("wndFichaEmpleados"));
   resize(341, 255);
 
-  lab1 = MakeLabel("lab1", QStringLiteral("Código"), 49, 64);
-  lab2 = MakeLabel("lab2", QStringLiteral("Nombre"), 47, 91);
-  lab3 = MakeLabel("lab3", QStringLiteral("Apellido"), 49, 118);
-  lab4 = MakeLabel("lab4", QStringLiteral("F. Nacimiento"), 47, 145);
-  lab5 = MakeLabel("lab5", QStringLiteral("Ext. Telefono"), 49, 172);
-  lab6 = MakeLabel("lab6", QStringLiteral("Salario"), 49, 199);
-
-  // Created in tab order.
-  fieldEMPNO = MakeEdit("fieldEMPNO", QStringLiteral("EMPNO"), 128, 61, 57);
-  fieldFIRSTNAME = MakeEdit("fieldFIRSTNAME", QStringLiteral("FIRSTNAME"), 128, 88, 121);
-  fieldLASTNAME = MakeEdit("fieldLASTNAME", QStringLiteral("LASTNAME"), 128, 115, 121);
-  fieldHIREDATE = MakeEdit("fieldHIREDATE", QStringLiteral("HIREDATE"), 128, 142, 81);
-  fieldPHONEEXT = MakeEdit("fieldPHONEEXT", QStringLiteral("PHONEEXT"), 128, 169, 57);
-  fieldSALARY = MakeEdit("fieldSALARY", QStringLiteral("SALARY"), 128, 196, 57);
-  QWidget::setTabOrder(fieldEMPNO, fieldFIRSTNAME);
-  QWidget::setTabOrder(fieldFIRSTNAME, fieldLASTNAME);
-  QWidget::setTabOrder(fieldLASTNAME, fieldHIREDATE);
-  QWidget::setTabOrder(fieldHIREDATE, fieldPHONEEXT);
-  QWidget::setTabOrder(fieldPHONEEXT, fieldSALARY);
-
-  QPalette keyPalette = fieldEMPNO->palette();
-  keyPalette.setColor(QPalette::Base, QColor(192, 220, 192));
-  fieldEMPNO->setPalette(keyPalette);
+  BuildEmployeeFields(this, dsGeneral());
+  for (DBEdit* edit : EmployeeEdits()) {
+    connect(edit, &DBEdit::keyDown, this,
+            [this](QKeyEvent* key) { RunGuarded([&] { GeneralTeclaEnter(key); }); });
+  }
 
   spbVolver = new QToolButton(this);
   spbVolver->setObjectName(QStringLiteral("spbVolver"));
@@ -103,30 +85,6 @@ TwndFichaEmpleados::~TwndFichaEmpleados() {
   // The data module goes first, while the edits that show its dataset still exist.
   dsGeneral()->SetDataSet(nullptr);
   delete dmEditEmpleados_;
-}
-
-QLabel* TwndFichaEmpleados::MakeLabel(const char* name, const QString& text, int left, int top) {
-  auto* label = new QLabel(text, this);
-  label->setObjectName(QLatin1String(name));
-  QFont font(QStringLiteral("Tahoma"), 8);
-  font.setBold(true);
-  label->setFont(font);
-  label->setForegroundRole(QPalette::WindowText);
-  label->move(left, top);
-  label->adjustSize();
-  return label;
-}
-
-DBEdit* TwndFichaEmpleados::MakeEdit(const char* name, const QString& column, int left, int top,
-                                     int width) {
-  auto* edit = new DBEdit(this);
-  edit->setObjectName(QLatin1String(name));
-  edit->SetDataSource(dsGeneral());
-  edit->SetDataField(column);
-  edit->setGeometry(left, top, width, 21);
-  connect(edit, &DBEdit::keyDown, this,
-          [this](QKeyEvent* key) { RunGuarded([&] { GeneralTeclaEnter(key); }); });
-  return edit;
 }
 
 void TwndFichaEmpleados::BindActions() {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "framework/CustomModule.h"
+#include "modules/EmployeeFields.h"
 #include "toolkit/ui/DBEdit.h"
 
 class Dataset;
@@ -22,7 +23,7 @@ struct TFichaEmpleadoParams {
 // Raises a Spanish Exception for a number that is not an integer.
 TFichaEmpleadoParams ConvertFichaEmpleadoParams(const TModuleParams& params);
 
-class TwndFichaEmpleados : public TfrmCustomModule {
+class TwndFichaEmpleados : public TfrmCustomModule, public TEmployeeFields {
   Q_OBJECT
  public:
   explicit TwndFichaEmpleados(QWidget* parent = nullptr);
@@ -40,18 +41,7 @@ class TwndFichaEmpleados : public TfrmCustomModule {
 
   TdmEditEmpleados* DataModule() const { return dmEditEmpleados_; }
 
-  QLabel* lab1;
-  QLabel* lab2;
-  QLabel* lab3;
-  QLabel* lab4;
-  QLabel* lab5;
-  QLabel* lab6;
-  DBEdit* fieldEMPNO;
-  DBEdit* fieldFIRSTNAME;
-  DBEdit* fieldLASTNAME;
-  DBEdit* fieldHIREDATE;
-  DBEdit* fieldPHONEEXT;
-  DBEdit* fieldSALARY;
+  // lab1..lab6 and fieldEMPNO..fieldSALARY come from TEmployeeFields.
   QToolButton* spbVolver;
 
  protected:
@@ -66,8 +56,6 @@ class TwndFichaEmpleados : public TfrmCustomModule {
   void spbVolverClick();
   // Steps shared by the first and every later opening: parameters, row, data source.
   void OpenFromParams(const TModuleParams& params);
-  QLabel* MakeLabel(const char* name, const QString& text, int left, int top);
-  DBEdit* MakeEdit(const char* name, const QString& column, int left, int top, int width);
 
   TdmEditEmpleados* dmEditEmpleados_ = nullptr;
 };

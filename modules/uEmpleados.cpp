@@ -31,22 +31,14 @@ TwndEmpleados::TwndEmpleados(QWidget* parent) : TTableBrowser(kLayout, parent) {
   pgcEmpleados = PageControl();
   rejillaEmpleados = Grid();
 
-  lab1 = MakeLabel("lab1", QStringLiteral("Código"), 49, 64);
-  lab2 = MakeLabel("lab2", QStringLiteral("Nombre"), 47, 91);
-  lab3 = MakeLabel("lab3", QStringLiteral("Apellido"), 49, 118);
-  lab4 = MakeLabel("lab4", QStringLiteral("F. Nacimiento"), 47, 145);
-  lab5 = MakeLabel("lab5", QStringLiteral("Ext. Telefono"), 49, 172);
-  lab6 = MakeLabel("lab6", QStringLiteral("Salario"), 49, 199);
-
-  fieldEMPNO = MakeEdit("fieldEMPNO", QStringLiteral("EMPNO"), 128, 61, 57);
-  fieldFIRSTNAME = MakeEdit("fieldFIRSTNAME", QStringLiteral("FIRSTNAME"), 128, 88, 121);
-  fieldLASTNAME = MakeEdit("fieldLASTNAME", QStringLiteral("LASTNAME"), 128, 115, 121);
-  fieldHIREDATE = MakeEdit("fieldHIREDATE", QStringLiteral("HIREDATE"), 128, 142, 81);
-  fieldPHONEEXT = MakeEdit("fieldPHONEEXT", QStringLiteral("PHONEEXT"), 128, 169, 57);
-  fieldSALARY = MakeEdit("fieldSALARY", QStringLiteral("SALARY"), 128, 196, 57, false);
+  BuildEmployeeFields(tabFicha, dsGeneral());
+  const QList<DBEdit*> edits = EmployeeEdits();
+  for (DBEdit* edit : edits) {
+    if (edit != fieldSALARY) EnterMovesOn(edit);
+  }
+  // The last field offers to save instead.
   OnKeyDown(fieldSALARY, &DBEdit::keyDown, [this](QKeyEvent* key) { fieldSALARYKeyDown(key); });
-  SetRecordTabOrder(
-      {fieldEMPNO, fieldFIRSTNAME, fieldLASTNAME, fieldHIREDATE, fieldPHONEEXT, fieldSALARY});
+  SetRecordTabOrder(QList<QWidget*>(edits.begin(), edits.end()));
 }
 
 TwndEmpleados::~TwndEmpleados() = default;

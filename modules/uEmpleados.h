@@ -6,11 +6,12 @@
 // Cancelar keeps the base behaviour: it discards the browser's own pending edit (started by
 // typing on the record page) and stays on the browser.
 
+#include "modules/EmployeeFields.h"
 #include "modules/TableBrowser.h"
 
 class TdmEmpleados;
 
-class TwndEmpleados : public TTableBrowser {
+class TwndEmpleados : public TTableBrowser, public TEmployeeFields {
   Q_OBJECT
  public:
   explicit TwndEmpleados(QWidget* parent = nullptr);
@@ -25,18 +26,7 @@ class TwndEmpleados : public TTableBrowser {
 
   QTabWidget* pgcEmpleados;
   DBGrid* rejillaEmpleados;
-  QLabel* lab1;
-  QLabel* lab2;
-  QLabel* lab3;
-  QLabel* lab4;
-  QLabel* lab5;
-  QLabel* lab6;
-  DBEdit* fieldEMPNO;
-  DBEdit* fieldFIRSTNAME;
-  DBEdit* fieldLASTNAME;
-  DBEdit* fieldHIREDATE;
-  DBEdit* fieldPHONEEXT;
-  DBEdit* fieldSALARY;
+  // lab1..lab6 and fieldEMPNO..fieldSALARY come from TEmployeeFields, on the record page.
 
   void rejillaEmpleadosDblClick();
   void fieldSALARYKeyDown(QKeyEvent* key);

@@ -20,28 +20,6 @@ DBImage::DBImage(QWidget* parent) : QFrame(parent) {
 
 DBImage::~DBImage() = default;
 
-DataSource* DBImage::GetDataSource() const {
-  return link_.GetDataSource();
-}
-
-void DBImage::SetDataSource(DataSource* source) {
-  link_.SetDataSource(source);
-  Invalidate();
-}
-
-QString DBImage::DataField() const {
-  return link_.FieldName();
-}
-
-void DBImage::SetDataField(const QString& name) {
-  link_.SetFieldName(name);
-  Invalidate();
-}
-
-Field* DBImage::GetField() const {
-  return link_.GetField();
-}
-
 void DBImage::Invalidate() {
   loaded_ = false;
   picture_ = QImage();

@@ -1,6 +1,7 @@
 #pragma once
 // Shows the picture held in a blob field of a data source's current record, stretched to fill
-// the control. Owns its data link and its decoded picture; the data source is not owned.
+// the control. Owns its data link (through FieldBinding) and its decoded picture; the data
+// source is not owned.
 //
 // The blob is read only when the control paints while visible, so pictures on hidden pages are
 // never fetched; a blob that is null or not a picture shows an empty control.
@@ -8,19 +9,13 @@
 #include <QFrame>
 #include <QImage>
 
-#include "toolkit/ui/FieldDataLink.h"
+#include "toolkit/ui/FieldBinding.h"
 
-class DBImage : public QFrame {
+class DBImage : public QFrame, public FieldBinding {
   Q_OBJECT
  public:
   explicit DBImage(QWidget* parent = nullptr);
   ~DBImage() override;
-
-  DataSource* GetDataSource() const;
-  void SetDataSource(DataSource* source);
-  QString DataField() const;
-  void SetDataField(const QString& name);
-  Field* GetField() const;  // nullptr when inactive or not found
 
   // How many times the control has read its blob (each read goes to the database).
   int BlobReads() const { return blobReads_; }
@@ -42,9 +37,9 @@ class DBImage : public QFrame {
 
  private:
   void Invalidate();  // drops the picture; the next paint reads the blob again
+  void FieldRebound() override { Invalidate(); }
   void LoadPicture();
 
-  FieldDataLink link_;
   QImage picture_;
   bool loaded_ = false;
   int blobReads_ = 0;

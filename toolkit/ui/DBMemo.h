@@ -1,29 +1,17 @@
 #pragma once
 // A multi-line edit of one text field (a text blob or a string column) of a data source's
-// current record. Owns its data link only; the data source and the dataset are not owned.
-//
-// Same cycle as DBEdit: the first key that changes the text starts an edit of the record; the
-// text reaches the record when the memo loses the focus or when the record is posted.
+// current record. Owns its data link only (through TextFieldBinding, which also runs its
+// editing cycle, the same as DBEdit's); the data source and the dataset are not owned.
 
 #include <QPlainTextEdit>
 
-#include "toolkit/ui/FieldDataLink.h"
+#include "toolkit/ui/TextFieldBinding.h"
 
-class DBMemo : public QPlainTextEdit {
+class DBMemo : public QPlainTextEdit, public TextFieldBinding {
   Q_OBJECT
  public:
   explicit DBMemo(QWidget* parent = nullptr);
   ~DBMemo() override;
-
-  DataSource* GetDataSource() const;
-  void SetDataSource(DataSource* source);
-  QString DataField() const;
-  void SetDataField(const QString& name);
-  Field* GetField() const;  // nullptr when inactive or not found
-
-  bool HasPendingValue() const { return pending_; }
-  void UpdateRecord();  // raises the field's error when the text does not fit
-  void Reload();
 
  signals:
   // Every key press, before the memo handles it (the key is not consumed).
@@ -34,11 +22,9 @@ class DBMemo : public QPlainTextEdit {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  void OnStateChange();
-  void OnTextChanged();
+  QString ShownText() const override { return toPlainText(); }
+  void ShowText(const QString& value) override;
+  void ShowReadOnly(bool readOnly) override { setReadOnly(readOnly); }
 
-  FieldDataLink link_;
-  bool pending_ = false;
-  bool writing_ = false;
-  bool loading_ = false;
+  bool loading_ = false;  // the text changes because the memo shows it, not because of typing
 };
