@@ -37,7 +37,7 @@ trap cleanup EXIT INT TERM
 window="$(timeout 60 xdotool search --sync --onlyvisible --name 'VANTARO|Corvandel' | head -n1 || true)"
 sleep 2
 shot="$BUILD/corvandel-main-window.png"
-import -window root "$shot"
+import -window "${window:-root}" "$shot"
 echo "Corvandel is running on virtual display $DISPLAY (window $window)."
 echo "Screenshot of the main window: $shot"
 echo "Press Ctrl+C to stop."
