@@ -5,6 +5,7 @@
 
 #include "tests/db/DbTestSupport.h"
 #include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/Statement.h"
 #include "toolkit/db/TableDataset.h"
 
 class TableDatasetTest : public QObject {
@@ -20,6 +21,9 @@ class TableDatasetTest : public QObject {
   void refreshSeesOtherTransactionsWork();
   void locate();
   void unknownTable();
+  void rowsFarIntoATableWrittenBack();
+  void octetsColumnsKeepTheirBytes_data();
+  void octetsColumnsKeepTheirBytes();
 };
 
 namespace {
@@ -48,6 +52,14 @@ struct Items {
     ds.SetTableName("ITEMS");
   }
 };
+
+// The record-number part of a row identifier (its last four bytes) holds a byte of 0x80 or more.
+bool HighRecordNumberByte(const QByteArray& dbKey) {
+  if (dbKey.size() != 8) return false;
+  for (int i = 4; i < 8; ++i)
+    if (static_cast<unsigned char>(dbKey.at(i)) >= 0x80) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -214,6 +226,116 @@ void TableDatasetTest::unknownTable() {
     QCOMPARE(e.message(), QString("No existe la tabla 'NADA'"));
   }
   QVERIFY(!ds.Active());
+}
+
+void TableDatasetTest::rowsFarIntoATableWrittenBack() {
+  TestDatabase db;
+  db.exec("create table BIG (ID integer not null, NAME varchar(20))");  // no key: by DB_KEY
+  {
+    Statement insert(db.database(), db.transaction(), "insert into BIG values (?, ?)");
+    for (int i = 1; i <= 3000; ++i) {
+      insert.SetParam(0, i);
+      insert.SetParam(1, QStringLiteral("Fila %1").arg(i));
+      insert.Execute();
+    }
+  }
+  db.transaction().Commit();
+  int target = 0;
+  QByteArray dbKey;
+  for (const QVariantList& row : db.rows("select ID, RDB$DB_KEY from BIG order by ID")) {
+    if (HighRecordNumberByte(row.at(1).toByteArray())) {
+      target = row.at(0).toInt();
+      dbKey = row.at(1).toByteArray();
+      break;
+    }
+  }
+  QVERIFY2(target > 0, "no row identifier with a byte of 0x80 or more");
+  {
+    // The identifier is bound as the bytes it is.
+    Statement byKey(db.database(), db.transaction(), "select ID from BIG where RDB$DB_KEY = ?");
+    byKey.SetParam(0, dbKey);
+    QVERIFY(byKey.Fetch());
+    QCOMPARE(byKey.ColumnValue(0), QVariant(target));
+  }
+
+  TableDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("BIG");
+  ds.AfterPost = [](Dataset& d) { d.GetTransaction()->CommitRetaining(); };
+  ds.AfterDelete = ds.AfterPost;
+  ds.Open();
+  QVERIFY(ds.Locate("ID", target));
+  const int recNo = ds.RecNo();
+  ds.Edit();
+  ds.FieldByName("NAME").SetValue("Cambiada");
+  ds.Post();  // written and read back by its row identifier
+  QCOMPARE(db.scalar(QStringLiteral("select NAME from BIG where ID = %1").arg(target)),
+           QVariant("Cambiada"));
+  QCOMPARE(ds.FieldByName("NAME").Value(), QVariant("Cambiada"));
+
+  // Found again by its row identifier after a re-read.
+  db.exec(QStringLiteral("update BIG set NAME = 'Fuera' where ID = %1").arg(target));
+  ds.Refresh();
+  QCOMPARE(ds.RecNo(), recNo);
+  QCOMPARE(ds.FieldByName("ID").Value(), QVariant(target));
+  QCOMPARE(ds.FieldByName("NAME").Value(), QVariant("Fuera"));
+
+  ds.Delete();
+  QCOMPARE(db.scalar(QStringLiteral("select count(*) from BIG where ID = %1").arg(target)),
+           QVariant(0));
+  QCOMPARE(db.scalar("select count(*) from BIG"), QVariant(2999));
+}
+
+void TableDatasetTest::octetsColumnsKeepTheirBytes_data() {
+  QTest::addColumn<QString>("type");
+  QTest::addColumn<QByteArray>("value");
+  QTest::addColumn<QByteArray>("stored");
+  // Not valid UTF-8 on purpose; a fixed-length column is padded with zero bytes.
+  const QByteArray bytes("\x80\xff\x00\xc3\x28\xe9", 6);
+  QTest::newRow("char") << "char(8) character set octets" << bytes << bytes + QByteArray(2, '\0');
+  QTest::newRow("varchar") << "varchar(8) character set octets" << bytes << bytes;
+}
+
+void TableDatasetTest::octetsColumnsKeepTheirBytes() {
+  QFETCH(QString, type);
+  QFETCH(QByteArray, value);
+  QFETCH(QByteArray, stored);
+  TestDatabase db;
+  db.exec(QStringLiteral("create table BIN (ID integer not null primary key, RAW %1, "
+                         "NAME varchar(10))")
+              .arg(type));
+  TableDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("BIN");
+  ds.AfterPost = [](Dataset& d) { d.GetTransaction()->CommitRetaining(); };
+  ds.Open();
+  ds.Insert();
+  ds.FieldByName("ID").SetValue(1);
+  ds.FieldByName("RAW").SetValue(value);
+  ds.Post();
+  QCOMPARE(db.scalar("select RAW from BIN"), QVariant(stored));
+  QCOMPARE(ds.FieldByName("RAW").Value(), QVariant(stored));
+
+  // Other columns changed, and the shown text typed back: the bytes stay as they are.
+  ds.Edit();
+  ds.FieldByName("NAME").SetValue("otro");
+  ds.FieldByName("RAW").SetText(ds.FieldByName("RAW").EditText());
+  ds.Post();
+  QCOMPARE(db.scalar("select RAW from BIN"), QVariant(stored));
+
+  // One byte too many is refused and the edit goes on.
+  ds.Edit();
+  QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.FieldByName("RAW").SetValue(QByteArray(9, '\x90')));
+  QCOMPARE(ds.State(), DatasetState::Edit);
+  ds.Cancel();
+
+  QVERIFY(ds.Locate("RAW", stored));
+  Statement byBytes(db.database(), db.transaction(), "select ID from BIN where RAW = ?");
+  byBytes.SetParam(0, stored);
+  QVERIFY(byBytes.Fetch());
+  QCOMPARE(byBytes.ColumnValue(0), QVariant(1));
 }
 
 QTEST_GUILESS_MAIN(TableDatasetTest)

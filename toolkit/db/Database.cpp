@@ -55,6 +55,17 @@ Firebird::IAttachment* Database::Impl::Attachment(Database& self) {
   return attachment.get();
 }
 
+fb::Prepared& Database::Impl::CachedStatement(Database& self, Firebird::ITransaction* transaction,
+                                              const QString& sql) {
+  auto it = cachedStatements.find(sql);
+  if (it == cachedStatements.end())
+    it = cachedStatements
+             .emplace(sql, std::make_unique<fb::Prepared>(Attachment(self), transaction, sql))
+             .first;
+  it->second->SetTransaction(transaction);
+  return *it->second;
+}
+
 Database::Database(QObject* parent) : QObject(parent), impl_(std::make_unique<Impl>()) {}
 
 Database::~Database() {
@@ -138,6 +149,7 @@ void Database::Close() {
   impl_->transactions.clear();
   for (const QPointer<Transaction>& t : transactions)
     if (t) t->impl().Abandon();
+  impl_->cachedStatements.clear();
   fb::Status status;
   impl_->attachment->detach(&status);
   if (!status.Failed()) {

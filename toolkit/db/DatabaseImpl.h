@@ -1,12 +1,15 @@
 #pragma once
-// Private to the data layer: the state behind a Database. Owns the Firebird attachment; the
-// transactions it lists are watched, not owned.
+// Private to the data layer: the state behind a Database. Owns the Firebird attachment and the
+// statements it keeps prepared; the transactions it lists are watched, not owned.
 
 #include <QList>
 #include <QPointer>
+#include <map>
+#include <memory>
 
 #include "toolkit/db/Database.h"
 #include "toolkit/db/FirebirdApi.h"
+#include "toolkit/db/Prepared.h"
 #include "toolkit/db/Transaction.h"
 
 struct Database::Impl {
@@ -17,6 +20,14 @@ struct Database::Impl {
   fb::Ref<Firebird::IAttachment> attachment;
   QList<QPointer<Transaction>> transactions;  // those that started on this attachment
 
+  // Statements the data layer runs again and again (reading a table's description), prepared
+  // once per connection; freed before the attachment goes.
+  std::map<QString, std::unique_ptr<fb::Prepared>> cachedStatements;
+
   // The attachment; connects first when needed.
   Firebird::IAttachment* Attachment(Database& self);
+  // A statement prepared on the first call for this text, kept until the connection closes.
+  // Its user runs it to the end before anyone else can ask for it (one cursor at a time).
+  fb::Prepared& CachedStatement(Database& self, Firebird::ITransaction* transaction,
+                                const QString& sql);
 };

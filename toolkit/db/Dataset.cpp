@@ -328,7 +328,7 @@ void Dataset::Impl::BuildFields() {
           self, layout.columns[static_cast<size_t>(layout.IndexOf(n))].name);
     const int column = layout.IndexOf(n);
     const fb::Column& c = layout.columns[static_cast<size_t>(column)];
-    field->Bind(static_cast<int>(next.size()), column, c.fieldType, c.chars);
+    field->Bind(static_cast<int>(next.size()), column, c.fieldType, c.chars, c.IsOctets());
     field->SetVisible(!hiddenFields.contains(n, Qt::CaseInsensitive));
     next.push_back(std::move(field));
   }
@@ -717,7 +717,7 @@ bool Dataset::Locate(const QString& fieldName, const QVariant& value) {
   if (c.IsBlob()) return false;
   std::vector<char> probe(d.layout.length, 0);
   try {
-    const QVariant target = CoerceValue(c.fieldType, 0, value, c.name);
+    const QVariant target = CoerceValue(c.fieldType, 0, value, c.name, c.IsOctets());
     fb::Encode(c, probe.data(), target, c.name);
   } catch (const DatabaseError&) {
     return false;  // a value the column cannot hold matches no row
@@ -838,7 +838,7 @@ QString FieldImpl::TextAt(int row) const {
     if (!buffer) return {};
     return type_ == FieldType::TextBlob ? QStringLiteral("(MEMO)") : QStringLiteral("(BLOB)");
   }
-  return TextOf(type_, d.ColumnValue(column_, row));
+  return TextOf(type_, d.ColumnValue(column_, row), octets_);
 }
 
 QString FieldImpl::DisplayText() const {
@@ -847,7 +847,7 @@ QString FieldImpl::DisplayText() const {
 
 QString FieldImpl::EditText() const {
   if (type_ == FieldType::BinaryBlob) return {};
-  return TextOf(type_, Value());
+  return TextOf(type_, Value(), octets_);
 }
 
 void FieldImpl::Store(const QVariant& canonical) {
@@ -871,7 +871,7 @@ void FieldImpl::SetValue(const QVariant& value) {
   if (!d.Editing())
     throw DatabaseError(
         QStringLiteral("El conjunto de datos no está en modo de edición (campo %1)").arg(name_));
-  Store(CoerceValue(type_, size_, value, name_));
+  Store(CoerceValue(type_, size_, value, name_, octets_));
 }
 
 void FieldImpl::SetText(const QString& text) {
@@ -879,5 +879,5 @@ void FieldImpl::SetText(const QString& text) {
   if (!d.Editing())
     throw DatabaseError(
         QStringLiteral("El conjunto de datos no está en modo de edición (campo %1)").arg(name_));
-  Store(ParseText(type_, size_, text, name_));
+  Store(ParseText(type_, size_, text, name_, octets_));
 }

@@ -121,11 +121,12 @@ class FieldImpl final : public Field {
   void SetText(const QString& text) override;
 
   // Set by the dataset each time it opens.
-  void Bind(int index, int column, FieldType type, int size) {
+  void Bind(int index, int column, FieldType type, int size, bool octets) {
     index_ = index;
     column_ = column;
     type_ = type;
     size_ = size;
+    octets_ = octets;
   }
   int Column() const { return column_; }
   QString TextAt(int row) const;
@@ -137,6 +138,7 @@ class FieldImpl final : public Field {
   QString name_;
   FieldType type_ = FieldType::String;
   int size_ = 0;
+  bool octets_ = false;  // raw bytes (CHARACTER SET OCTETS)
   int index_ = 0;
   int column_ = -1;
   bool visible_ = true;

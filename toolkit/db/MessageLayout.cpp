@@ -6,6 +6,7 @@
 
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/FirebirdApi.h"
+#include "toolkit/db/ValueConversion.h"
 
 namespace fb {
 
@@ -57,8 +58,9 @@ Layout Layout::From(Firebird::IMessageMetadata* metadata) {
     c.fieldType = FieldTypeOf(c.sqlType, c.subType, c.scale);
     if (c.fieldType == FieldType::String) {
       // Octets (charset 1) hold one byte per character; UTF8 text up to four.
-      c.chars = (c.charSet == 1 || c.charSet == 0) ? static_cast<int>(c.length)
-                                                   : static_cast<int>(c.length) / kBytesPerChar;
+      c.chars = (c.charSet == Column::kOctetsCharSet || c.charSet == 0)
+                    ? static_cast<int>(c.length)
+                    : static_cast<int>(c.length) / kBytesPerChar;
     }
     layout.columns.push_back(std::move(c));
   }
@@ -115,6 +117,12 @@ ISC_TIME EncodeTime(const QTime& t) {
                             static_cast<unsigned>(t.msec()) * 10);
 }
 
+// A QByteArray as it is; text into an octets column one byte per character (see CoerceValue).
+QByteArray OctetsOrUtf8(const Column& c, const QVariant& value) {
+  if (value.typeId() == QMetaType::QByteArray) return value.toByteArray();
+  return CoerceValue(FieldType::String, 0, value, c.name, c.IsOctets()).toByteArray();
+}
+
 }  // namespace
 
 QVariant Decode(const Column& c, const char* message) {
@@ -147,11 +155,11 @@ QVariant Decode(const Column& c, const char* message) {
       return TimeOf(Read<ISC_TIME>(p));
     case SQL_VARYING: {
       const unsigned short n = Read<unsigned short>(p);
-      if (c.charSet == 1) return QByteArray(p + 2, n);
+      if (c.IsOctets()) return QByteArray(p + 2, n);
       return QString::fromUtf8(p + 2, n);
     }
     case SQL_TEXT: {
-      if (c.charSet == 1) return QByteArray(p, static_cast<int>(c.length));
+      if (c.IsOctets()) return QByteArray(p, static_cast<int>(c.length));
       // CHAR columns come padded with spaces up to their byte length.
       unsigned n = c.length;
       while (n > 0 && p[n - 1] == ' ') --n;
@@ -235,8 +243,9 @@ void Encode(const Column& c, char* message, const QVariant& value, const QString
       break;
     case SQL_VARYING:
     case SQL_TEXT: {
-      const QByteArray bytes =
-          value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+      const QByteArray bytes = value.typeId() == QMetaType::QByteArray || c.IsOctets()
+                                   ? OctetsOrUtf8(c, value)
+                                   : value.toString().toUtf8();
       if (static_cast<unsigned>(bytes.size()) > c.length)
         throw DatabaseError(
             QStringLiteral("El texto es demasiado largo para el campo %1 (máximo %2 caracteres)")
@@ -247,7 +256,9 @@ void Encode(const Column& c, char* message, const QVariant& value, const QString
         std::memcpy(p + 2, bytes.constData(), static_cast<size_t>(bytes.size()));
       } else {
         std::memcpy(p, bytes.constData(), static_cast<size_t>(bytes.size()));
-        std::memset(p + bytes.size(), ' ', c.length - static_cast<unsigned>(bytes.size()));
+        // The engine pads octets with zero bytes and text with spaces.
+        std::memset(p + bytes.size(), c.IsOctets() ? '\0' : ' ',
+                    c.length - static_cast<unsigned>(bytes.size()));
       }
       break;
     }

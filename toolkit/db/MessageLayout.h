@@ -32,6 +32,11 @@ struct Column {
     *reinterpret_cast<short*>(message + nullOffset) = null ? -1 : 0;
   }
   bool IsBlob() const { return sqlType == SQL_BLOB; }
+  // Raw bytes (CHARACTER SET OCTETS, RDB$DB_KEY among them): QByteArray, never text.
+  bool IsOctets() const {
+    return charSet == kOctetsCharSet && (sqlType == SQL_TEXT || sqlType == SQL_VARYING);
+  }
+  static constexpr unsigned kOctetsCharSet = 1;
 };
 
 struct Layout {

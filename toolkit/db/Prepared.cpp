@@ -38,7 +38,7 @@ void Prepared::SetParam(int index, const QVariant& value, const QString& nameFor
   const Column& c = input_.columns[static_cast<size_t>(index)];
   const QString name =
       nameForErrors.isEmpty() ? QStringLiteral("parámetro %1").arg(index + 1) : nameForErrors;
-  const QVariant v = CoerceValue(c.fieldType, c.chars, value, name);
+  const QVariant v = CoerceValue(c.fieldType, c.chars, value, name, c.IsOctets());
   if (c.IsBlob()) {
     if (!v.isValid()) {
       c.SetNull(inBuffer_.data(), true);

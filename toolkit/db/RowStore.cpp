@@ -1,7 +1,6 @@
 #include "toolkit/db/RowStore.h"
 
 #include <algorithm>
-#include <cstring>
 
 void RowStore::Reset(unsigned rowLength) {
   rowLength_ = std::max(1u, rowLength);
@@ -35,10 +34,10 @@ uint32_t RowStore::Append() {
   Locate(count_, &chunk, &index);
   if (chunk >= chunks_.size()) {
     const size_t rows = chunk == 0 ? kFirstChunkRows : RowsPerChunk();
-    chunks_.push_back(std::make_unique<char[]>(rows * rowLength_));
+    // Not zeroed: every slot is filled whole by its caller, and untouched pages of a large
+    // chunk then cost no memory until rows reach them.
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(rows * rowLength_));
   }
-  char* row = chunks_[chunk].get() + index * rowLength_;
-  std::memset(row, 0, rowLength_);
   return count_++;
 }
 

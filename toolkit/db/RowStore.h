@@ -13,7 +13,7 @@ class RowStore {
   void Clear() { Reset(rowLength_); }
   uint32_t Count() const { return count_; }
   char* Row(uint32_t slot) const;
-  uint32_t Append();  // a new zeroed slot at the end
+  uint32_t Append();  // a new slot at the end, not initialised: the caller fills the whole row
   void DropLast();    // takes back the last Append (a fetch that found no row)
   unsigned RowLength() const { return rowLength_; }
   size_t BytesReserved() const;

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/DatabaseImpl.h"
 #include "toolkit/db/DatasetImpl.h"
-#include "toolkit/db/Statement.h"
 #include "toolkit/db/WriteStatements.h"
 
 namespace {
@@ -69,36 +69,56 @@ void TableDataset::SetTableName(const QString& name) {
 
 void TableDataset::Describe() {
   Database& database = *GetDatabase();
-  Transaction& transaction = *GetTransaction();
+  database.EnsureConnected();
+  Firebird::ITransaction* handle = impl().TransactionHandle();
+  // One statement for the columns, whether each is computed, and its place in the primary
+  // key; kept prepared by the connection, so that later datasets only run it.
+  fb::Prepared& describe = database.impl().CachedStatement(
+      database, handle,
+      QStringLiteral(
+          "select rf.RDB$FIELD_NAME, f.RDB$COMPUTED_BLR is not null, "
+          "(select s.RDB$FIELD_POSITION from RDB$RELATION_CONSTRAINTS rc "
+          "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME "
+          "where rc.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
+          "and rc.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' and s.RDB$FIELD_NAME = rf.RDB$FIELD_NAME) "
+          "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+          "where rf.RDB$RELATION_NAME = ? order by rf.RDB$FIELD_POSITION"));
+  const fb::Layout& out = describe.Output();
+  std::vector<char> row(out.length);
+  std::vector<std::pair<int, QString>> keyParts;
   auto columnsOf = [&](const QString& table) {
-    Statement s(database, transaction,
-                "select rf.RDB$FIELD_NAME, f.RDB$COMPUTED_BLR from RDB$RELATION_FIELDS rf "
-                "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                "where rf.RDB$RELATION_NAME = ? order by rf.RDB$FIELD_POSITION");
-    s.SetParam(0, table);
+    describe.SetParam(0, table);
+    fb::Ref<Firebird::IResultSet> cursor(describe.OpenCursor(handle));
     std::vector<TableColumn> found;
-    while (s.Fetch())
-      found.push_back({s.ColumnValue(0).toString().trimmed(), !s.ColumnValue(1).isNull()});
+    keyParts.clear();
+    fb::Status status;
+    for (;;) {
+      const int result = cursor->fetchNext(&status, row.data());
+      status.Check();
+      if (result != Firebird::IStatus::RESULT_OK) break;
+      const QString name = fb::Decode(out.columns[0], row.data()).toString().trimmed();
+      found.push_back({name, fb::Decode(out.columns[1], row.data()).toBool()});
+      const QVariant keyPosition = fb::Decode(out.columns[2], row.data());
+      if (keyPosition.isValid()) keyParts.emplace_back(keyPosition.toInt(), name);
+    }
+    cursor->close(&status);
+    if (!status.Failed()) cursor.release();
+    status.Check();
     return found;
   };
   // Unquoted names are stored in capitals; a quoted one exactly as written.
   QString stored = p_->tableName.trimmed();
   std::vector<TableColumn> columns = columnsOf(stored);
-  if (columns.empty()) {
+  if (columns.empty() && stored != stored.toUpper()) {
     stored = stored.toUpper();
     columns = columnsOf(stored);
   }
   if (columns.empty())
     throw DatabaseError(QStringLiteral("No existe la tabla '%1'").arg(p_->tableName));
 
+  std::sort(keyParts.begin(), keyParts.end());
   QStringList key;
-  Statement k(database, transaction,
-              "select s.RDB$FIELD_NAME from RDB$RELATION_CONSTRAINTS rc "
-              "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = rc.RDB$INDEX_NAME "
-              "where rc.RDB$RELATION_NAME = ? and rc.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-              "order by s.RDB$FIELD_POSITION");
-  k.SetParam(0, stored);
-  while (k.Fetch()) key << k.ColumnValue(0).toString().trimmed();
+  for (const auto& part : keyParts) key << part.second;
 
   p_->storedName = stored;
   p_->columns = std::move(columns);

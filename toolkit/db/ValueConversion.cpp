@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -117,11 +118,35 @@ int CharCount(const QString& s) {
   return n;
 }
 
+[[noreturn]] void TooLong(const QString& fieldName, int maxChars) {
+  throw DatabaseError(
+      QStringLiteral("El texto es demasiado largo para el campo %1 (máximo %2 caracteres)")
+          .arg(fieldName)
+          .arg(maxChars));
+}
+
+// Bytes for an octets column: a QByteArray as it is; text one byte per character when it
+// fits Latin-1 (what TextOf shows), its UTF-8 otherwise.
+QByteArray OctetsOf(const QVariant& value, int maxBytes, const QString& fieldName) {
+  QByteArray bytes;
+  if (value.typeId() == QMetaType::QByteArray) {
+    bytes = value.toByteArray();
+  } else {
+    const QString text = value.toString();
+    const bool latin1 =
+        std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() <= 0xFF; });
+    bytes = latin1 ? text.toLatin1() : text.toUtf8();
+  }
+  if (maxBytes > 0 && bytes.size() > maxBytes) TooLong(fieldName, maxBytes);
+  return bytes;
+}
+
 }  // namespace
 
-QVariant CoerceValue(FieldType type, int maxChars, const QVariant& value,
-                     const QString& fieldName) {
+QVariant CoerceValue(FieldType type, int maxChars, const QVariant& value, const QString& fieldName,
+                     bool octets) {
   if (!value.isValid() || value.isNull()) return {};
+  if (octets && type == FieldType::String) return OctetsOf(value, maxChars, fieldName);
   switch (type) {
     case FieldType::SmallInt:
       return static_cast<int>(ToInteger(value, -32768, 32767, fieldName));
@@ -139,11 +164,7 @@ QVariant CoerceValue(FieldType type, int maxChars, const QVariant& value,
     }
     case FieldType::String: {
       const QString text = value.toString();
-      if (maxChars > 0 && CharCount(text) > maxChars)
-        throw DatabaseError(
-            QStringLiteral("El texto es demasiado largo para el campo %1 (máximo %2 caracteres)")
-                .arg(fieldName)
-                .arg(maxChars));
+      if (maxChars > 0 && CharCount(text) > maxChars) TooLong(fieldName, maxChars);
       return text;
     }
     case FieldType::Timestamp:
@@ -186,16 +207,18 @@ QVariant CoerceValue(FieldType type, int maxChars, const QVariant& value,
   return value;
 }
 
-QVariant ParseText(FieldType type, int maxChars, const QString& text, const QString& fieldName) {
+QVariant ParseText(FieldType type, int maxChars, const QString& text, const QString& fieldName,
+                   bool octets) {
   if (text.isEmpty()) return {};
   if (type == FieldType::String || type == FieldType::TextBlob)
-    return CoerceValue(type, maxChars, text, fieldName);
+    return CoerceValue(type, maxChars, text, fieldName, octets);
   if (text.trimmed().isEmpty()) return {};
-  return CoerceValue(type, maxChars, text, fieldName);
+  return CoerceValue(type, maxChars, text, fieldName, octets);
 }
 
-QString TextOf(FieldType type, const QVariant& value) {
+QString TextOf(FieldType type, const QVariant& value, bool octets) {
   if (!value.isValid() || value.isNull()) return {};
+  if (octets && type == FieldType::String) return QString::fromLatin1(value.toByteArray());
   switch (type) {
     case FieldType::Double:
       return NumberText(value.toDouble());
