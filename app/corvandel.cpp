@@ -12,6 +12,7 @@
 #include "data/Conexion.h"
 #include "framework/Modules.h"
 #include "framework/dmActions.h"
+#include "toolkit/core/LocalTimeZone.h"
 #include "toolkit/ui/Dialogs.h"
 #include "toolkit/ui/ErrorDisplay.h"
 
@@ -80,6 +81,7 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PinLocalTimeZone();
   QApplication application(argc, argv);
 
   // Taken before the screen is measured, so a second copy on a small screen only reports that

@@ -18,4 +18,10 @@ if [ ! -f "$database" ]; then
   mv "$database.part" "$database"
 fi
 
-"$BUILD/bench/dataset_bench" "$database"
+echo "== In the default environment (TZ unset)"
+env -u TZ "$BUILD/bench/dataset_bench" "$database"
+# The program pins TZ to /etc/localtime at start-up, so local-time conversions stop checking
+# that file for every timestamp; this run measures all three contenders that way.
+echo
+echo "== With TZ pinned to /etc/localtime, as the program runs"
+TZ=:/etc/localtime "$BUILD/bench/dataset_bench" "$database"
