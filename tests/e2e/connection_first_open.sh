@@ -22,18 +22,21 @@ sleep 2
 [ "$(e2e_count_windows '^Corvandel$')" -eq 0 ] || e2e_fail "a box appeared on the welcome page"
 
 # Menu "Tablas" > "Employee", without waiting: the box comes while the module is being made.
-open_employee() {
+# Menu "Tablas" > "Employee" (the box comes while the module is being made), the explanation
+# closed with OK, then the open-file dialog: prints the dialog's window id.
+open_employee_until_dialog() {
+  local box
   e2e_key "$MAIN" alt+t
   sleep 0.5
   e2e_key "$MAIN" e
+  box=$(e2e_wait_window '^Corvandel$' 15)
+  sleep 0.3
+  e2e_key "$box" Return
+  e2e_wait_window '^(Open|Open File|Abrir)' 15
 }
 
-# First try: the explanation, then the dialog, cancelled: the error box, Help stays.
-open_employee
-box=$(e2e_wait_window '^Corvandel$' 15)
-sleep 0.3
-e2e_key "$box" Return
-dialog=$(e2e_wait_window '^(Open|Open File|Abrir)' 15)
+# First try, cancelled: the error box, and Help stays.
+dialog=$(open_employee_until_dialog)
 sleep 0.5
 e2e_key "$dialog" Escape
 error=$(e2e_wait_window '^Corvandel$' 15)
@@ -43,11 +46,7 @@ sleep 0.5
 xdotool getwindowname "$MAIN" | grep -qE ' - Help$' || e2e_fail "caption changed after a cancelled dialog"
 
 # Second try: the explanation and the dialog again; this time the file is chosen.
-open_employee
-box=$(e2e_wait_window '^Corvandel$' 15)
-sleep 0.3
-e2e_key "$box" Return
-dialog=$(e2e_wait_window '^(Open|Open File|Abrir)' 15)
+dialog=$(open_employee_until_dialog)
 sleep 0.5
 e2e_key "$dialog" ctrl+a
 xdotool type --delay 20 "$DB"
