@@ -22,6 +22,11 @@ class RawContender : public Contender {
     cursor = std::make_unique<RawCursor>(session_, kEmployeeQuery);
     cursor->Execute();
     cursor->Fetch(rows);
+    // The same work as the others: a grid reads the values it shows.
+    for (int row = 0; row < cursor->RowCount(); ++row) {
+      for (unsigned column = 0; column < cursor->ColumnCount(); ++column)
+        cursor->ValueAt(row, column);
+    }
     const double seconds = watch.Seconds();
     if (cursor->RowCount() != rows) throw std::runtime_error("first screen incomplete");
     return seconds;

@@ -1,5 +1,6 @@
 #include "bench/RawFirebird.h"
 
+#include <QDateTime>
 #include <cstring>
 #include <stdexcept>
 
@@ -137,6 +138,47 @@ int RawCursor::Skip(int maxRows) {
   int fetched = 0;
   while (fetched < maxRows && FetchOne()) ++fetched;
   return fetched;
+}
+
+QVariant RawCursor::ValueAt(int row, unsigned column) const {
+  const unsigned char* message = arena_.data() + static_cast<std::size_t>(row) * messageLength_;
+  const Column& c = columns_.at(column);
+  std::int16_t null = 0;
+  std::memcpy(&null, message + c.nullOffset, sizeof null);
+  if (null != 0) return {};
+  const unsigned char* data = message + c.offset;
+  switch (c.type) {
+    case SQL_SHORT: {
+      std::int16_t value;
+      std::memcpy(&value, data, sizeof value);
+      return int{value};
+    }
+    case SQL_LONG:
+    case SQL_INT64:
+      return static_cast<qlonglong>(IntegerAt(row, column));
+    case SQL_DOUBLE: {
+      double value;
+      std::memcpy(&value, data, sizeof value);
+      return value;
+    }
+    case SQL_VARYING: {
+      std::uint16_t length;
+      std::memcpy(&length, data, sizeof length);
+      return QString::fromUtf8(reinterpret_cast<const char*>(data + 2), length);
+    }
+    case SQL_TIMESTAMP: {
+      ISC_TIMESTAMP stamp;
+      std::memcpy(&stamp, data, sizeof stamp);
+      unsigned year, month, day, hours, minutes, seconds, fractions;
+      IUtil* util = Master()->getUtilInterface();
+      util->decodeDate(stamp.timestamp_date, &year, &month, &day);
+      util->decodeTime(stamp.timestamp_time, &hours, &minutes, &seconds, &fractions);
+      return QDateTime(QDate(year, month, day),
+                       QTime(hours, minutes, seconds, static_cast<int>(fractions / 10)));
+    }
+    default:
+      throw std::runtime_error("column kind not decoded by the raw contender");
+  }
 }
 
 std::int64_t RawCursor::IntegerAt(int row, unsigned column) const {

@@ -6,6 +6,8 @@
 
 #include <firebird/Interface.h>
 
+#include <QVariant>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,8 +51,12 @@ class RawCursor {
 
   int RowCount() const { return static_cast<int>(arena_.size() / messageLength_); }
   unsigned MessageLength() const { return messageLength_; }
+  unsigned ColumnCount() const { return static_cast<unsigned>(columns_.size()); }
   // The integer (INTEGER or BIGINT) of column `column` in kept row `row`; 0 when null.
   std::int64_t IntegerAt(int row, unsigned column) const;
+  // The value of a kept row's column as a grid reads it: integers, doubles, UTF-8 text and
+  // local timestamps; an invalid QVariant for null.
+  QVariant ValueAt(int row, unsigned column) const;
   void ReleaseRows();
 
  private:

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int kRepeats = 3;
+// Figures of well under a millisecond are noise at three runs.
+constexpr int kQuickRepeats = 50;
 constexpr int kFirstScreenRows = 50;
 constexpr int kRefreshRow = 10000;
 
@@ -107,10 +109,11 @@ TableFacts ReadTableFacts(const QString& path) {
   return facts;
 }
 
-// The best of kRepeats runs of one figure, for every contender that could be measured; run
+// The best of `repeats` runs of one figure, for every contender that could be measured; run
 // gets the contender and its index in kContenderNames.
 Figure Time(const QString& name, std::vector<std::unique_ptr<Contender>>& contenders,
-            const std::function<double(Contender&, int)>& run, QStringList& errors) {
+            const std::function<double(Contender&, int)>& run, QStringList& errors,
+            int repeats = kRepeats) {
   Figure figure{name, QStringLiteral("ms")};
   std::fprintf(stderr, "measuring %s\n", qPrintable(name));
   double* cells[] = {&figure.raw, &figure.ours, &figure.qt};
@@ -120,7 +123,7 @@ Figure Time(const QString& name, std::vector<std::unique_ptr<Contender>>& conten
     QString error;
     const bool ok = Guarded(
         [&] {
-          for (int repeat = 0; repeat < kRepeats; ++repeat)
+          for (int repeat = 0; repeat < repeats; ++repeat)
             best = std::min(best, run(*contenders[i], int(i)));
         },
         error);
@@ -141,8 +144,9 @@ int RunBenchmark(const QString& path) {
     std::fprintf(stderr, "cannot read EMPLOYEE of %s: %s\n", qPrintable(path), qPrintable(error));
     return 1;
   }
-  std::printf("Database %s: EMPLOYEE has %lld rows, last EMPNO %d; best of %d runs.\n",
-              qPrintable(path), static_cast<long long>(facts.rows), facts.lastEmpNo, kRepeats);
+  std::printf("Database %s: EMPLOYEE has %lld rows, last EMPNO %d; best of %d runs (%d for (a)).\n",
+              qPrintable(path), static_cast<long long>(facts.rows), facts.lastEmpNo, kRepeats,
+              kQuickRepeats);
 
   std::printf(
       "\nResident memory, each contender in its own process (engine cache filled first):\n");
@@ -168,7 +172,8 @@ int RunBenchmark(const QString& path) {
   std::vector<Figure> figures;
   figures.push_back(Time(
       QStringLiteral("(a) open + first %1 rows").arg(kFirstScreenRows), contenders,
-      [](Contender& c, int) { return c.OpenFirstScreen(kFirstScreenRows); }, errors));
+      [](Contender& c, int) { return c.OpenFirstScreen(kFirstScreenRows); }, errors,
+      kQuickRepeats));
   figures.push_back(Time(
       QStringLiteral("(b) fetch of every row"), contenders,
       [&](Contender& c, int index) { return c.FetchAll(fetched[index]); }, errors));
