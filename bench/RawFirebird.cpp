@@ -12,6 +12,15 @@ IMaster* Master() {
   return fb_get_master_interface();
 }
 
+// Frees a prepared statement, never throwing (destructors call it).
+void FreeStatement(IStatement* statement) {
+  if (statement == nullptr) return;
+  CheckStatusWrapper quiet(Master()->getStatus());
+  statement->free(&quiet);
+  if (quiet.getState() & IStatus::STATE_ERRORS) statement->release();
+  quiet.dispose();
+}
+
 // Releases an interface on every path; disposes of nothing the engine still needs.
 template <typename T>
 void Release(T*& object) {
@@ -90,12 +99,7 @@ RawCursor::RawCursor(RawSession& session, const std::string& sql) : session_(ses
 RawCursor::~RawCursor() {
   CloseResultSet();
   Release(metadata_);
-  if (statement_ != nullptr) {
-    CheckStatusWrapper quiet(Master()->getStatus());
-    statement_->free(&quiet);
-    if (quiet.getState() & IStatus::STATE_ERRORS) statement_->release();
-    quiet.dispose();
-  }
+  FreeStatement(statement_);
 }
 
 void RawCursor::CloseResultSet() {
@@ -217,12 +221,7 @@ RawSalaryUpdate::RawSalaryUpdate(RawSession& session) : session_(session) {
 
 RawSalaryUpdate::~RawSalaryUpdate() {
   Release(metadata_);
-  if (statement_ != nullptr) {
-    CheckStatusWrapper quiet(Master()->getStatus());
-    statement_->free(&quiet);
-    if (quiet.getState() & IStatus::STATE_ERRORS) statement_->release();
-    quiet.dispose();
-  }
+  FreeStatement(statement_);
 }
 
 void RawSalaryUpdate::Execute(std::int32_t empNo, double salary) {

@@ -42,11 +42,11 @@ class RealDialogs final : public Dialogs {
                     request.parent);
     box.setTextFormat(Qt::PlainText);
     QList<std::pair<QAbstractButton*, DialogButton>> made;
-    for (const DialogButtonSpec& spec : request.buttons) {
-      QPushButton* button = box.addButton(spec.text, ToQtRole(spec.role));
-      made.append({button, spec.role});
-      if (spec.role == request.defaultButton) box.setDefaultButton(button);
-      if (spec.role == DialogButton::Cancel) box.setEscapeButton(button);
+    for (const DialogButtonSpec& entry : request.buttons) {
+      QPushButton* button = box.addButton(entry.text, ToQtRole(entry.role));
+      made.append({button, entry.role});
+      if (entry.role == request.defaultButton) box.setDefaultButton(button);
+      if (entry.role == DialogButton::Cancel) box.setEscapeButton(button);
     }
     box.exec();
     for (const auto& [button, role] : made)
@@ -68,8 +68,8 @@ class RealDialogs final : public Dialogs {
   }
 
   static DialogButton FallbackAnswer(const MessageRequest& request) {
-    for (const DialogButtonSpec& spec : request.buttons)
-      if (spec.role == DialogButton::Cancel) return DialogButton::Cancel;
+    for (const DialogButtonSpec& entry : request.buttons)
+      if (entry.role == DialogButton::Cancel) return DialogButton::Cancel;
     return DialogButton::Ok;
   }
 };
