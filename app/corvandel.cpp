@@ -13,6 +13,7 @@
 #include "framework/Modules.h"
 #include "framework/dmActions.h"
 #include "toolkit/core/LocalTimeZone.h"
+#include "toolkit/db/Database.h"
 #include "toolkit/ui/Dialogs.h"
 #include "toolkit/ui/ErrorDisplay.h"
 
@@ -104,5 +105,8 @@ int main(int argc, char** argv) {
   // the display name, which Qt would append to every window title.
   QCoreApplication::setApplicationName(QStringLiteral("Corvandel"));
   UseMetricCompatibleFonts();
-  return Run();
+  const int exitCode = Run();
+  // Every connection is closed by now (the long-lived objects are gone).
+  Database::ShutdownEngine();
+  return exitCode;
 }

@@ -20,7 +20,11 @@ echo "== Sanitizers"
 ASAN_BUILD="$ROOT/build/asan"
 configure_and_build "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=Debug -DCORVANDEL_WERROR=ON \
   -DCORVANDEL_SANITIZE=ON -DCORVANDEL_BENCH=OFF
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0"
+# intercept_tls_get_addr=0: the leak checker's tracking of the thread-local blocks of libraries
+# loaded at run time (the Firebird engine's) misreads some block headers, depending on where
+# they land in the heap, and then crashes scanning a bogus range at exit (google/sanitizers
+# issue 1322). Without it those blocks are not scanned; they belong to suppressed libraries.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$ROOT/tests/sanitizers/ubsan.supp"
 ctest --test-dir "$ASAN_BUILD" -j "$JOBS" --output-on-failure --timeout 900 -E '^e2e_'

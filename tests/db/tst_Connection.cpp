@@ -126,14 +126,17 @@ int main(int argc, char** argv) {
   const QByteArray target = qgetenv("CORVANDEL_TRY_OPEN");
   if (!target.isEmpty()) {
     QCoreApplication app(argc, argv);
-    Database db;
-    db.SetDatabaseName(QString::fromLocal8Bit(target));
-    try {
-      db.Open();
-      fputs("opened", stdout);
-    } catch (const DatabaseError& e) {
-      fputs(e.what(), stdout);
+    {
+      Database db;
+      db.SetDatabaseName(QString::fromLocal8Bit(target));
+      try {
+        db.Open();
+        fputs("opened", stdout);
+      } catch (const DatabaseError& e) {
+        fputs(e.what(), stdout);
+      }
     }
+    Database::ShutdownEngine();
     return 0;
   }
   QCoreApplication app(argc, argv);

@@ -164,6 +164,13 @@ void Database::EnsureConnected() {
   if (!Connected()) Open();
 }
 
+void Database::ShutdownEngine() {
+  fb::Status status;
+  fb::Ref<Firebird::IProvider> provider(fb::Master()->getDispatcher());
+  // No timeout: the engine shuts down in this thread, so it is done when the call returns.
+  provider->shutdown(&status, 0, fb_shutrsn_app_stopped);
+}
+
 void Database::CreateDatabaseFile(const QString& path, const QString& userName, WriteMode mode) {
   fb::Status status;
   XpbHolder dpb{fb::Util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0)};

@@ -51,6 +51,11 @@ class Database : public QObject {
   static void CreateDatabaseFile(const QString& path, const QString& userName = "SYSDBA",
                                  WriteMode mode = WriteMode::Synchronous);
 
+  // Shuts the Firebird client and the embedded engine down in order: their threads end and the
+  // engine closes its files. Call once at the end of the process, after the last connection has
+  // closed; nothing can connect afterwards.
+  static void ShutdownEngine();
+
   struct Impl;
   Impl& impl() const;  // for the data layer's own classes
 
