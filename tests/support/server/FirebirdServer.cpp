@@ -1,8 +1,11 @@
 #include "tests/support/server/FirebirdServer.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+
+#include "toolkit/db/Database.h"
 
 namespace {
 
@@ -15,6 +18,12 @@ QString ReadTrimmed(const QString& path) {
 }  // namespace
 
 FirebirdServer::FirebirdServer() {
+  // The client library's threads end with the test's application object, as in the program.
+  static const bool shutdownRegistered = [] {
+    qAddPostRoutine(&Database::ShutdownEngine);
+    return true;
+  }();
+  Q_UNUSED(shutdownRegistered);
   process_.setProcessChannelMode(QProcess::MergedChannels);
 }
 
