@@ -67,6 +67,10 @@ void FieldsTest::refusedValues_data() {
   QTest::newRow("text in double") << "D"
                                   << "1,2,3"
                                   << "El valor '1,2,3' no es un número válido para el campo D";
+  QTest::newRow("point is no decimal separator")
+      << "D"
+      << "0.25"
+      << "El valor '0.25' no es un número válido para el campo D";
   QTest::newRow("string too long")
       << "S"
       << "abcdef"
@@ -106,8 +110,11 @@ void FieldsTest::acceptedText_data() {
   QTest::addColumn<QString>("shown");
   QTest::newRow("decimal comma") << "D"
                                  << "1234,5" << QVariant(1234.5) << "1234,5";
-  QTest::newRow("decimal point") << "D"
-                                 << "0.25" << QVariant(0.25) << "0,25";
+  QTest::newRow("huge double in fixed notation")
+      << "D"
+      << "1.000.000.000.000.000.000" << QVariant(1e18) << "1000000000000000000";
+  QTest::newRow("tiny double in fixed notation") << "D"
+                                                 << "0,000001" << QVariant(1e-6) << "0,000001";
   QTest::newRow("smallint") << "SI"
                             << "-32768" << QVariant(-32768) << "-32768";
   QTest::newRow("bigint") << "BI"

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/ui/UiTestDatabase.h"
@@ -176,6 +177,149 @@ class TestDBEdit : public QObject {
     QVERIFY(!items_->Modified());
   }
 
+  // What a user types into an edit of each kind of column, and what is stored (read back by
+  // another attachment after the commit) or refused with the field's error.
+  void typedValues_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("stored");  // invalid: refused
+    QTest::addColumn<QString>("shown");    // after the write; for a refusal, the error
+    const QVariant refused;
+    auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
+    row("grouped integer") << "N"
+                           << "1.000" << QVariant(1000) << "1000";
+    row("grouped double") << "D"
+                          << "41.200" << QVariant(41200.0) << "41200";
+    row("grouped with decimals") << "D"
+                                 << "31.000,75" << QVariant(31000.75) << "31000,75";
+    row("decimal comma") << "D"
+                         << "1,5" << QVariant(1.5) << "1,5";
+    row("bare decimals") << "D"
+                         << "-,25" << QVariant(-0.25) << "-0,25";
+    row("point not followed by three digits")
+        << "D"
+        << "1.5" << refused << "El valor '1.5' no es un número válido para el campo D.";
+    row("group of four") << "D"
+                         << "1.0000" << refused
+                         << "El valor '1.0000' no es un número válido para el campo D.";
+    row("leading group too long") << "D"
+                                  << "1000.000" << refused
+                                  << "El valor '1000.000' no es un número válido para el campo D.";
+    row("two commas") << "D"
+                      << "1,2,3" << refused
+                      << "El valor '1,2,3' no es un número válido para el campo D.";
+    row("exponent") << "D"
+                    << "1e5" << refused << "El valor '1e5' no es un número válido para el campo D.";
+    row("whole number with zero decimals") << "N"
+                                           << "12,0" << QVariant(12) << "12";
+    row("fraction in integer") << "N"
+                               << "1,5" << refused
+                               << "El valor '1,5' no es un número válido para el campo N.";
+    row("smallest integer") << "N"
+                            << "-2.147.483.648" << QVariant(-2147483647 - 1) << "-2147483648";
+    row("integer overflow")
+        << "N"
+        << "2.147.483.648" << refused
+        << "El valor '2.147.483.648' está fuera del rango permitido para el campo N.";
+    row("smallint overflow") << "SI"
+                             << "32768" << refused
+                             << "El valor '32768' está fuera del rango permitido para el campo SI.";
+    row("largest bigint") << "BI"
+                          << "9.223.372.036.854.775.807"
+                          << QVariant(std::numeric_limits<qlonglong>::max())
+                          << "9223372036854775807";
+    row("bigint overflow")
+        << "BI"
+        << "9223372036854775808" << refused
+        << "El valor '9223372036854775808' está fuera del rango permitido para el campo BI.";
+    row("numeric within its scale") << "M"
+                                    << "1.234,35" << QVariant(1234.35) << "1234,35";
+    row("numeric beyond its scale")
+        << "M"
+        << "2,345" << refused
+        << "El valor '2,345' tiene más decimales de los que admite el campo M (máximo 2)";
+    row("date with slashes") << "DT"
+                             << "5/6/2007" << QVariant(QDate(2007, 6, 5)) << "05/06/2007";
+    row("date with dashes") << "DT"
+                            << "5-6-2007" << QVariant(QDate(2007, 6, 5)) << "05/06/2007";
+    row("date with points") << "DT"
+                            << "05.06.2007" << QVariant(QDate(2007, 6, 5)) << "05/06/2007";
+    row("two-digit year 49") << "DT"
+                             << "1/2/49" << QVariant(QDate(2049, 2, 1)) << "01/02/2049";
+    row("two-digit year 50") << "DT"
+                             << "1/2/50" << QVariant(QDate(1950, 2, 1)) << "01/02/1950";
+    row("mixed separators") << "DT"
+                            << "5/6-2007" << refused
+                            << "'5/6-2007' no es una fecha válida para el campo DT.";
+    row("three-digit year") << "DT"
+                            << "5/6/207" << refused
+                            << "'5/6/207' no es una fecha válida para el campo DT.";
+    row("no such day") << "DT"
+                       << "29.2.2023" << refused
+                       << "'29.2.2023' no es una fecha válida para el campo DT.";
+    row("timestamp with time") << "TS"
+                               << "5.6.2007 9:05"
+                               << QVariant(QDateTime(QDate(2007, 6, 5), QTime(9, 5)))
+                               << "05/06/2007 09:05:00";
+  }
+  void typedValues() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+    ScriptedDialogs dialogs;
+    KindsForm form(*db_, field);
+    Focus(form.edit);
+    QTest::keyClicks(form.edit, typed);
+    QTest::keyClick(form.edit, Qt::Key_Tab);
+    if (!stored.isValid()) {
+      QCOMPARE(dialogs.messages.size(), 1);
+      QCOMPARE(dialogs.messages[0].text, shown);
+      QCOMPARE(QApplication::focusWidget(), form.edit);
+      QCOMPARE(form.edit->text(), typed);
+      QVERIFY(!form.kinds.Modified());
+      return;
+    }
+    QCOMPARE(dialogs.messages.size(), 0);
+    QCOMPARE(form.edit->text(), shown);
+    form.kinds.Post();
+    db_->fixture().transaction().CommitRetaining();
+    QCOMPARE(db_->fixture().scalar("select " + field + " from KINDS"), stored);
+    // The value as shown types back to the same value.
+    form.edit->setFocus(Qt::OtherFocusReason);
+    form.edit->selectAll();
+    QTest::keyClicks(form.edit, shown);
+    QTest::keyClick(form.edit, Qt::Key_Tab);
+    QCOMPARE(form.kinds.FieldByName(field).Value(), stored);
+  }
+
+  // A column without character set holds bytes: each one is shown as one character and an
+  // edit writes every byte back as it was.
+  void untypedTextKeepsItsBytes() {
+    db_->Exec(
+        "create table RAW (ID integer not null primary key, U varchar(10) character set NONE)");
+    db_->Exec("insert into RAW values (1, x'4F6CE9FF')");
+    TableDataset raw;
+    raw.SetDatabase(&db_->fixture().database());
+    raw.SetTransaction(&db_->fixture().transaction());
+    raw.SetTableName("RAW");
+    raw.Open();
+    DataSource source;
+    source.SetDataSet(&raw);
+    DBEdit* edit = MakeEdit("U");
+    edit->SetDataSource(&source);
+    edit->show();
+    QCOMPARE(edit->text(), QString::fromLatin1("Ol\xe9\xff"));
+    Focus(edit);
+    edit->end(false);
+    QTest::keyClicks(edit, "!");
+    Focus(name_);
+    raw.Post();
+    db_->fixture().transaction().CommitRetaining();
+    QCOMPARE(db_->fixture().scalar("select cast(U as varchar(10) character set octets) from RAW"),
+             QVariant(QByteArray("Ol\xe9\xff!")));
+  }
+
   void cancelAndMovesShowTheRecordAgain() {
     Focus(name_);
     QTest::keyClicks(name_, "q");
@@ -190,6 +334,34 @@ class TestDBEdit : public QObject {
   }
 
  private:
+  // One edit on a column of the KINDS table (one empty row), and a second control to leave to.
+  struct KindsForm {
+    KindsForm(UiTestDatabase& db, const QString& field) {
+      db.Exec(
+          "create table KINDS (ID integer not null primary key, SI smallint, N integer, "
+          "BI bigint, D double precision, M numeric(9,2), DT date, TS timestamp)");
+      db.Exec("insert into KINDS (ID) values (1)");
+      kinds.SetDatabase(&db.fixture().database());
+      kinds.SetTransaction(&db.fixture().transaction());
+      kinds.SetTableName("KINDS");
+      kinds.Open();
+      source.SetDataSet(&kinds);
+      auto* layout = new QVBoxLayout(&window);
+      edit = new DBEdit(&window);
+      edit->SetDataSource(&source);
+      edit->SetDataField(field);
+      layout->addWidget(edit);
+      layout->addWidget(new QLineEdit(&window));
+      window.show();
+      window.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    TableDataset kinds;
+    DataSource source;
+    QWidget window;
+    DBEdit* edit = nullptr;
+  };
+
   DBEdit* MakeEdit(const QString& field) {
     auto* edit = new DBEdit(window_.get());
     edit->SetDataSource(source_.get());

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/FirebirdApi.h"
@@ -123,6 +124,13 @@ QByteArray OctetsOrUtf8(const Column& c, const QVariant& value) {
   return CoerceValue(FieldType::String, 0, value, c.name, c.IsOctets()).toByteArray();
 }
 
+// Text into a CHARACTER SET NONE column: one byte per character, as Decode shows it.
+QByteArray UntypedBytes(const QString& text, const QString& fieldName) {
+  for (QChar ch : text)
+    if (ch.unicode() > 0xFF) throw DatabaseError(UnrepresentableText(fieldName));
+  return text.toLatin1();
+}
+
 }  // namespace
 
 QVariant Decode(const Column& c, const char* message) {
@@ -156,6 +164,7 @@ QVariant Decode(const Column& c, const char* message) {
     case SQL_VARYING: {
       const unsigned short n = Read<unsigned short>(p);
       if (c.IsOctets()) return QByteArray(p + 2, n);
+      if (c.IsUntypedText()) return QString::fromLatin1(p + 2, n);
       return QString::fromUtf8(p + 2, n);
     }
     case SQL_TEXT: {
@@ -163,6 +172,7 @@ QVariant Decode(const Column& c, const char* message) {
       // CHAR columns come padded with spaces up to their byte length.
       unsigned n = c.length;
       while (n > 0 && p[n - 1] == ' ') --n;
+      if (c.IsUntypedText()) return QString::fromLatin1(p, static_cast<int>(n));
       return QString::fromUtf8(p, static_cast<int>(n));
     }
     case SQL_BLOB:
@@ -187,20 +197,29 @@ void Encode(const Column& c, char* message, const QVariant& value, const QString
     return;
   }
   char* p = message + c.offset;
+  auto outOfRange = [&] {
+    throw DatabaseError(
+        QStringLiteral("El valor '%1' está fuera del rango permitido para el campo %2")
+            .arg(TextOf(FieldType::Double, value), fieldName));
+  };
   auto integral = [&](double min, double max) -> ISC_INT64 {
     if (c.scale < 0) {
-      const double scaled = std::round(value.toDouble() * Power10(-c.scale));
-      if (scaled < min || scaled > max)
+      const double exact = value.toDouble() * Power10(-c.scale);
+      const double scaled = std::round(exact);
+      // More decimals than the column keeps are refused, not rounded away; the tolerance
+      // only absorbs the binary noise of decimal fractions (2,35 * 100 = 235.00000000000003).
+      if (std::fabs(exact - scaled) >
+          64 * std::numeric_limits<double>::epsilon() * std::fmax(1.0, std::fabs(exact)))
         throw DatabaseError(
-            QStringLiteral("El valor '%1' está fuera del rango permitido para el campo %2")
-                .arg(value.toString(), fieldName));
+            QStringLiteral("El valor '%1' tiene más decimales de los que admite el campo %2 "
+                           "(máximo %3)")
+                .arg(TextOf(FieldType::Double, value), fieldName)
+                .arg(-c.scale));
+      if (scaled < min || scaled > max) outOfRange();
       return static_cast<ISC_INT64>(scaled);
     }
     const double d = value.toDouble();
-    if (d < min || d > max)
-      throw DatabaseError(
-          QStringLiteral("El valor '%1' está fuera del rango permitido para el campo %2")
-              .arg(value.toString(), fieldName));
+    if (d < min || d > max) outOfRange();
     return value.toLongLong();
   };
   switch (c.sqlType) {
@@ -245,7 +264,8 @@ void Encode(const Column& c, char* message, const QVariant& value, const QString
     case SQL_TEXT: {
       const QByteArray bytes = value.typeId() == QMetaType::QByteArray || c.IsOctets()
                                    ? OctetsOrUtf8(c, value)
-                                   : value.toString().toUtf8();
+                               : c.IsUntypedText() ? UntypedBytes(value.toString(), fieldName)
+                                                   : value.toString().toUtf8();
       if (static_cast<unsigned>(bytes.size()) > c.length)
         throw DatabaseError(
             QStringLiteral("El texto es demasiado largo para el campo %1 (máximo %2 caracteres)")

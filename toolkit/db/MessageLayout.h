@@ -36,6 +36,12 @@ struct Column {
   bool IsOctets() const {
     return charSet == kOctetsCharSet && (sqlType == SQL_TEXT || sqlType == SQL_VARYING);
   }
+  // CHARACTER SET NONE: bytes the engine never transliterates. Shown one character per byte
+  // (Latin-1) and written back the same way, so every byte survives an edit unchanged.
+  bool IsUntypedText() const {
+    return charSet == kNoneCharSet && (sqlType == SQL_TEXT || sqlType == SQL_VARYING);
+  }
+  static constexpr unsigned kNoneCharSet = 0;
   static constexpr unsigned kOctetsCharSet = 1;
 };
 

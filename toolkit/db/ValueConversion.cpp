@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "toolkit/db/DatabaseError.h"
 
@@ -26,8 +28,19 @@ namespace {
       QStringLiteral("'%1' no es una fecha válida para el campo %2").arg(shown, fieldName));
 }
 
+// Shortest text that reads back as the same double, in fixed notation (never an exponent,
+// which a user could not type back), with a decimal comma and no thousands grouping.
 QString NumberText(double value) {
   QString text = QString::number(value, 'g', 15);
+  const qsizetype e = text.indexOf(QLatin1Char('e'));
+  if (e >= 0) {
+    const int exponent = text.mid(e + 1).toInt();
+    text = QString::number(value, 'f', qMax(0, 14 - exponent));
+    if (text.contains(QLatin1Char('.'))) {
+      while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+      if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    }
+  }
   text.replace(QLatin1Char('.'), QLatin1Char(','));
   return text;
 }
@@ -51,64 +64,125 @@ bool IsNumberType(const QVariant& v) {
   }
 }
 
+// A number as a Spanish user writes it: an optional sign, the integer digits either plain
+// ("41200") or grouped in threes by "." ("41.200"), then optionally "," and the decimals.
+// Anything else ("1.5", "1.00.000", "1,2,3", "1e5") has no reading and is refused.
+struct TypedNumber {
+  bool negative = false;
+  QString integer;   // digits only
+  QString fraction;  // digits only, possibly empty
+};
+
+std::optional<TypedNumber> ReadTypedNumber(const QString& text) {
+  static const QRegularExpression pattern(
+      QStringLiteral("^([+-]?)([0-9]{1,3}(?:\\.[0-9]{3})+|[0-9]*)(?:,([0-9]+))?$"));
+  const QRegularExpressionMatch m = pattern.match(text.trimmed());
+  if (!m.hasMatch()) return std::nullopt;
+  TypedNumber n;
+  n.negative = m.captured(1) == QLatin1String("-");
+  n.integer = m.captured(2);
+  n.integer.remove(QLatin1Char('.'));
+  n.fraction = m.captured(3);
+  if (n.integer.isEmpty() && n.fraction.isEmpty()) return std::nullopt;
+  return n;
+}
+
 double ParseDouble(const QString& text, const QString& fieldName) {
-  QString t = text.trimmed();
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  const std::optional<TypedNumber> n = ReadTypedNumber(text);
+  if (!n) NotANumber(text, fieldName);
+  const QString plain =
+      QStringLiteral("%1%2.%3").arg(n->negative ? QStringLiteral("-") : QString(),
+                                    n->integer.isEmpty() ? QStringLiteral("0") : n->integer,
+                                    n->fraction.isEmpty() ? QStringLiteral("0") : n->fraction);
   bool ok = false;
-  const double d = QLocale::c().toDouble(t, &ok);
-  if (!ok || !std::isfinite(d)) NotANumber(text, fieldName);
+  const double d = QLocale::c().toDouble(plain, &ok);
+  if (!ok) NotANumber(text, fieldName);
+  if (!std::isfinite(d)) OutOfRange(text, fieldName);
   return d;
+}
+
+// Typed text into an integer kind: exact, no detour through a double. "12,0" is 12; a real
+// fraction is refused, never cut off.
+qlonglong ParseInteger(const QString& text, qlonglong min, qlonglong max,
+                       const QString& fieldName) {
+  const std::optional<TypedNumber> n = ReadTypedNumber(text);
+  if (!n) NotANumber(text, fieldName);
+  for (QChar ch : n->fraction)
+    if (ch != QLatin1Char('0')) NotANumber(text, fieldName);
+  // Magnitudes up to 2^63 fit an unsigned accumulator; anything larger is out of range.
+  const unsigned long long limit = n->negative ? static_cast<unsigned long long>(-(min + 1)) + 1
+                                               : static_cast<unsigned long long>(max);
+  unsigned long long magnitude = 0;
+  for (QChar ch : n->integer) {
+    const unsigned digit = static_cast<unsigned>(ch.unicode() - '0');
+    if (magnitude > (limit - digit) / 10) OutOfRange(text, fieldName);
+    magnitude = magnitude * 10 + digit;
+  }
+  if (!n->negative) return static_cast<qlonglong>(magnitude);
+  return magnitude == 0 ? 0 : -static_cast<qlonglong>(magnitude - 1) - 1;
 }
 
 qlonglong ToInteger(const QVariant& value, qlonglong min, qlonglong max, const QString& fieldName) {
   if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
     const double d = value.toDouble();
     if (!std::isfinite(d) || d != std::floor(d)) NotANumber(NumberText(d), fieldName);
-    if (d < static_cast<double>(min) || d > static_cast<double>(max))
+    // 2^63 is the first double above every 64-bit integer.
+    if (d < static_cast<double>(min) || d > static_cast<double>(max) || d >= 0x1p63)
       OutOfRange(NumberText(d), fieldName);
     return static_cast<qlonglong>(d);
   }
-  bool ok = false;
-  qlonglong n = 0;
-  QString shown;
-  if (IsNumberType(value)) {
-    n = value.toLongLong(&ok);
-    shown = value.toString();
-  } else {
-    shown = value.toString();
-    n = shown.trimmed().toLongLong(&ok);
-    if (!ok) {
-      // "12,0" or "12.0" are integers too.
-      QString t = shown.trimmed();
-      t.replace(QLatin1Char(','), QLatin1Char('.'));
-      const double d = QLocale::c().toDouble(t, &ok);
-      if (ok && std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)
-        n = static_cast<qlonglong>(d);
-      else
-        ok = false;
-    }
+  if (!IsNumberType(value)) return ParseInteger(value.toString(), min, max, fieldName);
+  const QString shown = value.toString();
+  if (value.typeId() == QMetaType::ULongLong) {
+    if (value.toULongLong() > static_cast<unsigned long long>(max)) OutOfRange(shown, fieldName);
+    return static_cast<qlonglong>(value.toULongLong());
   }
-  if (!ok) NotANumber(shown, fieldName);
+  const qlonglong n = value.toLongLong();
   if (n < min || n > max) OutOfRange(shown, fieldName);
   return n;
 }
 
+// A two-digit year yy is read as 20yy up to kTwoDigitYearPivot and as 19yy above it.
+constexpr int kTwoDigitYearPivot = 49;
+
+// Dates as typed in Spain: day, month and year separated by "/", "-" or "." (the same one
+// twice), the year of four digits or two; or the ISO form yyyy-mm-dd. An optional time of day
+// h:mm, h:mm:ss or h:mm:ss.zzz follows after blanks (or a "T" in the ISO form).
 QDateTime ParseDateTime(const QString& text) {
+  static const QRegularExpression dayFirst(
+      QStringLiteral("^([0-9]{1,2})([/.-])([0-9]{1,2})\\2([0-9]{4}|[0-9]{2})"
+                     "(?:\\s+([0-9]{1,2}):([0-9]{2})(?::([0-9]{2})(?:\\.([0-9]{1,3}))?)?)?$"));
+  static const QRegularExpression iso(QStringLiteral(
+      "^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})"
+      "(?:(?:\\s+|T)([0-9]{1,2}):([0-9]{2})(?::([0-9]{2})(?:\\.([0-9]{1,3}))?)?)?$"));
   const QString t = text.trimmed();
-  static const char* const formats[] = {"d/M/yyyy",
-                                        "d/M/yyyy h:mm",
-                                        "d/M/yyyy h:mm:ss",
-                                        "d/M/yyyy h:mm:ss.zzz",
-                                        "yyyy-MM-dd",
-                                        "yyyy-MM-dd hh:mm:ss",
-                                        "yyyy-MM-ddThh:mm:ss",
-                                        "yyyy-MM-dd hh:mm",
-                                        "yyyy-MM-dd hh:mm:ss.zzz"};
-  for (const char* format : formats) {
-    const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(format));
-    if (dt.isValid()) return dt;
+  int day = 0, month = 0, year = 0, timeGroup = 0;
+  QRegularExpressionMatch m = dayFirst.match(t);
+  if (m.hasMatch()) {
+    day = m.captured(1).toInt();
+    month = m.captured(3).toInt();
+    year = m.captured(4).toInt();
+    if (m.captured(4).size() == 2) year += year <= kTwoDigitYearPivot ? 2000 : 1900;
+    timeGroup = 5;
+  } else {
+    m = iso.match(t);
+    if (!m.hasMatch()) return {};
+    year = m.captured(1).toInt();
+    month = m.captured(2).toInt();
+    day = m.captured(3).toInt();
+    timeGroup = 4;
   }
-  return {};
+  const QDate date(year, month, day);
+  if (!date.isValid()) return {};
+  QTime time(0, 0);
+  if (m.hasCaptured(timeGroup)) {
+    QString millis = m.captured(timeGroup + 3);
+    while (!millis.isEmpty() && millis.size() < 3) millis.append(QLatin1Char('0'));
+    time = QTime(m.captured(timeGroup).toInt(), m.captured(timeGroup + 1).toInt(),
+                 m.captured(timeGroup + 2).toInt(), millis.toInt());
+    if (!time.isValid()) return {};
+  }
+  return QDateTime(date, time);
 }
 
 int CharCount(const QString& s) {
@@ -142,6 +216,13 @@ QByteArray OctetsOf(const QVariant& value, int maxBytes, const QString& fieldNam
 }
 
 }  // namespace
+
+QString UnrepresentableText(const QString& fieldName) {
+  return QStringLiteral(
+             "El texto del campo %1 contiene caracteres que su juego de caracteres "
+             "no admite")
+      .arg(fieldName);
+}
 
 QVariant CoerceValue(FieldType type, int maxChars, const QVariant& value, const QString& fieldName,
                      bool octets) {
