@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -244,6 +245,87 @@ class TestIniFile : public QObject {
     chmod(QFile::encodeName(locked).constData(), readOnlyFolder ? 0755 : 0644);
     QCOMPARE(message, QStringLiteral("Unable to write to ") + path);
     QCOMPARE(ReadAll(path), QByteArray("[A]\nK=1\n"));
+  }
+
+  // Bytes the program does not write stay as they are, whatever their encoding.
+  void otherBytesKept_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("added");  // what the two writes add at the end
+    const QByteArray newSection = "[MAINSDI]\nWIDTH=640\nHEIGHT=480\n";
+    QTest::newRow("Latin-1 caption and path")
+        << QByteArray(
+               "[APLICACION]\nCAPTION=Gesti\xf3n\n[CONEXION]\nDATABASENAME=/datos/caf\xe9.fdb\n")
+        << newSection;
+    QTest::newRow("UTF-8 and Latin-1 mixed, CRLF")
+        << QByteArray(
+               "[APLICACION]\r\nCAPTION=Gesti\xc3\xb3n\r\n; Jos\xe9\r\n[MAINSDI]\r\nTOP=1\r\n")
+        << QByteArray("WIDTH=640\r\nHEIGHT=480\r\n");
+    // Every byte value, invalid UTF-8 and NUL included; no "\r" so the line ends stay "\n".
+    QRandomGenerator random(12);
+    QByteArray noise(1000 * 1000, Qt::Uninitialized);
+    for (char& byte : noise) byte = static_cast<char>(random.bounded(256));
+    noise.replace('\r', 'r').replace('[', '(').append('\n');
+    QTest::newRow("a megabyte of random bytes") << noise << newSection;
+  }
+  void otherBytesKept() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, added);
+    WriteAll(path_, before);
+    IniFile ini(path_);
+    ini.WriteInteger("MAINSDI", "WIDTH", 640);
+    ini.WriteInteger("MAINSDI", "HEIGHT", 480);
+    QVERIFY(ReadAll(path_) == before + added);  // QCOMPARE would print a megabyte
+    QCOMPARE(ini.ReadInteger("MAINSDI", "HEIGHT", 0), 480);
+  }
+
+  void eightBitValuesRead_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Latin-1") << QByteArray("Gesti\xf3n caf\xe9") << QString("Gestión café");
+    QTest::newRow("UTF-8") << QByteArray("Gesti\xc3\xb3n caf\xc3\xa9") << QString("Gestión café");
+  }
+  void eightBitValuesRead() {
+    QFETCH(QByteArray, value);
+    QFETCH(QString, expected);
+    WriteAll(path_, "[APLICACION]\nCAPTION=" + value + "\n");
+    QCOMPARE(IniFile(path_).ReadString("APLICACION", "CAPTION", QString()), expected);
+  }
+
+  // Only a regular file of sane size is read: anything else reads as absent, at once, and is
+  // not written over.
+  void onlyPlainFilesAreUsed_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("file over the size limit") << "large";
+  }
+  void onlyPlainFilesAreUsed() {
+    QFETCH(QString, kind);
+    const QByteArray name = QFile::encodeName(path_);
+    QByteArray large;
+    if (kind == "fifo") {
+      QVERIFY(mkfifo(name.constData(), 0600) == 0);
+    } else if (kind == "zero") {
+      QVERIFY(symlink("/dev/zero", name.constData()) == 0);
+    } else {
+      large = "[APLICACION]\nCAPTION=grande\n" + QByteArray(2 * 1024 * 1024, ';');
+      WriteAll(path_, large);
+    }
+    IniFile ini(path_);
+    QCOMPARE(ini.ReadString("APLICACION", "CAPTION", "VANTARO 2007 -"), QString("VANTARO 2007 -"));
+    QCOMPARE(ini.ReadInteger("MAINSDI", "TOP", 95), 95);
+    QString message;
+    try {
+      ini.WriteInteger("MAINSDI", "TOP", 1);
+    } catch (const SettingsWriteError& e) {
+      message = e.message();
+    }
+    QCOMPARE(message, QStringLiteral("Unable to write to ") + path_);
+    struct stat info {};
+    QVERIFY(lstat(name.constData(), &info) == 0);
+    if (kind == "fifo") QVERIFY(S_ISFIFO(info.st_mode));
+    if (kind == "zero") QVERIFY(S_ISLNK(info.st_mode));
+    if (kind == "large") QCOMPARE(ReadAll(path_), large);
   }
 
   void settingsPath_data() {

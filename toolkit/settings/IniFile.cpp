@@ -1,12 +1,17 @@
 #include "toolkit/settings/IniFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringList>
-#include <limits>
+#include <QStringDecoder>
+#include <cerrno>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -25,69 +30,137 @@ bool SameName(QStringView a, QStringView b) {
   return true;
 }
 
+// Only a regular file up to this size is read; anything else (a FIFO, a device, a huge file)
+// reads as absent and is never written over.
+constexpr qint64 kMaxFileSize = 1024 * 1024;
+
+// A value's bytes as text: UTF-8 when they are valid UTF-8, else Latin-1 (one character per
+// byte), so a file saved in the old 8-bit code page reads as its author wrote it.
+QString DecodeText(QByteArrayView bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8(bytes);
+  if (utf8.hasError()) return QString::fromLatin1(bytes);
+  return text;
+}
+
+QByteArrayView TrimmedBytes(QByteArrayView v) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+  while (!v.isEmpty() && blank(v.front())) v = v.sliced(1);
+  while (!v.isEmpty() && blank(v.back())) v.chop(1);
+  return v;
+}
+
 struct ParsedLine {
   enum Kind { Other, Section, Key } kind = Other;
-  QStringView name;   // section or key name, trimmed
-  QStringView value;  // raw value after "=", trimmed
+  QString name;          // section or key name, trimmed
+  QByteArrayView value;  // raw value after "=", trimmed
 };
 
-ParsedLine ParseLine(QStringView line) {
+ParsedLine ParseLine(QByteArrayView line) {
   ParsedLine parsed;
-  const QStringView trimmed = line.trimmed();
-  if (trimmed.isEmpty() || trimmed.front() == u';') return parsed;
-  if (trimmed.front() == u'[') {
-    const qsizetype close = trimmed.indexOf(u']');
+  const QByteArrayView trimmed = TrimmedBytes(line);
+  if (trimmed.isEmpty() || trimmed.front() == ';') return parsed;
+  if (trimmed.front() == '[') {
+    const qsizetype close = trimmed.indexOf(']');
     if (close > 0) {
       parsed.kind = ParsedLine::Section;
-      parsed.name = trimmed.mid(1, close - 1).trimmed();
+      parsed.name = DecodeText(TrimmedBytes(trimmed.sliced(1, close - 1)));
     }
     return parsed;
   }
-  const qsizetype eq = trimmed.indexOf(u'=');
+  const qsizetype eq = trimmed.indexOf('=');
   if (eq < 0) return parsed;
   parsed.kind = ParsedLine::Key;
-  parsed.name = trimmed.left(eq).trimmed();
-  parsed.value = trimmed.mid(eq + 1).trimmed();
+  parsed.name = DecodeText(TrimmedBytes(trimmed.first(eq)));
+  parsed.value = TrimmedBytes(trimmed.sliced(eq + 1));
   return parsed;
 }
 
-// The file's lines without their line ends; CRLF files are read as well as LF ones.
-struct FileLines {
-  QStringList lines;
-  bool crlf = false;
-  bool byteOrderMark = false;  // files saved by some editors start with one; kept on writing
+// The file as lines of bytes, each with its own line end ("\n", "\r\n", or none for a last
+// line without one), so that writing them out again gives back every byte.
+struct Line {
+  QByteArray text;
+  QByteArray end;
 };
 
-std::optional<FileLines> ReadLines(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray bytes = file.readAll();
-  FileLines result;
-  result.byteOrderMark = bytes.startsWith("\xef\xbb\xbf");
-  if (result.byteOrderMark) bytes.remove(0, 3);
-  const QString text = QString::fromUtf8(bytes);
-  result.crlf = text.contains(QLatin1String("\r\n"));
-  result.lines = text.split(QLatin1Char('\n'));
-  for (QString& line : result.lines)
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-  // A final line end leaves one empty element behind that is not a line of its own.
-  if (!result.lines.isEmpty() && result.lines.back().isEmpty()) result.lines.removeLast();
+struct FileLines {
+  std::vector<Line> lines;
+  QByteArray lineEnd = "\n";  // for lines added: the file's own style
+  QByteArray byteOrderMark;   // kept in front of the first line when the file has one
+};
+
+// Whether the path names something that is not a regular file of a readable size: such a
+// thing is never read and never written over.
+bool IsUnusable(const QString& path) {
+  struct stat info {};
+  if (stat(QFile::encodeName(path).constData(), &info) != 0) return false;  // absent
+  return !S_ISREG(info.st_mode) || info.st_size > kMaxFileSize;
+}
+
+std::optional<QByteArray> ReadFileBytes(const QString& path) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+  const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<QByteArray> result;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxFileSize) {
+    QByteArray bytes(static_cast<qsizetype>(kMaxFileSize) + 1, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+      const ssize_t n = read(fd, bytes.data() + used, static_cast<size_t>(bytes.size() - used));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      used += n;
+      if (used == bytes.size()) break;
+    }
+    // A file that grew past the limit while being read counts as unusable too.
+    if (used <= kMaxFileSize) result = bytes.first(used);
+  }
+  close(fd);
   return result;
 }
 
-QString Unquote(QStringView value) {
-  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+std::optional<FileLines> ReadLines(const QString& path) {
+  const std::optional<QByteArray> bytes = ReadFileBytes(path);
+  if (!bytes) return std::nullopt;
+  FileLines result;
+  // A byte order mark belongs to the file, not to its first name.
+  qsizetype start = bytes->startsWith("\xef\xbb\xbf") ? 3 : 0;
+  result.byteOrderMark = bytes->first(start);
+  while (start < bytes->size()) {
+    const qsizetype newLine = bytes->indexOf('\n', start);
+    Line line;
+    if (newLine < 0) {
+      line.text = bytes->mid(start);
+      start = bytes->size();
+    } else {
+      line.text = bytes->mid(start, newLine - start);
+      line.end = "\n";
+      if (line.text.endsWith('\r')) {
+        line.text.chop(1);
+        line.end = "\r\n";
+        result.lineEnd = line.end;
+      }
+      start = newLine + 1;
+    }
+    result.lines.push_back(std::move(line));
+  }
+  return result;
+}
+
+QString Unquote(QByteArrayView value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front())
-    value = value.mid(1, value.size() - 2);
-  return value.left(kMaxValueLength).toString();
+    value = value.sliced(1, value.size() - 2);
+  return DecodeText(value).left(kMaxValueLength);
 }
 
 std::optional<QString> FindValue(const QString& path, const QString& section, const QString& key) {
   const auto file = ReadLines(path);
   if (!file) return std::nullopt;
   bool inSection = false;
-  for (const QString& line : file->lines) {
-    const ParsedLine parsed = ParseLine(line);
+  for (const Line& line : file->lines) {
+    const ParsedLine parsed = ParseLine(line.text);
     if (parsed.kind == ParsedLine::Section) {
       // Only the first section of that name counts; a later one of the same name is not read.
       if (inSection) return std::nullopt;
@@ -162,43 +235,55 @@ int IniFile::ReadInteger(const QString& section, const QString& key, int default
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
   FileLines file;
   if (QFileInfo::exists(path_)) {
-    // QSaveFile would happily replace a read-only file by renaming over it.
-    if (!QFileInfo(path_).isWritable()) RaiseWriteError(path_);
+    // QSaveFile would happily replace a read-only file by renaming over it, and anything that
+    // is not a plain file of sane size is not ours to replace.
+    if (!QFileInfo(path_).isWritable() || IsUnusable(path_)) RaiseWriteError(path_);
     auto existing = ReadLines(path_);
     if (!existing) RaiseWriteError(path_);
     file = std::move(*existing);
   }
 
-  const QString newLine = key + QLatin1Char('=') + value;
+  const QByteArray newText = (key + QLatin1Char('=') + value).toUtf8();
   qsizetype sectionLine = -1;
   qsizetype lastContentLine = -1;  // last non-blank line of the section
   qsizetype keyLine = -1;
-  for (qsizetype i = 0; i < file.lines.size(); ++i) {
-    const ParsedLine parsed = ParseLine(file.lines[i]);
+  const auto count = static_cast<qsizetype>(file.lines.size());
+  for (qsizetype i = 0; i < count; ++i) {
+    const QByteArray& text = file.lines[static_cast<size_t>(i)].text;
+    const ParsedLine parsed = ParseLine(text);
     if (parsed.kind == ParsedLine::Section) {
       if (sectionLine >= 0) break;
       if (SameName(parsed.name, section)) sectionLine = lastContentLine = i;
       continue;
     }
     if (sectionLine < 0) continue;
-    if (!file.lines[i].trimmed().isEmpty()) lastContentLine = i;
+    if (!TrimmedBytes(text).isEmpty()) lastContentLine = i;
     if (parsed.kind == ParsedLine::Key && SameName(parsed.name, key)) {
       keyLine = i;
       break;
     }
   }
-  if (keyLine >= 0)
-    file.lines[keyLine] = newLine;
-  else if (sectionLine >= 0)
-    file.lines.insert(lastContentLine + 1, newLine);
-  else
-    file.lines << QLatin1Char('[') + section + QLatin1Char(']') << newLine;
+  // Lines added after a last line that has no line end give it one.
+  auto insertAt = [&](qsizetype at, std::vector<Line> added) {
+    if (at > 0 && file.lines[static_cast<size_t>(at - 1)].end.isEmpty())
+      file.lines[static_cast<size_t>(at - 1)].end = file.lineEnd;
+    file.lines.insert(file.lines.begin() + at, added.begin(), added.end());
+  };
+  if (keyLine >= 0) {
+    Line& line = file.lines[static_cast<size_t>(keyLine)];
+    line.text = newText;
+    if (line.end.isEmpty()) line.end = file.lineEnd;
+  } else if (sectionLine >= 0) {
+    insertAt(lastContentLine + 1, {Line{newText, file.lineEnd}});
+  } else {
+    insertAt(count, {Line{(QLatin1Char('[') + section + QLatin1Char(']')).toUtf8(), file.lineEnd},
+                     Line{newText, file.lineEnd}});
+  }
 
-  const QString lineEnd = file.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+  QByteArray bytes = file.byteOrderMark;
+  for (const Line& line : file.lines) bytes += line.text + line.end;
   QSaveFile out(path_);
   if (!out.open(QIODevice::WriteOnly)) RaiseWriteError(path_);
-  const QString bom = file.byteOrderMark ? QString(QChar(0xFEFF)) : QString();
-  const QByteArray bytes = (bom + file.lines.join(lineEnd) + lineEnd).toUtf8();
   if (out.write(bytes) != bytes.size()) {
     out.cancelWriting();
     RaiseWriteError(path_);

@@ -1,6 +1,11 @@
 #pragma once
 // The settings file: INI text of sections and keys. Made for one use; holds no state between
 // uses, so every read sees the file as it is at that moment.
+//
+// The file is handled as bytes: a write changes or adds only its own line and keeps every
+// other byte. Values read as UTF-8 when they are valid UTF-8, else as Latin-1. Only a regular
+// file of at most 1 MiB is read; anything else (a FIFO, a device, a larger file) reads as
+// absent and a write to it raises SettingsWriteError instead of replacing it.
 
 #include <QString>
 
