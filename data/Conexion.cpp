@@ -35,6 +35,7 @@ TdmConexion::TdmConexion(QObject* parent)
   trConexion->SetParams(TransactionParams());
   ibConexion->SetDefaultTransaction(trConexion);
   ibConexion->BeforeConnect = [this](Database& sender) { ConexionBBDDBeforeConnect(sender); };
+  ibConexion->Login = [this](const Database::LoginAttempt& attempt) { return AskLogin(attempt); };
 }
 
 TdmConexion::~TdmConexion() {
@@ -66,6 +67,21 @@ void TdmConexion::ConexionBBDDBeforeConnect(Database& sender) {
   // Cancelled: the name stays empty and the connection raises the missing-name error.
   if (const std::optional<QString> chosen = CurrentDialogs().OpenFile(request))
     sender.SetDatabaseName(*chosen);
+}
+
+std::optional<Database::Credentials> TdmConexion::AskLogin(const Database::LoginAttempt& attempt) {
+  LoginRequest request;
+  request.caption = QGuiApplication::applicationDisplayName();
+  request.text =
+      (attempt.refused ? QStringLiteral("El servidor no ha aceptado el usuario o la contraseña. ")
+                       : QString()) +
+      QStringLiteral("Escriba el usuario y la contraseña para conectar con %1")
+          .arg(ibConexion->DatabaseName());
+  request.userName = attempt.userName;
+  request.parent = nullptr;
+  std::optional<LoginAnswer> answer = CurrentDialogs().Login(request);
+  if (!answer) return std::nullopt;
+  return Database::Credentials{answer->userName, answer->password};
 }
 
 QString TdmConexion::SettingsPath() const {

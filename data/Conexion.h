@@ -30,6 +30,8 @@ class TdmConexion : public QObject {
   // Runs before every connection attempt: takes the database file from the settings file or
   // asks the user for it.
   void ConexionBBDDBeforeConnect(Database& sender);
+  // When the server wants credentials: the login dialog, for that attempt only.
+  std::optional<Database::Credentials> AskLogin(const Database::LoginAttempt& attempt);
 
   // The settings file read before connecting; by default the one beside the executable.
   QString SettingsPath() const;

@@ -22,3 +22,10 @@ std::optional<QString> ScriptedDialogs::OpenFile(const OpenFileRequest& request)
   if (!fileAnswers.isEmpty()) return fileAnswers.dequeue();
   return std::nullopt;
 }
+
+std::optional<LoginAnswer> ScriptedDialogs::Login(const LoginRequest& request) {
+  loginRequests.append(request);
+  order.append(QStringLiteral("login"));
+  if (!loginAnswers.isEmpty()) return loginAnswers.dequeue();
+  return std::nullopt;
+}

@@ -17,19 +17,24 @@ class ScriptedDialogs final : public Dialogs {
   // button and the open-file dialog is cancelled.
   void QueueMessageAnswer(DialogButton answer) { messageAnswers.enqueue(answer); }
   void QueueOpenFileAnswer(std::optional<QString> path) { fileAnswers.enqueue(path); }
+  // With none queued the login dialog is cancelled.
+  void QueueLoginAnswer(std::optional<LoginAnswer> answer) { loginAnswers.enqueue(answer); }
   // Runs while a message box is "shown" (for checks of what the program does meanwhile).
   std::function<void(const MessageRequest&)> onMessage;
 
   DialogButton Message(const MessageRequest& request) override;
   std::optional<QString> OpenFile(const OpenFileRequest& request) override;
+  std::optional<LoginAnswer> Login(const LoginRequest& request) override;
 
   QList<MessageRequest> messages;
   QList<OpenFileRequest> fileRequests;
-  // Messages and file dialogs in the order they were asked: "message" / "file".
+  QList<LoginRequest> loginRequests;
+  // Dialogs in the order they were asked: "message" / "file" / "login".
   QStringList order;
 
  private:
   QQueue<DialogButton> messageAnswers;
   QQueue<std::optional<QString>> fileAnswers;
+  QQueue<std::optional<LoginAnswer>> loginAnswers;
   Dialogs* previous_ = nullptr;
 };

@@ -13,8 +13,8 @@ struct XpbHolder {
   ~XpbHolder() { p->dispose(); }
 };
 
-// Builds the attachment parameters. Passwords never go here: the embedded engine needs none
-// and for a server the client library reads ISC_PASSWORD itself.
+// Builds the attachment parameters. Passwords from the list never go here: the embedded
+// engine needs none and for a server the client library reads ISC_PASSWORD itself.
 void FillDpb(IXpbBuilder* dpb, const QStringList& params) {
   fb::Status status;
   for (const QString& param : params) {
@@ -39,6 +39,46 @@ void FillDpb(IXpbBuilder* dpb, const QStringList& params) {
 // Firebird takes file names in the system's encoding; "host:/path" passes through untouched.
 QByteArray FileNameBytes(const QString& name) {
   return name.toLocal8Bit();
+}
+
+QString UserName(const QStringList& params) {
+  for (const QString& p : params) {
+    const qsizetype eq = p.indexOf(QLatin1Char('='));
+    const QString name = p.left(eq).trimmed().toLower();
+    if (eq > 0 && (name == QLatin1String("user_name") || name == QLatin1String("user")))
+      return p.mid(eq + 1).trimmed();
+  }
+  return QStringLiteral("SYSDBA");
+}
+
+// One attachment attempt; credentials given by the user replace the parameters' user name and
+// travel in the attachment parameters only, which are disposed of at once.
+Firebird::IAttachment* Attach(const QString& name, const QStringList& params,
+                              const std::optional<Database::Credentials>& given,
+                              fb::Status& status) {
+  XpbHolder dpb{fb::Util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0)};
+  status.Check();
+  QStringList effective = params;
+  if (given) {
+    effective.removeIf([](const QString& p) {
+      const QString n = p.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+      return n == QLatin1String("user_name") || n == QLatin1String("user");
+    });
+    effective << QStringLiteral("user_name=") + given->userName;
+  }
+  FillDpb(dpb.p, effective);
+  if (given) {
+    QByteArray password = given->password.toUtf8();
+    dpb.p->insertString(&status, isc_dpb_password, password.constData());
+    password.fill('\0');
+    status.Check();
+  }
+  const unsigned dpbLength = dpb.p->getBufferLength(&status);
+  const unsigned char* dpbBuffer = dpb.p->getBuffer(&status);
+  status.Check();
+  fb::Ref<Firebird::IProvider> provider(fb::Master()->getDispatcher());
+  const QByteArray file = FileNameBytes(name);
+  return provider->attachDatabase(&status, file.constData(), dpbLength, dpbBuffer);
 }
 
 QStringList WithoutPasswords(const QStringList& params) {
@@ -127,20 +167,25 @@ void Database::Open() {
   if (impl_->name.isEmpty())
     throw DatabaseError(QStringLiteral("No se ha indicado el nombre de la base de datos"));
 
-  fb::Status status;
-  XpbHolder dpb{fb::Util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0)};
-  status.Check();
-  FillDpb(dpb.p, impl_->params);
-  const unsigned dpbLength = dpb.p->getBufferLength(&status);
-  const unsigned char* dpbBuffer = dpb.p->getBuffer(&status);
-  status.Check();
-
-  fb::Ref<Firebird::IProvider> provider(fb::Master()->getDispatcher());
-  const QByteArray file = FileNameBytes(impl_->name);
-  Firebird::IAttachment* attachment =
-      provider->attachDatabase(&status, file.constData(), dpbLength, dpbBuffer);
-  status.Check();
-  impl_->attachment.reset(attachment);
+  std::optional<Credentials> given;
+  bool refused = qEnvironmentVariableIsSet("ISC_PASSWORD");
+  for (;;) {
+    fb::Status status;
+    Firebird::IAttachment* attachment = Attach(impl_->name, impl_->params, given, status);
+    if (given) {
+      given->password.fill(QLatin1Char('\0'));
+      refused = true;
+    }
+    if (!status.Failed()) {
+      impl_->attachment.reset(attachment);
+      return;
+    }
+    if (!Login || !status.Has(isc_login)) status.Check();
+    given = Login(LoginAttempt{UserName(impl_->params), refused});
+    if (!given)
+      throw DatabaseError(QStringLiteral(
+          "No se ha conectado con el servidor: no se han dado el usuario y la contraseña"));
+  }
 }
 
 void Database::Close() {

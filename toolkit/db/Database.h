@@ -5,13 +5,14 @@
 // A local path opens through the embedded engine, "host:/path" or "host/port:/path" through a
 // Firebird server. The parameter list holds "name=value" strings ("user_name=SYSDBA" by
 // default); no password is ever stored here: for a server the client library reads its
-// standard ISC_PASSWORD variable.
+// standard ISC_PASSWORD variable, or the Login callback asks the user for one attempt.
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Transaction;
 
@@ -36,6 +37,19 @@ class Database : public QObject {
 
   // Runs before every connection attempt (it may change the database name).
   std::function<void(Database&)> BeforeConnect;
+
+  // Asked when the server refuses the attachment for want of valid credentials: the user
+  // name to propose, and whether credentials were given and refused. The answer is used for
+  // that attachment only and then wiped; nothing answers a cancel, and Open raises.
+  struct LoginAttempt {
+    QString userName;
+    bool refused = false;
+  };
+  struct Credentials {
+    QString userName;
+    QString password;
+  };
+  std::function<std::optional<Credentials>(const LoginAttempt&)> Login;
 
   bool Connected() const;
   // Fires BeforeConnect, then attaches. An empty name raises the missing-name error.

@@ -1,8 +1,14 @@
 #include "toolkit/ui/Dialogs.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -65,6 +71,36 @@ class RealDialogs final : public Dialogs {
     dialog.selectFile(request.proposedFileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
+  }
+
+  std::optional<LoginAnswer> Login(const LoginRequest& request) override {
+    QDialog dialog(request.parent);
+    dialog.setWindowTitle(request.caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QLabel(request.text);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* form = new QFormLayout;
+    auto* user = new QLineEdit(request.userName);
+    user->setObjectName(QStringLiteral("loginUser"));
+    auto* password = new QLineEdit;
+    password->setObjectName(QStringLiteral("loginPassword"));
+    password->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("&Usuario"), user);
+    form->addRow(QStringLiteral("&Contraseña"), password);
+    layout->addLayout(form);
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(QStringLiteral("Aceptar"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    (request.userName.isEmpty() ? user : password)->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    LoginAnswer answer{user->text().trimmed(), password->text()};
+    password->clear();
+    return answer;
   }
 
   static DialogButton FallbackAnswer(const MessageRequest& request) {

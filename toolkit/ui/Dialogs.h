@@ -1,7 +1,7 @@
 #pragma once
-// The one seam through which the program asks the user anything: message boxes and the
-// open-file dialog. The real implementation uses QMessageBox and QFileDialog; tests install a
-// scripted one. SetDialogs does not take ownership.
+// The one seam through which the program asks the user anything: message boxes, the
+// open-file dialog and the login dialog. The real implementation uses QMessageBox and QFileDialog;
+// tests install a scripted one. SetDialogs does not take ownership.
 
 #include <QList>
 #include <QString>
@@ -35,6 +35,19 @@ struct OpenFileRequest {
   QWidget* parent = nullptr;
 };
 
+struct LoginRequest {
+  QString caption;
+  QString text;      // what is asked for, and why a previous try was refused
+  QString userName;  // proposed
+  QWidget* parent = nullptr;
+};
+
+// Handed straight on to the client library; never written anywhere.
+struct LoginAnswer {
+  QString userName;
+  QString password;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -43,6 +56,8 @@ class Dialogs {
   virtual DialogButton Message(const MessageRequest& request) = 0;
   // The chosen full path, or nothing when the user cancelled.
   virtual std::optional<QString> OpenFile(const OpenFileRequest& request) = 0;
+  // "Usuario" and "Contraseña" (hidden); nothing when the user cancelled.
+  virtual std::optional<LoginAnswer> Login(const LoginRequest& request) = 0;
 };
 
 Dialogs& CurrentDialogs();
