@@ -1,17 +1,12 @@
 #include "toolkit/db/Database.h"
 
+#include "toolkit/db/DataLayerAccess_p.h"
 #include "toolkit/db/DatabaseError.h"
-#include "toolkit/db/DatabaseImpl.h"
-#include "toolkit/db/TransactionImpl.h"
+#include "toolkit/db/DatabaseImpl_p.h"
 
 namespace {
 
 using Firebird::IXpbBuilder;
-
-struct XpbHolder {
-  IXpbBuilder* p;
-  ~XpbHolder() { p->dispose(); }
-};
 
 // Builds the attachment parameters. Passwords from the list never go here: the embedded
 // engine needs none and for a server the client library reads ISC_PASSWORD itself.
@@ -56,7 +51,7 @@ QString UserName(const QStringList& params) {
 Firebird::IAttachment* Attach(const QString& name, const QStringList& params,
                               const std::optional<Database::Credentials>& given,
                               fb::Status& status) {
-  XpbHolder dpb{fb::Util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0)};
+  fb::Disposable<IXpbBuilder> dpb(fb::Util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0));
   status.Check();
   QStringList effective = params;
   if (given) {
@@ -66,15 +61,15 @@ Firebird::IAttachment* Attach(const QString& name, const QStringList& params,
     });
     effective << QStringLiteral("user_name=") + given->userName;
   }
-  FillDpb(dpb.p, effective);
+  FillDpb(dpb.get(), effective);
   if (given) {
     QByteArray password = given->password.toUtf8();
-    dpb.p->insertString(&status, isc_dpb_password, password.constData());
+    dpb->insertString(&status, isc_dpb_password, password.constData());
     password.fill('\0');
     status.Check();
   }
-  const unsigned dpbLength = dpb.p->getBufferLength(&status);
-  const unsigned char* dpbBuffer = dpb.p->getBuffer(&status);
+  const unsigned dpbLength = dpb->getBufferLength(&status);
+  const unsigned char* dpbBuffer = dpb->getBuffer(&status);
   status.Check();
   fb::Ref<Firebird::IProvider> provider(fb::Master()->getDispatcher());
   const QByteArray file = FileNameBytes(name);
@@ -90,17 +85,18 @@ QStringList WithoutPasswords(const QStringList& params) {
 
 }  // namespace
 
-Firebird::IAttachment* Database::Impl::Attachment(Database& self) {
-  self.EnsureConnected();
-  return attachment.get();
+Firebird::IAttachment* DataLayerAccess::Attachment(Database& database) {
+  database.EnsureConnected();
+  return database.impl_->attachment.get();
 }
 
-fb::Prepared& Database::Impl::CachedStatement(Database& self, Firebird::ITransaction* transaction,
-                                              const QString& sql) {
-  auto it = cachedStatements.find(sql);
-  if (it == cachedStatements.end())
-    it = cachedStatements
-             .emplace(sql, std::make_unique<fb::Prepared>(Attachment(self), transaction, sql))
+fb::Prepared& DataLayerAccess::CachedStatement(Database& database,
+                                               Firebird::ITransaction* transaction,
+                                               const QString& sql) {
+  auto& cached = database.impl_->cachedStatements;
+  auto it = cached.find(sql);
+  if (it == cached.end())
+    it = cached.emplace(sql, std::make_unique<fb::Prepared>(Attachment(database), transaction, sql))
              .first;
   it->second->SetTransaction(transaction);
   return *it->second;
@@ -116,8 +112,12 @@ Database::~Database() {
   }
 }
 
-Database::Impl& Database::impl() const {
-  return *impl_;
+void Database::AttachTransaction(Transaction* transaction) {
+  if (!impl_->transactions.contains(transaction)) impl_->transactions.append(transaction);
+}
+
+void Database::DetachTransaction(Transaction* transaction) {
+  impl_->transactions.removeAll(transaction);
 }
 
 QString Database::DatabaseName() const {
@@ -193,7 +193,7 @@ void Database::Close() {
   const auto transactions = impl_->transactions;
   impl_->transactions.clear();
   for (const QPointer<Transaction>& t : transactions)
-    if (t) t->impl().Abandon();
+    if (t) t->Abandon();
   impl_->cachedStatements.clear();
   fb::Status status;
   impl_->attachment->detach(&status);
@@ -218,17 +218,17 @@ void Database::ShutdownEngine() {
 
 void Database::CreateDatabaseFile(const QString& path, const QString& userName, WriteMode mode) {
   fb::Status status;
-  XpbHolder dpb{fb::Util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0)};
+  fb::Disposable<IXpbBuilder> dpb(fb::Util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0));
   status.Check();
-  dpb.p->insertString(&status, isc_dpb_user_name, userName.toUtf8().constData());
-  dpb.p->insertInt(&status, isc_dpb_page_size, 8192);
-  dpb.p->insertString(&status, isc_dpb_set_db_charset, "UTF8");
-  dpb.p->insertString(&status, isc_dpb_lc_ctype, "UTF8");
-  dpb.p->insertInt(&status, isc_dpb_sql_dialect, 3);
-  dpb.p->insertInt(&status, isc_dpb_force_write, mode == WriteMode::Synchronous ? 1 : 0);
+  dpb->insertString(&status, isc_dpb_user_name, userName.toUtf8().constData());
+  dpb->insertInt(&status, isc_dpb_page_size, 8192);
+  dpb->insertString(&status, isc_dpb_set_db_charset, "UTF8");
+  dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+  dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
+  dpb->insertInt(&status, isc_dpb_force_write, mode == WriteMode::Synchronous ? 1 : 0);
   status.Check();
-  const unsigned dpbLength = dpb.p->getBufferLength(&status);
-  const unsigned char* dpbBuffer = dpb.p->getBuffer(&status);
+  const unsigned dpbLength = dpb->getBufferLength(&status);
+  const unsigned char* dpbBuffer = dpb->getBuffer(&status);
   status.Check();
   fb::Ref<Firebird::IProvider> provider(fb::Master()->getDispatcher());
   const QByteArray file = FileNameBytes(path);

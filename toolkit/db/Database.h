@@ -70,9 +70,13 @@ class Database : public QObject {
   // closed; nothing can connect afterwards.
   static void ShutdownEngine();
 
-  struct Impl;
-  Impl& impl() const;  // for the data layer's own classes
-
  private:
+  friend class Transaction;       // joins and leaves the list of transactions started here
+  friend struct DataLayerAccess;  // the data layer's own classes reach the attachment
+  struct Impl;
+  // Started transactions are rolled back and their datasets closed when the connection closes.
+  void AttachTransaction(Transaction* transaction);
+  void DetachTransaction(Transaction* transaction);
+
   std::unique_ptr<Impl> impl_;
 };

@@ -16,7 +16,16 @@
 #include "toolkit/db/Field.h"
 
 class Database;
+class DatasetCore;
 class Transaction;
+struct WriteStatement;
+namespace fb {
+struct Layout;
+}
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+}  // namespace Firebird
 
 class Dataset : public QObject {
   Q_OBJECT
@@ -79,9 +88,6 @@ class Dataset : public QObject {
   QString DisplayText(int row, int fieldIndex) const;
   QVariant RowValue(int row, int fieldIndex) const;
 
-  struct Impl;
-  Impl& impl() const;
-
  protected:
   // What a kind of dataset supplies: the statements it reads and writes with.
   virtual QString SelectStatement() = 0;
@@ -91,6 +97,27 @@ class Dataset : public QObject {
   virtual void WriteDelete() = 0;
   virtual void RefreshCurrentRow() = 0;
 
+  // What a kind may use to do so.
+  QStringList FieldNames() const;  // the persistent fields, empty when none were set
+  // Columns read but never exposed as fields (a table's row identifier).
+  void SetInternalColumns(const QStringList& columns);
+  // Columns that identify a row again after a re-read; empty: by position.
+  void SetKeyColumns(const QStringList& columns);
+  void SetSelectParam(int index, const QVariant& value);
+  // Index of a column of the select's result, -1 when missing (valid while open).
+  int ColumnIndex(const QString& name) const;
+  // The Firebird handles, connecting and starting on demand; not owned.
+  Firebird::IAttachment* AttachmentHandle();
+  Firebird::ITransaction* TransactionHandle();
+  // Runs a writing statement with its parameters bound from the current record (":NAME" the
+  // current value, ":OLD_NAME" the value as read); output gets a RETURNING row or a select's
+  // row. Returns the rows it changed.
+  unsigned RunWrite(WriteStatement& statement, char* output = nullptr);
+  // Values a write returned (RETURNING) go into the record being posted, columns by name.
+  void TakeReturned(const fb::Layout& from, const char* message);
+  // A re-read of the current row replaces the stored one, columns by name.
+  void StoreRefreshedRow(const fb::Layout& from, const char* message);
+
  private:
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<DatasetCore> core_;
 };

@@ -1,4 +1,4 @@
-#include "toolkit/db/FirebirdApi.h"
+#include "toolkit/db/FirebirdApi_p.h"
 
 #include <QByteArray>
 

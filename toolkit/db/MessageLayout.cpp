@@ -1,4 +1,4 @@
-#include "toolkit/db/MessageLayout.h"
+#include "toolkit/db/MessageLayout_p.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "toolkit/db/DatabaseError.h"
-#include "toolkit/db/FirebirdApi.h"
-#include "toolkit/db/ValueConversion.h"
+#include "toolkit/db/FirebirdApi_p.h"
+#include "toolkit/db/ValueConversion_p.h"
 
 namespace fb {
 

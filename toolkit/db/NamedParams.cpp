@@ -1,4 +1,4 @@
-#include "toolkit/db/NamedParams.h"
+#include "toolkit/db/NamedParams_p.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "toolkit/db/Prepared.h"
+#include "toolkit/db/Prepared_p.h"
 
 #include <cstring>
 
 #include "toolkit/db/DatabaseError.h"
-#include "toolkit/db/ValueConversion.h"
+#include "toolkit/db/ValueConversion_p.h"
 
 namespace fb {
 

@@ -1,6 +1,7 @@
-#include "toolkit/db/RowStore.h"
+#include "toolkit/db/RowStore_p.h"
 
 #include <algorithm>
+#include <cstring>
 
 void RowStore::Reset(unsigned rowLength) {
   rowLength_ = std::max(1u, rowLength);
@@ -23,26 +24,31 @@ void RowStore::Locate(uint32_t slot, size_t* chunk, size_t* index) const {
   *index = rest % RowsPerChunk();
 }
 
-char* RowStore::Row(uint32_t slot) const {
+char* RowStore::At(uint32_t slot) const {
   size_t chunk = 0, index = 0;
   Locate(slot, &chunk, &index);
   return chunks_[chunk].get() + index * rowLength_;
 }
 
-uint32_t RowStore::Append() {
+const char* RowStore::Row(uint32_t slot) const {
+  return At(slot);
+}
+
+void RowStore::Write(uint32_t slot, const char* message) {
+  std::memcpy(At(slot), message, rowLength_);
+}
+
+uint32_t RowStore::Append(const char* message) {
   size_t chunk = 0, index = 0;
   Locate(count_, &chunk, &index);
   if (chunk >= chunks_.size()) {
     const size_t rows = chunk == 0 ? kFirstChunkRows : RowsPerChunk();
-    // Not zeroed: every slot is filled whole by its caller, and untouched pages of a large
+    // Not zeroed: every slot is filled whole when it is taken, and untouched pages of a large
     // chunk then cost no memory until rows reach them.
     chunks_.push_back(std::make_unique_for_overwrite<char[]>(rows * rowLength_));
   }
+  std::memcpy(chunks_[chunk].get() + index * rowLength_, message, rowLength_);
   return count_++;
-}
-
-void RowStore::DropLast() {
-  if (count_ > 0) --count_;
 }
 
 size_t RowStore::BytesReserved() const {

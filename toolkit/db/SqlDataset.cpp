@@ -1,9 +1,8 @@
 #include "toolkit/db/SqlDataset.h"
 
 #include "toolkit/db/DatabaseError.h"
-#include "toolkit/db/DatasetImpl.h"
-#include "toolkit/db/NamedParams.h"
-#include "toolkit/db/WriteStatements.h"
+#include "toolkit/db/NamedParams_p.h"
+#include "toolkit/db/WriteStatements_p.h"
 
 namespace {
 
@@ -76,9 +75,7 @@ int SqlDataset::ParamCount() const {
 
 void SqlDataset::SetParam(int index, const QVariant& value) {
   if (index < 0) throw DatabaseError(QStringLiteral("El parámetro %1 no existe").arg(index));
-  auto& params = impl().selectParams;
-  if (static_cast<size_t>(index) >= params.size()) params.resize(static_cast<size_t>(index) + 1);
-  params[static_cast<size_t>(index)] = value;
+  SetSelectParam(index, value);
 }
 
 QString SqlDataset::SelectStatement() {
@@ -89,22 +86,20 @@ QString SqlDataset::SelectStatement() {
   QStringList keys;
   for (const QString& n : NamedParams::Parse(Joined(p_->refreshSql)).names)
     if (!n.isEmpty()) keys << n;
-  impl().keyColumns = keys;
+  SetKeyColumns(keys);
   return NamedParams::Parse(Joined(p_->selectSql)).sql;
 }
 
-namespace {
-
-WriteStatement Build(Dataset::Impl& d, const QStringList& lines) {
+WriteStatement SqlDataset::Build(const QStringList& lines) {
   WriteStatement w;
   const QString text = Joined(lines);
   if (text.trimmed().isEmpty()) return w;
   const NamedParams parsed = NamedParams::Parse(text);
   for (const QString& name : parsed.names) {
-    int column = d.ColumnIndex(name);
+    int column = ColumnIndex(name);
     bool old = false;
     if (column < 0 && name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
-      column = d.ColumnIndex(name.mid(4));
+      column = ColumnIndex(name.mid(4));
       old = true;
     }
     if (column < 0)
@@ -112,42 +107,38 @@ WriteStatement Build(Dataset::Impl& d, const QStringList& lines) {
           QStringLiteral("El parámetro :%1 no corresponde a ninguna columna").arg(name));
     w.params.push_back({column, old});
   }
-  w.prepared = std::make_unique<fb::Prepared>(d.Attachment(), d.TransactionHandle(), parsed.sql);
+  w.prepared = std::make_unique<fb::Prepared>(AttachmentHandle(), TransactionHandle(), parsed.sql);
   return w;
 }
 
-}  // namespace
-
 void SqlDataset::PrepareWriting() {
   if (p_->prepared) return;
-  Impl& d = impl();
-  p_->insert = Build(d, p_->insertSql);
-  p_->modify = Build(d, p_->modifySql);
-  p_->remove = Build(d, p_->deleteSql);
-  p_->refresh = Build(d, p_->refreshSql);
+  p_->insert = Build(p_->insertSql);
+  p_->modify = Build(p_->modifySql);
+  p_->remove = Build(p_->deleteSql);
+  p_->refresh = Build(p_->refreshSql);
   p_->prepared = true;
 }
 
 void SqlDataset::WriteInsert() {
   if (!p_->insert) throw DatabaseError(QStringLiteral("Este conjunto de datos no admite altas"));
-  p_->insert.Run(impl());
+  RunWrite(p_->insert);
 }
 
 void SqlDataset::WriteModify() {
   if (!p_->modify)
     throw DatabaseError(QStringLiteral("Este conjunto de datos no admite modificaciones"));
-  CheckRowWritten(p_->modify.Run(impl()));
+  CheckRowWritten(RunWrite(p_->modify));
 }
 
 void SqlDataset::WriteDelete() {
   if (!p_->remove) throw DatabaseError(QStringLiteral("Este conjunto de datos no admite bajas"));
-  CheckRowWritten(p_->remove.Run(impl()));
+  CheckRowWritten(RunWrite(p_->remove));
 }
 
 void SqlDataset::RefreshCurrentRow() {
   if (!p_->refresh) return;
-  Impl& d = impl();
   std::vector<char> row(p_->refresh.prepared->Output().length);
-  if (row.empty() || p_->refresh.Run(d, row.data()) == 0) return;
-  d.StoreRefreshedRow(p_->refresh.prepared->Output(), row.data());
+  if (row.empty() || RunWrite(p_->refresh, row.data()) == 0) return;
+  StoreRefreshedRow(p_->refresh.prepared->Output(), row.data());
 }

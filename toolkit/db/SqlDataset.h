@@ -39,6 +39,9 @@ class SqlDataset : public Dataset {
   void RefreshCurrentRow() override;
 
  private:
+  // A writing statement from its lines, each ":NAME" bound to its column.
+  WriteStatement Build(const QStringList& lines);
+
   struct Private;
   std::unique_ptr<Private> p_;
 };

@@ -2,10 +2,11 @@
 
 #include <vector>
 
+#include "toolkit/db/DataLayerAccess_p.h"
+#include "toolkit/db/Database.h"
 #include "toolkit/db/DatabaseError.h"
-#include "toolkit/db/DatabaseImpl.h"
-#include "toolkit/db/Prepared.h"
-#include "toolkit/db/TransactionImpl.h"
+#include "toolkit/db/Prepared_p.h"
+#include "toolkit/db/Transaction.h"
 
 struct Statement::Impl {
   Database& database;
@@ -21,7 +22,7 @@ namespace {
 Firebird::ITransaction* StartedHandle(Database& database, Transaction& transaction) {
   if (!transaction.DefaultDatabase()) transaction.SetDefaultDatabase(&database);
   database.EnsureConnected();
-  return transaction.impl().Handle(transaction);
+  return DataLayerAccess::Handle(transaction);
 }
 
 }  // namespace
@@ -29,7 +30,8 @@ Firebird::ITransaction* StartedHandle(Database& database, Transaction& transacti
 Statement::Statement(Database& database, Transaction& transaction, const QString& sql)
     : impl_(new Impl{database, transaction, nullptr, {}, {}, false}) {
   Firebird::ITransaction* handle = StartedHandle(database, transaction);
-  impl_->prepared = std::make_unique<fb::Prepared>(database.impl().attachment.get(), handle, sql);
+  impl_->prepared =
+      std::make_unique<fb::Prepared>(DataLayerAccess::Attachment(database), handle, sql);
 }
 
 Statement::~Statement() {
@@ -92,9 +94,9 @@ QVariant Statement::ColumnValue(int index) const {
   const fb::Column& c = impl_->prepared->Output().columns.at(static_cast<size_t>(index));
   if (c.IsNull(impl_->row.data())) return {};
   if (c.IsBlob()) {
-    const QByteArray content = fb::ReadBlob(impl_->database.impl().attachment.get(),
-                                            impl_->transaction.impl().Handle(impl_->transaction),
-                                            fb::BlobId(c, impl_->row.data()));
+    const QByteArray content =
+        fb::ReadBlob(DataLayerAccess::Attachment(impl_->database),
+                     DataLayerAccess::Handle(impl_->transaction), fb::BlobId(c, impl_->row.data()));
     if (c.fieldType == FieldType::TextBlob) return QString::fromUtf8(content);
     return content;
   }
@@ -105,7 +107,7 @@ void Statement::ExecuteImmediate(Database& database, Transaction& transaction, c
   Firebird::ITransaction* handle = StartedHandle(database, transaction);
   fb::Status status;
   const QByteArray text = sql.toUtf8();
-  database.impl().attachment->execute(&status, handle, 0, text.constData(), SQL_DIALECT_V6, nullptr,
-                                      nullptr, nullptr, nullptr);
+  DataLayerAccess::Attachment(database)->execute(
+      &status, handle, 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
   status.Check();
 }

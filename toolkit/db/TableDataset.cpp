@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "toolkit/db/DataLayerAccess_p.h"
+#include "toolkit/db/Database.h"
 #include "toolkit/db/DatabaseError.h"
-#include "toolkit/db/DatabaseImpl.h"
-#include "toolkit/db/DatasetImpl.h"
-#include "toolkit/db/WriteStatements.h"
+#include "toolkit/db/WriteStatements_p.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct TableDataset::Private {
 };
 
 TableDataset::TableDataset(QObject* parent) : Dataset(parent), p_(std::make_unique<Private>()) {
-  impl().internalColumns = QStringList{kDbKey};
+  SetInternalColumns({kDbKey});
 }
 
 TableDataset::~TableDataset() {
@@ -70,10 +70,10 @@ void TableDataset::SetTableName(const QString& name) {
 void TableDataset::Describe() {
   Database& database = *GetDatabase();
   database.EnsureConnected();
-  Firebird::ITransaction* handle = impl().TransactionHandle();
+  Firebird::ITransaction* handle = TransactionHandle();
   // One statement for the columns, whether each is computed, and its place in the primary
   // key; kept prepared by the connection, so that later datasets only run it.
-  fb::Prepared& describe = database.impl().CachedStatement(
+  fb::Prepared& describe = DataLayerAccess::CachedStatement(
       database, handle,
       QStringLiteral(
           "select rf.RDB$FIELD_NAME, f.RDB$COMPUTED_BLR is not null, "
@@ -137,7 +137,7 @@ QString TableDataset::SelectStatement() {
 
   // A persistent field list reads exactly those columns; the others keep their values.
   QStringList selected;
-  const QStringList wanted = impl().fieldNames;
+  const QStringList wanted = FieldNames();
   if (wanted.isEmpty()) {
     for (const TableColumn& c : p_->columns) selected << c.name;
   } else {
@@ -155,7 +155,7 @@ QString TableDataset::SelectStatement() {
 
   bool keyShown = !p_->primaryKey.isEmpty();
   for (const QString& k : p_->primaryKey) keyShown = keyShown && selected.contains(k);
-  impl().keyColumns = keyShown ? p_->primaryKey : QStringList{kDbKey};
+  SetKeyColumns(keyShown ? p_->primaryKey : QStringList{kDbKey});
 
   QStringList list;
   for (const QString& c : selected) list << Quoted(c);
@@ -171,11 +171,10 @@ QString TableDataset::SelectStatement() {
 }
 
 void TableDataset::PrepareWriting() {
-  Impl& d = impl();
   if (p_->insert) return;
-  p_->dbKeyColumn = d.ColumnIndex(kDbKey);
-  Firebird::IAttachment* attachment = d.Attachment();
-  Firebird::ITransaction* handle = d.TransactionHandle();
+  p_->dbKeyColumn = ColumnIndex(kDbKey);
+  Firebird::IAttachment* attachment = AttachmentHandle();
+  Firebird::ITransaction* handle = TransactionHandle();
   const QString table = Quoted(p_->storedName);
 
   QStringList names, marks, sets, all;
@@ -188,15 +187,16 @@ void TableDataset::PrepareWriting() {
     names << Quoted(c);
     marks << QStringLiteral("?");
     sets << Quoted(c) + QStringLiteral(" = ?");
-    values.push_back({d.ColumnIndex(c), false});
+    values.push_back({ColumnIndex(c), false});
   }
   const BoundParam key{p_->dbKeyColumn, true};
 
   WriteStatement insert;
   insert.prepared = std::make_unique<fb::Prepared>(
       attachment, handle,
-      QStringLiteral("insert into %1 (%2) values (%3) returning RDB$DB_KEY")
-          .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+      QStringLiteral("insert into %1 (%2) values (%3) returning RDB$DB_KEY as %4")
+          .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+               Quoted(kDbKey)));
   insert.params = values;
 
   WriteStatement modify;
@@ -227,29 +227,23 @@ void TableDataset::PrepareWriting() {
 }
 
 void TableDataset::WriteInsert() {
-  Impl& d = impl();
   std::vector<char> returned(p_->insert.prepared->Output().length);
-  p_->insert.Run(d, returned.data());
+  RunWrite(p_->insert, returned.data());
   // The new row's identifier, so that it can be changed or deleted at once.
-  const fb::Column& from = p_->insert.prepared->Output().columns.at(0);
-  const fb::Column& to = d.layout.columns.at(static_cast<size_t>(p_->dbKeyColumn));
-  std::memcpy(d.editBuffer.data() + to.offset, returned.data() + from.offset,
-              qMin(from.length, to.length));
-  to.SetNull(d.editBuffer.data(), from.IsNull(returned.data()));
+  TakeReturned(p_->insert.prepared->Output(), returned.data());
 }
 
 void TableDataset::WriteModify() {
-  CheckRowWritten(p_->modify.Run(impl()));
+  CheckRowWritten(RunWrite(p_->modify));
 }
 
 void TableDataset::WriteDelete() {
-  CheckRowWritten(p_->remove.Run(impl()));
+  CheckRowWritten(RunWrite(p_->remove));
 }
 
 void TableDataset::RefreshCurrentRow() {
-  Impl& d = impl();
   if (!p_->refresh) return;
   std::vector<char> row(p_->refresh.prepared->Output().length);
-  if (p_->refresh.Run(d, row.data()) == 0) return;
-  d.StoreRefreshedRow(p_->refresh.prepared->Output(), row.data());
+  if (RunWrite(p_->refresh, row.data()) == 0) return;
+  StoreRefreshedRow(p_->refresh.prepared->Output(), row.data());
 }

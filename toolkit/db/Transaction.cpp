@@ -1,17 +1,13 @@
 #include "toolkit/db/Transaction.h"
 
+#include "toolkit/db/DataLayerAccess_p.h"
+#include "toolkit/db/Database.h"
 #include "toolkit/db/DatabaseError.h"
-#include "toolkit/db/DatabaseImpl.h"
-#include "toolkit/db/TransactionImpl.h"
+#include "toolkit/db/TransactionImpl_p.h"
 
 namespace {
 
 using Firebird::IXpbBuilder;
-
-struct XpbHolder {
-  IXpbBuilder* p;
-  ~XpbHolder() { p->dispose(); }
-};
 
 // The transaction options for the parameter strings; write access unless "read" is given.
 void FillTpb(IXpbBuilder* tpb, const QStringList& params) {
@@ -49,9 +45,9 @@ void FillTpb(IXpbBuilder* tpb, const QStringList& params) {
 
 }  // namespace
 
-Firebird::ITransaction* Transaction::Impl::Handle(Transaction& self) {
-  self.EnsureStarted();
-  return handle.get();
+Firebird::ITransaction* DataLayerAccess::Handle(Transaction& transaction) {
+  transaction.EnsureStarted();
+  return transaction.impl_->handle.get();
 }
 
 void Transaction::Impl::CloseDatasets() {
@@ -61,30 +57,34 @@ void Transaction::Impl::CloseDatasets() {
     if (d) d->Close();
 }
 
-void Transaction::Impl::Abandon() {
-  CloseDatasets();
-  if (!handle) return;
+void Transaction::Abandon() {
+  impl_->CloseDatasets();
+  if (!impl_->handle) return;
   fb::Status status;
-  handle->rollback(&status);
+  impl_->handle->rollback(&status);
   if (!status.Failed())
-    handle.release();
+    impl_->handle.release();
   else
-    handle.reset();
+    impl_->handle.reset();
+}
+
+void Transaction::AttachDataset(Dataset* dataset) {
+  if (!impl_->datasets.contains(dataset)) impl_->datasets.append(dataset);
+}
+
+void Transaction::DetachDataset(Dataset* dataset) {
+  impl_->datasets.removeAll(dataset);
 }
 
 Transaction::Transaction(QObject* parent) : QObject(parent), impl_(std::make_unique<Impl>()) {}
 
 Transaction::~Transaction() {
   try {
-    if (impl_->database) impl_->database->impl().transactions.removeAll(this);
-    impl_->Abandon();
+    if (impl_->database) impl_->database->DetachTransaction(this);
+    Abandon();
   } catch (...) {
     // A destructor never raises; the engine rolls back what it cannot finish.
   }
-}
-
-Transaction::Impl& Transaction::impl() const {
-  return *impl_;
 }
 
 Database* Transaction::DefaultDatabase() const {
@@ -115,20 +115,19 @@ void Transaction::StartTransaction() {
   if (InTransaction()) throw DatabaseError(QStringLiteral("La transacción ya está activa"));
   Database* database = impl_->database.data();
   if (!database) throw DatabaseError(QStringLiteral("La transacción no tiene base de datos"));
-  Firebird::IAttachment* attachment = database->impl().Attachment(*database);
+  Firebird::IAttachment* attachment = DataLayerAccess::Attachment(*database);
 
   fb::Status status;
-  XpbHolder tpb{fb::Util()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0)};
+  fb::Disposable<IXpbBuilder> tpb(fb::Util()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0));
   status.Check();
-  FillTpb(tpb.p, impl_->params);
-  const unsigned length = tpb.p->getBufferLength(&status);
-  const unsigned char* buffer = tpb.p->getBuffer(&status);
+  FillTpb(tpb.get(), impl_->params);
+  const unsigned length = tpb->getBufferLength(&status);
+  const unsigned char* buffer = tpb->getBuffer(&status);
   status.Check();
   Firebird::ITransaction* handle = attachment->startTransaction(&status, length, buffer);
   status.Check();
   impl_->handle.reset(handle);
-  auto& list = database->impl().transactions;
-  if (!list.contains(this)) list.append(this);
+  database->AttachTransaction(this);
 }
 
 void Transaction::EnsureStarted() {

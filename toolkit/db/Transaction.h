@@ -11,6 +11,7 @@
 #include <memory>
 
 class Database;
+class Dataset;
 
 class Transaction : public QObject {
   Q_OBJECT
@@ -32,9 +33,16 @@ class Transaction : public QObject {
   void CommitRetaining();
   void RollbackRetaining();
 
-  struct Impl;
-  Impl& impl() const;
-
  private:
+  friend class Database;          // abandons the transaction when the connection closes
+  friend class Dataset;           // joins and leaves the list of datasets reading through it
+  friend struct DataLayerAccess;  // the data layer's own classes reach the handle
+  struct Impl;
+  // A hard commit or rollback ends every cursor: the datasets listed here close first.
+  void AttachDataset(Dataset* dataset);
+  void DetachDataset(Dataset* dataset);
+  // The attachment is going away: closes the datasets and rolls back without raising.
+  void Abandon();
+
   std::unique_ptr<Impl> impl_;
 };

@@ -1,4 +1,4 @@
-#include "toolkit/db/ValueConversion.h"
+#include "toolkit/db/ValueConversion_p.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -6,7 +6,7 @@
 #include <QPointer>
 
 #include "toolkit/db/Dataset.h"
-#include "toolkit/db/FirebirdApi.h"
+#include "toolkit/db/FirebirdApi_p.h"
 #include "toolkit/db/Transaction.h"
 
 struct Transaction::Impl {
@@ -15,10 +15,6 @@ struct Transaction::Impl {
   fb::Ref<Firebird::ITransaction> handle;
   QList<QPointer<Dataset>> datasets;  // open datasets reading through this transaction
 
-  // The started transaction handle (starts it when needed).
-  Firebird::ITransaction* Handle(Transaction& self);
   // A hard commit or rollback ends every cursor: the datasets on it close.
   void CloseDatasets();
-  // The attachment is going away: roll back without raising.
-  void Abandon();
 };

@@ -7,8 +7,8 @@
 #include <QVariant>
 #include <vector>
 
-#include "toolkit/db/FirebirdApi.h"
-#include "toolkit/db/MessageLayout.h"
+#include "toolkit/db/FirebirdApi_p.h"
+#include "toolkit/db/MessageLayout_p.h"
 
 namespace fb {
 

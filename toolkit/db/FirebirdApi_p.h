@@ -1,7 +1,7 @@
 #pragma once
 // Private to the data layer: access to Firebird's OO API, the one place where an engine status
-// becomes a DatabaseError, and small holders that release Firebird interfaces. A holder owns
-// the interface it holds.
+// becomes a DatabaseError, and the holder of Firebird interfaces. A holder owns the interface
+// it holds.
 
 #include <firebird/Interface.h>
 
@@ -35,17 +35,19 @@ class Status {
   Firebird::CheckStatusWrapper wrapper_;
 };
 
-// Holds one reference to a Firebird interface and releases it when destroyed.
-template <typename T>
-class Ref {
+// Holds one Firebird interface and frees it when destroyed: reference-counted interfaces are
+// released (Ref), the few that are owned outright, such as parameter builders, are disposed
+// (Disposable).
+template <typename T, typename Free>
+class Holder {
  public:
-  Ref() = default;
-  explicit Ref(T* p) : p_(p) {}
-  ~Ref() { reset(); }
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-  Ref& operator=(Ref&& o) noexcept {
+  Holder() = default;
+  explicit Holder(T* p) : p_(p) {}
+  ~Holder() { reset(); }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  Holder(Holder&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  Holder& operator=(Holder&& o) noexcept {
     if (this != &o) {
       reset();
       p_ = std::exchange(o.p_, nullptr);
@@ -57,13 +59,31 @@ class Ref {
   explicit operator bool() const { return p_ != nullptr; }
   T* release() { return std::exchange(p_, nullptr); }
   void reset(T* p = nullptr) {
-    if (p_) p_->release();
+    if (p_) Free()(p_);
     p_ = p;
   }
 
  private:
   T* p_ = nullptr;
 };
+
+struct ReleaseInterface {
+  template <typename T>
+  void operator()(T* p) const {
+    p->release();
+  }
+};
+struct DisposeInterface {
+  template <typename T>
+  void operator()(T* p) const {
+    p->dispose();
+  }
+};
+
+template <typename T>
+using Ref = Holder<T, ReleaseInterface>;
+template <typename T>
+using Disposable = Holder<T, DisposeInterface>;
 
 // The engine's text for a failed status, without any Spanish sentence.
 QString EngineText(Firebird::IStatus* status);

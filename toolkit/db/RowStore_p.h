@@ -12,9 +12,9 @@ class RowStore {
   void Reset(unsigned rowLength);
   void Clear() { Reset(rowLength_); }
   uint32_t Count() const { return count_; }
-  char* Row(uint32_t slot) const;
-  uint32_t Append();  // a new slot at the end, not initialised: the caller fills the whole row
-  void DropLast();    // takes back the last Append (a fetch that found no row)
+  const char* Row(uint32_t slot) const;
+  uint32_t Append(const char* message);  // a new slot at the end holding a copy of message
+  void Write(uint32_t slot, const char* message);
   unsigned RowLength() const { return rowLength_; }
   size_t BytesReserved() const;
 
@@ -25,6 +25,7 @@ class RowStore {
 
   uint32_t RowsPerChunk() const;
   void Locate(uint32_t slot, size_t* chunk, size_t* index) const;
+  char* At(uint32_t slot) const;
 
   unsigned rowLength_ = 0;
   uint32_t count_ = 0;

@@ -1,12 +1,12 @@
 #pragma once
 // Private to the data layer: a dataset's prepared writing statement together with the column
-// each "?" takes its value from. Owns the prepared statement.
+// each "?" takes its value from (the dataset runs it, binding from its current record). Owns
+// the prepared statement.
 
 #include <memory>
 #include <vector>
 
-#include "toolkit/db/DatasetImpl.h"
-#include "toolkit/db/Prepared.h"
+#include "toolkit/db/Prepared_p.h"
 
 struct BoundParam {
   int column;  // layout column the value comes from
@@ -18,9 +18,6 @@ struct WriteStatement {
   std::vector<BoundParam> params;
 
   explicit operator bool() const { return static_cast<bool>(prepared); }
-  // Binds every parameter from the dataset's current record and runs the statement; the
-  // output (RETURNING, or a select's row) goes to output. Returns the rows it changed.
-  unsigned Run(Dataset::Impl& dataset, char* output = nullptr);
 };
 
 // Raises the "row not found" error when a modify or delete changed no row.

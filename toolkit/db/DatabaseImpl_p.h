@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "toolkit/db/Database.h"
-#include "toolkit/db/FirebirdApi.h"
-#include "toolkit/db/Prepared.h"
+#include "toolkit/db/FirebirdApi_p.h"
+#include "toolkit/db/Prepared_p.h"
 #include "toolkit/db/Transaction.h"
 
 struct Database::Impl {
@@ -23,11 +23,4 @@ struct Database::Impl {
   // Statements the data layer runs again and again (reading a table's description), prepared
   // once per connection; freed before the attachment goes.
   std::map<QString, std::unique_ptr<fb::Prepared>> cachedStatements;
-
-  // The attachment; connects first when needed.
-  Firebird::IAttachment* Attachment(Database& self);
-  // A statement prepared on the first call for this text, kept until the connection closes.
-  // Its user runs it to the end before anyone else can ask for it (one cursor at a time).
-  fb::Prepared& CachedStatement(Database& self, Firebird::ITransaction* transaction,
-                                const QString& sql);
 };

@@ -1,0 +1,59 @@
+#include "toolkit/db/BlobValues_p.h"
+
+const QVariant* BlobValues::Pending(int column) const {
+  const auto it = pending_.find(column);
+  return it == pending_.end() ? nullptr : &it->second;
+}
+
+void BlobValues::PendingPosted(uint32_t slot) {
+  if (!pending_.empty()) {
+    auto& posted = posted_[slot];
+    for (const auto& [column, content] : pending_) posted[column] = content.toByteArray();
+  }
+  pending_.clear();
+  ForgetCache();
+}
+
+const QByteArray* BlobValues::Posted(uint32_t slot, int column) const {
+  const auto row = posted_.find(slot);
+  if (row == posted_.end()) return nullptr;
+  const auto it = row->second.find(column);
+  return it == row->second.end() ? nullptr : &it->second;
+}
+
+void BlobValues::ForgetPosted(uint32_t slot, int column) {
+  const auto row = posted_.find(slot);
+  if (row == posted_.end()) return;
+  row->second.erase(column);
+  if (row->second.empty()) posted_.erase(row);
+}
+
+void BlobValues::DropRow(uint32_t slot) {
+  posted_.erase(slot);
+  ForgetCache();
+}
+
+const QByteArray* BlobValues::Cached(uint32_t slot, int column) const {
+  if (cacheSlot_ != slot) return nullptr;
+  const auto it = cache_.find(column);
+  return it == cache_.end() ? nullptr : &it->second;
+}
+
+void BlobValues::Cache(uint32_t slot, int column, const QByteArray& content) {
+  if (cacheSlot_ != slot) {
+    cache_.clear();
+    cacheSlot_ = slot;
+  }
+  cache_[column] = content;
+}
+
+void BlobValues::ForgetCache() {
+  cacheSlot_.reset();
+  cache_.clear();
+}
+
+void BlobValues::Clear() {
+  pending_.clear();
+  posted_.clear();
+  ForgetCache();
+}

@@ -1,0 +1,289 @@
+#include "toolkit/db/DatasetCore_p.h"
+
+#include <cstring>
+
+#include "toolkit/db/DataLayerAccess_p.h"
+#include "toolkit/db/Database.h"
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/Dataset.h"
+#include "toolkit/db/FieldImpl_p.h"
+#include "toolkit/db/Transaction.h"
+
+DatasetCore::DatasetCore(Dataset& owner) : self(owner) {}
+
+DatasetCore::~DatasetCore() = default;
+
+// ---------------------------------------------------------------------------------- rows
+
+const char* DatasetCore::RowBuffer(int row) const {
+  if (row < 0 || row >= RowCount()) return nullptr;
+  if (Editing() && row == current) return edit.Data();
+  const auto slot = rows.SlotOf(row);
+  return slot ? rows.Row(*slot) : nullptr;
+}
+
+const char* DatasetCore::RecordBuffer() const {
+  if (state == DatasetState::Inactive) return nullptr;
+  return RowBuffer(current);
+}
+
+int DatasetCore::FetchRows(int maxRows, bool notify) {
+  if (!cursor || maxRows <= 0) return 0;
+  const int before = RowCount();
+  int fetched = 0;
+  fetchBuffer_.resize(layout.length);
+  fb::Status status;
+  while (fetched < maxRows) {
+    const int result = cursor->fetchNext(&status, fetchBuffer_.data());
+    status.Check();
+    if (result != Firebird::IStatus::RESULT_OK) {
+      CloseCursor();
+      break;
+    }
+    rows.Append(fetchBuffer_.data());
+    ++fetched;
+  }
+  if (fetched > 0 && notify) Notify(DataEvent::RowsFetched, nullptr, before, fetched);
+  return fetched;
+}
+
+void DatasetCore::FetchAll(bool notify) {
+  while (cursor) FetchRows(4096, notify);
+}
+
+void DatasetCore::OpenCursor() {
+  Firebird::ITransaction* handle = TransactionHandle();
+  const int params = static_cast<int>(select->Input().columns.size());
+  for (int i = 0; i < params; ++i)
+    select->SetParam(i, i < static_cast<int>(selectParams.size())
+                            ? selectParams[static_cast<size_t>(i)]
+                            : QVariant());
+  cursor.reset(select->OpenCursor(handle));
+}
+
+void DatasetCore::CloseCursor() noexcept {
+  if (!cursor) return;
+  fb::Status status;
+  cursor->close(&status);
+  if (!status.Failed()) cursor.release();
+  cursor.reset();
+}
+
+// ---------------------------------------------------------------------------------- values
+
+Firebird::IAttachment* DatasetCore::Attachment() {
+  if (!database) throw DatabaseError(QStringLiteral("El conjunto de datos no tiene base de datos"));
+  return DataLayerAccess::Attachment(*database);
+}
+
+Firebird::ITransaction* DatasetCore::TransactionHandle() {
+  if (!transaction)
+    throw DatabaseError(QStringLiteral("El conjunto de datos no tiene transacción"));
+  if (!transaction->DefaultDatabase()) transaction->SetDefaultDatabase(database.data());
+  return DataLayerAccess::Handle(*transaction);
+}
+
+QByteArray DatasetCore::BlobContent(int column, int row) const {
+  auto* me = const_cast<DatasetCore*>(this);
+  const bool editing = Editing() && row == current;
+  if (editing) {
+    if (const QVariant* pending = blobs.Pending(column)) return pending->toByteArray();
+  }
+  const char* buffer = RowBuffer(row);
+  if (!buffer) return {};
+  const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+  // A row being inserted has no stored blob yet.
+  if (editing && state == DatasetState::Insert) return {};
+  const auto slot = rows.SlotOf(row);
+  if (slot) {
+    if (const QByteArray* posted = blobs.Posted(*slot, column)) return *posted;
+  }
+  if (c.IsNull(buffer)) return {};
+  const bool cacheable = slot && row == current;
+  if (cacheable) {
+    if (const QByteArray* cached = blobs.Cached(*slot, column)) return *cached;
+  }
+  QByteArray content =
+      fb::ReadBlob(me->Attachment(), me->TransactionHandle(), fb::BlobId(c, buffer));
+  if (cacheable) me->blobs.Cache(*slot, column, content);
+  return content;
+}
+
+QVariant DatasetCore::ColumnValue(int column, int row) const {
+  if (column < 0 || state == DatasetState::Inactive) return {};
+  const char* buffer = RowBuffer(row);
+  if (!buffer) return {};
+  const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+  if (c.IsBlob()) {
+    if (Editing() && row == current) {
+      if (const QVariant* pending = blobs.Pending(column)) return *pending;
+    }
+    const bool null = c.IsNull(buffer);
+    const QByteArray content = BlobContent(column, row);
+    if (content.isNull() && null) return {};
+    return content.isNull() ? QByteArray("") : content;
+  }
+  return fb::Decode(c, buffer);
+}
+
+QVariant DatasetCore::OldValue(int column) const {
+  if (state == DatasetState::Insert || current < 0) return {};
+  const auto slot = rows.SlotOf(current);
+  if (!slot) return {};
+  const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+  if (c.IsBlob()) return {};
+  return fb::Decode(c, rows.Row(*slot));
+}
+
+void DatasetCore::BindColumn(fb::Prepared& statement, int param, int column, bool old) {
+  const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+  const auto slot = current >= 0 ? rows.SlotOf(current) : std::nullopt;
+  const char* oldRow = (slot && state != DatasetState::Insert) ? rows.Row(*slot) : nullptr;
+  const char* source = old ? oldRow : RecordBuffer();
+  if (!source) {
+    statement.SetParamNull(param);
+    return;
+  }
+  if (c.IsBlob()) {
+    if (!old && Editing()) {
+      if (const QVariant* pending = blobs.Pending(column)) {
+        statement.SetParam(param, *pending, c.name);
+        return;
+      }
+    }
+    if (slot) {
+      if (const QByteArray* posted = blobs.Posted(*slot, column)) {
+        statement.SetParam(param, *posted, c.name);
+        return;
+      }
+    }
+    if (c.IsNull(source) || state == DatasetState::Insert) {
+      statement.SetParamNull(param);
+      return;
+    }
+    const fb::Column& target = statement.Input().columns.at(static_cast<size_t>(param));
+    if (target.IsBlob()) {
+      // An unchanged blob is passed on by its id; the engine copies it.
+      statement.SetParamBlobId(param, fb::BlobId(c, source));
+      return;
+    }
+    statement.SetParam(param, BlobContent(column, current), c.name);
+    return;
+  }
+  statement.SetParamFrom(param, c, source, c.name);
+}
+
+namespace {
+
+// Copies the columns of one message into another of a different layout, by column name.
+// Returns the target columns it wrote.
+std::vector<int> CopyByName(const fb::Layout& from, const char* message, const fb::Layout& to,
+                            char* row) {
+  std::vector<int> written;
+  for (const fb::Column& src : from.columns) {
+    const int target = to.IndexOf(src.name);
+    if (target < 0) continue;
+    const fb::Column& dst = to.columns[static_cast<size_t>(target)];
+    if (src.sqlType == dst.sqlType && src.length == dst.length && src.scale == dst.scale) {
+      std::memcpy(row + dst.offset, message + src.offset, dst.length);
+      dst.SetNull(row, src.IsNull(message));
+    } else if (src.IsBlob() || dst.IsBlob()) {
+      continue;
+    } else {
+      fb::Encode(dst, row, fb::Decode(src, message), dst.name);
+    }
+    written.push_back(target);
+  }
+  return written;
+}
+
+}  // namespace
+
+void DatasetCore::StoreRefreshedRow(const fb::Layout& from, const char* message) {
+  const auto slot = current >= 0 ? rows.SlotOf(current) : std::nullopt;
+  if (!slot) return;
+  const char* stored = rows.Row(*slot);
+  std::vector<char> row(stored, stored + layout.length);
+  for (int target : CopyByName(from, message, layout, row.data()))
+    if (layout.columns[static_cast<size_t>(target)].IsBlob()) blobs.ForgetPosted(*slot, target);
+  rows.Write(*slot, row.data());
+  blobs.ForgetCache();
+}
+
+void DatasetCore::TakeReturned(const fb::Layout& from, const char* message) {
+  if (Editing()) CopyByName(from, message, layout, edit.Data());
+}
+
+// ---------------------------------------------------------------------------------- protocol
+
+void DatasetCore::SetState(DatasetState next) {
+  if (state == next) return;
+  state = next;
+  Notify(DataEvent::StateChange);
+}
+
+void DatasetCore::MoveCurrent(int row) {
+  if (row == current) return;
+  current = row;
+  Notify(DataEvent::Scroll, nullptr, row);
+}
+
+void DatasetCore::Settle() {
+  if (!Editing()) return;
+  if (modified)
+    self.Post();
+  else
+    self.Cancel();
+}
+
+void DatasetCore::CheckActive() const {
+  if (state == DatasetState::Inactive)
+    throw DatabaseError(QStringLiteral("El conjunto de datos está cerrado"));
+}
+
+void DatasetCore::CheckEditing(const QString& fieldName) const {
+  if (!Editing())
+    throw DatabaseError(QStringLiteral("El conjunto de datos no está en modo de edición (campo %1)")
+                            .arg(fieldName));
+}
+
+void DatasetCore::BuildFields() {
+  QStringList names;
+  if (!fieldNames.isEmpty()) {
+    for (const QString& n : fieldNames) {
+      if (layout.IndexOf(n) < 0)
+        throw DatabaseError(QStringLiteral("No se encuentra la columna '%1'").arg(n));
+      names << n;
+    }
+  } else {
+    for (const fb::Column& c : layout.columns)
+      if (!internalColumns.contains(c.name, Qt::CaseInsensitive)) names << c.name;
+  }
+  // Field objects survive a reopen under the same name: controls may hold them.
+  std::vector<std::unique_ptr<FieldImpl>> next;
+  for (const QString& n : names) {
+    std::unique_ptr<FieldImpl> field;
+    for (auto& old : fields)
+      if (old && old->FieldName().compare(n, Qt::CaseInsensitive) == 0) field = std::move(old);
+    if (!field)
+      field = std::make_unique<FieldImpl>(
+          *this, layout.columns[static_cast<size_t>(layout.IndexOf(n))].name);
+    const int column = layout.IndexOf(n);
+    const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+    field->Bind(static_cast<int>(next.size()), column, c.fieldType, c.chars, c.IsOctets());
+    field->SetVisible(!hiddenFields.contains(n, Qt::CaseInsensitive));
+    next.push_back(std::move(field));
+  }
+  fields = std::move(next);
+}
+
+void DatasetCore::Clear() noexcept {
+  CloseCursor();
+  select.reset();
+  rows.Clear();
+  current = -1;
+  bof = eof = true;
+  edit.Clear();
+  blobs.Clear();
+  SetModified(false);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Private to the data layer: the state behind a Dataset, in parts that each own one thing (the
+// rows in their order, the blob contents, the edit buffer, the observers), and what reads and
+// writes values across them. Owns the fields, the select statement and its cursor; the
+// database and the transaction are only referred to.
+
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "toolkit/db/BlobValues_p.h"
+#include "toolkit/db/Database.h"
+#include "toolkit/db/DatasetNotifier_p.h"
+#include "toolkit/db/EditBuffer_p.h"
+#include "toolkit/db/FirebirdApi_p.h"
+#include "toolkit/db/MessageLayout_p.h"
+#include "toolkit/db/Prepared_p.h"
+#include "toolkit/db/RowIndex_p.h"
+#include "toolkit/db/Transaction.h"
+
+class Dataset;
+class FieldImpl;
+
+class DatasetCore {
+ public:
+  explicit DatasetCore(Dataset& owner);
+  ~DatasetCore();
+
+  Dataset& self;
+  QPointer<Database> database;
+  QPointer<Transaction> transaction;
+  QStringList fieldNames;
+  QStringList hiddenFields;
+  // Columns the dataset reads but never exposes as fields (a table's row identifier).
+  QStringList internalColumns;
+  // Columns that identify a row again after a re-read; empty: by position.
+  QStringList keyColumns;
+  std::vector<QVariant> selectParams;
+
+  DatasetState state = DatasetState::Inactive;
+  bool modified = false;
+
+  std::unique_ptr<fb::Prepared> select;
+  fb::Ref<Firebird::IResultSet> cursor;
+  fb::Layout layout;
+  std::vector<std::unique_ptr<FieldImpl>> fields;
+
+  RowIndex rows;
+  int current = -1;
+  bool bof = true;
+  bool eof = true;
+  EditBuffer edit;
+  BlobValues blobs;
+  DatasetNotifier events;
+
+  // --- rows
+  int RowCount() const { return rows.Count(); }
+  bool Editing() const { return state == DatasetState::Edit || state == DatasetState::Insert; }
+  const char* RowBuffer(int row) const;  // the edit buffer for the row being edited
+  const char* RecordBuffer() const;      // current record; nullptr when there is none
+  int FetchRows(int maxRows, bool notify);
+  void FetchAll(bool notify);
+  void OpenCursor();  // binds the select's parameters and opens its cursor
+  void CloseCursor() noexcept;
+
+  // --- values
+  Firebird::IAttachment* Attachment();
+  Firebird::ITransaction* TransactionHandle();
+  QVariant ColumnValue(int column, int row) const;  // blobs: content
+  // The value as read, before the edit (null for a row being inserted).
+  QVariant OldValue(int column) const;
+  int ColumnIndex(const QString& name) const { return layout.IndexOf(name); }
+  // Binds one parameter of a writing statement: the column's current value (or as read).
+  void BindColumn(fb::Prepared& statement, int param, int column, bool old);
+  // Takes a re-read of the current row: columns by name, blob ids included.
+  void StoreRefreshedRow(const fb::Layout& from, const char* message);
+  // Takes values a write returned (RETURNING) into the edit buffer, columns by name.
+  void TakeReturned(const fb::Layout& from, const char* message);
+  QByteArray BlobContent(int column, int row) const;
+
+  // --- protocol
+  void Notify(DataEvent event, Field* field = nullptr, int row = -1, int count = 0) {
+    events.Notify(event, field, row, count);
+  }
+  void SetState(DatasetState next);
+  void SetModified(bool on) { modified = on; }
+  void MoveCurrent(int row);
+  void Settle();  // posts a modified edit, cancels an unmodified one
+  void CheckActive() const;
+  void CheckEditing(const QString& fieldName) const;
+  void BuildFields();
+  void Clear() noexcept;
+
+ private:
+  std::vector<char> fetchBuffer_;  // one message as the cursor delivers it
+};

@@ -1,0 +1,52 @@
+#include "toolkit/db/RowIndex_p.h"
+
+void RowIndex::Reset(unsigned rowLength) {
+  store_.Reset(rowLength);
+  ordered_ = false;
+  order_.clear();
+  order_.shrink_to_fit();
+  pendingInsert_ = -1;
+}
+
+void RowIndex::Clear() {
+  Reset(store_.RowLength());
+}
+
+int RowIndex::StoredCount() const {
+  return ordered_ ? static_cast<int>(order_.size()) : static_cast<int>(store_.Count());
+}
+
+std::optional<uint32_t> RowIndex::SlotOf(int row) const {
+  if (pendingInsert_ >= 0) {
+    if (row == pendingInsert_) return std::nullopt;
+    if (row > pendingInsert_) --row;
+  }
+  if (row < 0 || row >= StoredCount()) return std::nullopt;
+  return ordered_ ? order_[static_cast<size_t>(row)] : static_cast<uint32_t>(row);
+}
+
+void RowIndex::EnsureOrdered() {
+  if (ordered_) return;
+  order_.resize(store_.Count());
+  for (uint32_t i = 0; i < store_.Count(); ++i) order_[i] = i;
+  ordered_ = true;
+}
+
+void RowIndex::Append(const char* message) {
+  const uint32_t slot = store_.Append(message);
+  if (ordered_) order_.push_back(slot);
+}
+
+uint32_t RowIndex::InsertAt(int row, const char* message) {
+  EnsureOrdered();
+  const uint32_t slot = store_.Append(message);
+  order_.insert(order_.begin() + row, slot);
+  return slot;
+}
+
+uint32_t RowIndex::RemoveAt(int row) {
+  EnsureOrdered();
+  const uint32_t slot = order_[static_cast<size_t>(row)];
+  order_.erase(order_.begin() + row);
+  return slot;
+}
