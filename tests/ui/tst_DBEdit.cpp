@@ -2,6 +2,7 @@
 // record on focus-out or post (and Modified with it), and bad values that lose nothing.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,7 +53,6 @@ class TestDBEdit : public QObject {
     QCOMPARE(name_->text(), QString("N1"));
     QCOMPARE(amount_->text(), QString("10"));
     QCOMPARE(notes_->toPlainText(), QString("primera"));
-    QCOMPARE(name_->maxLength(), 10);
     items_->Next();
     QCOMPARE(name_->text(), QString("N2"));
     QCOMPARE(notes_->toPlainText(), QString());
@@ -284,13 +284,85 @@ class TestDBEdit : public QObject {
     QCOMPARE(form.edit->text(), shown);
     form.kinds.Post();
     db_->fixture().transaction().CommitRetaining();
-    QCOMPARE(db_->fixture().scalar("select " + field + " from KINDS"), stored);
+    QCOMPARE(db_->fixture().scalar("select " + field + " from KINDS where ID = 1"), stored);
     // The value as shown types back to the same value.
     form.edit->setFocus(Qt::OtherFocusReason);
     form.edit->selectAll();
     QTest::keyClicks(form.edit, shown);
     QTest::keyClick(form.edit, Qt::Key_Tab);
     QCOMPARE(form.kinds.FieldByName(field).Value(), stored);
+  }
+
+  // Text that reaches a one-line edit is one line; text of any length is taken and refused,
+  // whole, when it is longer than its column (in characters of the column's character set).
+  void textReachingTheEdit_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");  // empty: refused with the error below
+    QTest::addColumn<QString>("error");
+    QTest::newRow("pasted lines") << "S" << true << "Linea uno\nLinea dos"
+                                  << "Linea uno Linea dos"
+                                  << "";
+    QTest::newRow("pasted CR LF and tab") << "S" << true << "uno\r\ndos\ttres"
+                                          << "uno dos tres"
+                                          << "";
+    QTest::newRow("pasted control characters") << "S" << true
+                                               << "a\x01"
+                                                  "b\x7f\x1b"
+                                               << "ab"
+                                               << "";
+    QTest::newRow("typed too long")
+        << "L" << false << "Maximiliano Jesús"
+        << ""
+        << "El texto es demasiado largo para el campo L (máximo 15 caracteres)";
+    QTest::newRow("pasted too long")
+        << "L" << true << "Maximiliano Jesús"
+        << ""
+        << "El texto es demasiado largo para el campo L (máximo 15 caracteres)";
+    QTest::newRow("as long as the column, in characters") << "L" << false << "Ñuñoa Peñalolén"
+                                                          << "Ñuñoa Peñalolén"
+                                                          << "";
+  }
+  void textReachingTheEdit() {
+    QFETCH(QString, field);
+    QFETCH(bool, paste);
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QFETCH(QString, error);
+    ScriptedDialogs dialogs;
+    KindsForm form(*db_, field);
+    Focus(form.edit);
+    if (paste) {
+      QGuiApplication::clipboard()->setText(text);
+      QTest::keyClick(form.edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+      Type(form.edit, text);
+    }
+    QTest::keyClick(form.edit, Qt::Key_Tab);
+    if (!error.isEmpty()) {
+      QCOMPARE(dialogs.messages.size(), 1);
+      QCOMPARE(dialogs.messages[0].text, error);
+      QCOMPARE(QApplication::focusWidget(), form.edit);
+      QCOMPARE(form.edit->text(), text);
+      QCOMPARE(form.kinds.State(), DatasetState::Edit);
+      return;
+    }
+    QCOMPARE(dialogs.messages.size(), 0);
+    QCOMPARE(form.edit->text(), stored);
+    form.kinds.Post();
+    db_->fixture().transaction().CommitRetaining();
+    QCOMPARE(db_->fixture().scalar("select " + field + " from KINDS where ID = 1"),
+             QVariant(stored));
+  }
+
+  void valueIsShownFromItsStart() {
+    KindsForm form(*db_, "S");
+    form.edit->setFixedWidth(60);
+    Focus(form.other);
+    form.kinds.Next();
+    QCOMPARE(form.edit->text(), QString("Sierra Morena de Andalucía"));
+    QCOMPARE(form.edit->cursorPosition(), 0);
   }
 
   // A column without character set holds bytes: each one is shown as one character and an
@@ -339,8 +411,10 @@ class TestDBEdit : public QObject {
     KindsForm(UiTestDatabase& db, const QString& field) {
       db.Exec(
           "create table KINDS (ID integer not null primary key, SI smallint, N integer, "
-          "BI bigint, D double precision, M numeric(9,2), DT date, TS timestamp)");
+          "BI bigint, D double precision, M numeric(9,2), DT date, TS timestamp, "
+          "S varchar(30), L varchar(15) character set ISO8859_1)");
       db.Exec("insert into KINDS (ID) values (1)");
+      db.Exec("insert into KINDS (ID, S) values (2, 'Sierra Morena de Andalucía')");
       kinds.SetDatabase(&db.fixture().database());
       kinds.SetTransaction(&db.fixture().transaction());
       kinds.SetTableName("KINDS");
@@ -351,7 +425,8 @@ class TestDBEdit : public QObject {
       edit->SetDataSource(&source);
       edit->SetDataField(field);
       layout->addWidget(edit);
-      layout->addWidget(new QLineEdit(&window));
+      other = new QLineEdit(&window);
+      layout->addWidget(other);
       window.show();
       window.activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -360,6 +435,7 @@ class TestDBEdit : public QObject {
     DataSource source;
     QWidget window;
     DBEdit* edit = nullptr;
+    QLineEdit* other = nullptr;
   };
 
   DBEdit* MakeEdit(const QString& field) {
@@ -367,6 +443,11 @@ class TestDBEdit : public QObject {
     edit->SetDataSource(source_.get());
     edit->SetDataField(field);
     return edit;
+  }
+  // Key by key, as a keyboard with those letters would send them.
+  static void Type(QWidget* widget, const QString& text) {
+    for (QChar ch : text)
+      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
   }
   static void Focus(QWidget* widget) {
     widget->setFocus(Qt::OtherFocusReason);

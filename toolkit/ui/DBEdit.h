@@ -2,6 +2,11 @@
 // A one-line edit of one field of a data source's current record. Owns its data link only
 // (through TextFieldBinding, which also runs its editing cycle); the data source and the
 // dataset are not owned.
+//
+// It takes text of any length: a text longer than its column is refused by the field, with
+// its error, when it is written to the record. Text that reaches it by typing, pasting or
+// dropping is made one line: line breaks and tabs become spaces, other control characters
+// are dropped.
 
 #include <QLineEdit>
 
@@ -23,9 +28,7 @@ class DBEdit : public QLineEdit, public TextFieldBinding {
 
  private:
   QString ShownText() const override { return text(); }
-  void ShowText(const QString& value) override { setText(value); }
+  void ShowText(const QString& value) override;
   void ShowReadOnly(bool readOnly) override { setReadOnly(readOnly); }
-  // The edit takes no more characters than a string column holds.
-  void FitToField(Field* field) override;
   void SelectForCorrection() override { selectAll(); }
 };

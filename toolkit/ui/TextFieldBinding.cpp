@@ -27,8 +27,6 @@ TextFieldBinding::TextFieldBinding(QWidget* control, bool multiLine)
 
 TextFieldBinding::~TextFieldBinding() = default;
 
-void TextFieldBinding::FitToField(Field* /*field*/) {}
-
 void TextFieldBinding::SelectForCorrection() {}
 
 void TextFieldBinding::UpdateRecord() {
@@ -49,7 +47,6 @@ void TextFieldBinding::UpdateRecord() {
 void TextFieldBinding::Reload() {
   Field* field = link_.GetField();
   pending_ = false;
-  FitToField(field);
   const QString value = field ? field->EditText() : QString();
   // Setting the same text again would move the cursor away from where the user types.
   if (ShownText() != value) ShowText(value);

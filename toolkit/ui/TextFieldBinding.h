@@ -35,8 +35,6 @@ class TextFieldBinding : public FieldBinding {
   // Shows text without counting it as typed.
   virtual void ShowText(const QString& text) = 0;
   virtual void ShowReadOnly(bool readOnly) = 0;
-  // Called before the field's value is shown, with the field or nullptr.
-  virtual void FitToField(Field* field);
   // After a refused value: the control has the focus back; marks the text to correct.
   virtual void SelectForCorrection();
 
