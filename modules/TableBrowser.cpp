@@ -63,17 +63,16 @@ TTableBrowser::TTableBrowser(const TBrowserLayout& layout, QWidget* parent)
 
 TTableBrowser::~TTableBrowser() {
   // A frame going away leaves the shared actions as the active module set them, and its
-  // controls let go of the dataset before the data module frees it.
+  // controls let go of the dataset before the data module (a member) frees it.
   disconnect(dsGeneral(), nullptr, this, nullptr);
   dsGeneral()->SetDataSet(nullptr);
-  delete dataModule_;
 }
 
 void TTableBrowser::AfterCreate() {
   dataModule_ = CreateDataModule();
   OnNCPaint = [this](TfrmCustomModule* sender) { EmptyNCPaint(sender); };
-  OpenDataSet();
-  dsGeneral()->SetDataSet(GetDataSet());
+  dataModule_->OpenDataSet();
+  dsGeneral()->SetDataSet(dataModule_->GetDataSet());
 }
 
 void TTableBrowser::EmptyNCPaint(TfrmCustomModule* /*sender*/) {}

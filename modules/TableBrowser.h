@@ -1,8 +1,8 @@
 #pragma once
 // What the three table browsers share: a grid page and a record page over one dataset, the
 // nine action bindings and their enabled states, the question before a deletion, and the Enter
-// key on the record page. Owns its widgets (Qt children) and its data module (a Qt child it
-// frees before the base frame goes); does not own the actions.
+// key on the record page. Owns its widgets (Qt children) and its data module (freed before the
+// base frame goes); does not own the actions.
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,9 +10,11 @@
 #include <QSize>
 #include <QTabWidget>
 #include <functional>
+#include <memory>
 
 #include "framework/CustomModule.h"
 #include "modules/RecordPageControls.h"
+#include "modules/TableDataModule.h"
 #include "toolkit/ui/DBEdit.h"
 #include "toolkit/ui/DBGrid.h"
 #include "toolkit/ui/ErrorDisplay.h"
@@ -53,10 +55,13 @@ class TTableBrowser : public TfrmCustomModule {
   static constexpr int kRecordPage = 1;
 
  protected:
-  // Creates the data module with this frame as its owner.
-  virtual QObject* CreateDataModule() = 0;
-  virtual void OpenDataSet() = 0;
-  virtual Dataset* GetDataSet() const = 0;
+  // Makes the frame's data module. The frame keeps it, opens its dataset and shows it.
+  virtual std::unique_ptr<TTableDataModule> CreateDataModule() = 0;
+  // The data module CreateDataModule made, as its own type.
+  template <class DataModule>
+  DataModule* DataModuleAs() const {
+    return static_cast<DataModule*>(dataModule_.get());
+  }
   virtual void btnVolverClick() = 0;
   // Double-click anywhere on the grid, on a row or not.
   virtual void GridDblClick() = 0;
@@ -98,5 +103,5 @@ class TTableBrowser : public TfrmCustomModule {
   DBGrid* grid_;
   QWidget* keyEdit_ = nullptr;
   QList<QObject*> enterOnlyMovesOn_;
-  QObject* dataModule_ = nullptr;
+  std::unique_ptr<TTableDataModule> dataModule_;
 };

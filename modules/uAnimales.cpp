@@ -46,17 +46,8 @@ TwndAnimales::TwndAnimales(QWidget* parent) : TRecordPageBrowser(kLayout, parent
 
 TwndAnimales::~TwndAnimales() = default;
 
-QObject* TwndAnimales::CreateDataModule() {
-  dmAnimales_ = new TdmAnimales(this);
-  return dmAnimales_;
-}
-
-void TwndAnimales::OpenDataSet() {
-  dmAnimales_->OpenDataSet();
-}
-
-Dataset* TwndAnimales::GetDataSet() const {
-  return dmAnimales_ ? dmAnimales_->GetDataSet() : nullptr;
+std::unique_ptr<TTableDataModule> TwndAnimales::CreateDataModule() {
+  return std::make_unique<TdmAnimales>();
 }
 
 void TwndAnimales::rejillaAnimalesDblClick() {

@@ -6,15 +6,11 @@
 #include "modules/RecordPageBrowser.h"
 #include "toolkit/ui/DBImage.h"
 
-class TdmAnimales;
-
 class TwndAnimales : public TRecordPageBrowser {
   Q_OBJECT
  public:
   explicit TwndAnimales(QWidget* parent = nullptr);
   ~TwndAnimales() override;
-
-  TdmAnimales* DataModule() const { return dmAnimales_; }
 
   QTabWidget* pgcAnimales;
   DBGrid* rejillaAnimales;
@@ -33,11 +29,6 @@ class TwndAnimales : public TRecordPageBrowser {
   void fieldBMPKeyDown(QKeyEvent* key);
 
  protected:
-  QObject* CreateDataModule() override;
-  void OpenDataSet() override;
-  Dataset* GetDataSet() const override;
+  std::unique_ptr<TTableDataModule> CreateDataModule() override;
   void GridDblClick() override { rejillaAnimalesDblClick(); }
-
- private:
-  TdmAnimales* dmAnimales_ = nullptr;
 };

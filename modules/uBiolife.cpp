@@ -60,17 +60,8 @@ TwndBiolife::TwndBiolife(QWidget* parent) : TRecordPageBrowser(kLayout, parent) 
 
 TwndBiolife::~TwndBiolife() = default;
 
-QObject* TwndBiolife::CreateDataModule() {
-  dmBiolife_ = new TdmBiolife(this);
-  return dmBiolife_;
-}
-
-void TwndBiolife::OpenDataSet() {
-  dmBiolife_->OpenDataSet();
-}
-
-Dataset* TwndBiolife::GetDataSet() const {
-  return dmBiolife_ ? dmBiolife_->GetDataSet() : nullptr;
+std::unique_ptr<TTableDataModule> TwndBiolife::CreateDataModule() {
+  return std::make_unique<TdmBiolife>();
 }
 
 void TwndBiolife::rejillaBiolifeDblClick() {

@@ -7,15 +7,11 @@
 #include "toolkit/ui/DBImage.h"
 #include "toolkit/ui/DBMemo.h"
 
-class TdmBiolife;
-
 class TwndBiolife : public TRecordPageBrowser {
   Q_OBJECT
  public:
   explicit TwndBiolife(QWidget* parent = nullptr);
   ~TwndBiolife() override;
-
-  TdmBiolife* DataModule() const { return dmBiolife_; }
 
   QTabWidget* pgcBiolife;
   DBGrid* rejillaEmpleados;
@@ -40,11 +36,6 @@ class TwndBiolife : public TRecordPageBrowser {
   void fieldLENGTH_INKeyDown(QKeyEvent* key);
 
  protected:
-  QObject* CreateDataModule() override;
-  void OpenDataSet() override;
-  Dataset* GetDataSet() const override;
+  std::unique_ptr<TTableDataModule> CreateDataModule() override;
   void GridDblClick() override { rejillaBiolifeDblClick(); }
-
- private:
-  TdmBiolife* dmBiolife_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "framework/MainWindowAccess.h"
 #include "framework/Modules.h"
 #include "framework/dmActions.h"
+#include "modules/DatasetParam.h"
 #include "modules/RegistrationOrder.h"
 #include "modules/udmEditEmpleado.h"
 #include "toolkit/core/Exception.h"
@@ -26,17 +27,6 @@ std::optional<qint32> EmployeeNumberOf(const QVariant& value) {
   return number;
 }
 
-// The browser's dataset travels as a Dataset* or as an integer holding its address.
-Dataset* DatasetOf(const QVariant& value) {
-  if (!value.isValid() || value.isNull()) return nullptr;
-  if (value.canConvert<QObject*>()) {
-    if (QObject* object = value.value<QObject*>()) return qobject_cast<Dataset*>(object);
-  }
-  bool ok = false;
-  const qlonglong address = value.toLongLong(&ok);
-  return ok ? reinterpret_cast<Dataset*>(static_cast<qintptr>(address)) : nullptr;
-}
-
 void RegisterFichaEmpleado() {
   TModuleInfoManager& registry = ModuleInfoManager();
   registry.RegisterModule(QStringLiteral("Ficha_empleado"),
@@ -54,7 +44,7 @@ TFichaEmpleadoParams ConvertFichaEmpleadoParams(const TModuleParams& params) {
   if (params.size() > 1 && params[1].isValid() && !params[1].isNull()) {
     converted.Mode = static_cast<quint8>(params[1].toUInt() & 0xFF);
   }
-  if (params.size() > 2) converted.SourceDataSet = DatasetOf(params[2]);
+  if (params.size() > 2) converted.SourceDataSet = DatasetFromParam(params[2]);
   return converted;
 }
 
@@ -82,9 +72,8 @@ TwndFichaEmpleados::TwndFichaEmpleados(QWidget* parent) : TfrmCustomModule(paren
 }
 
 TwndFichaEmpleados::~TwndFichaEmpleados() {
-  // The data module goes first, while the edits that show its dataset still exist.
+  // The edits let go of the dataset before the data module (a member) frees it.
   dsGeneral()->SetDataSet(nullptr);
-  delete dmEditEmpleados_;
 }
 
 void TwndFichaEmpleados::BindActions() {
@@ -107,10 +96,10 @@ void TwndFichaEmpleados::SetParams(const TModuleParams& params) {
 
 void TwndFichaEmpleados::OpenFromParams(const TModuleParams& params) {
   // A frame made without parameters (plain Create) gets its data module on its first opening.
-  if (dmEditEmpleados_ == nullptr) dmEditEmpleados_ = new TdmEditEmpleados(this);
+  if (!dmEditEmpleados_) dmEditEmpleados_ = std::make_unique<TdmEditEmpleados>();
   const TFichaEmpleadoParams converted = ConvertFichaEmpleadoParams(params);
   dmEditEmpleados_->OpenEmployee(converted.EmpNo, converted.Mode, converted.SourceDataSet);
-  dsGeneral()->SetDataSet(dmEditEmpleados_->tblEmpleado);
+  dsGeneral()->SetDataSet(dmEditEmpleados_->tblEmpleado());
 }
 
 void TwndFichaEmpleados::Guardar(QObject* /*sender*/) {

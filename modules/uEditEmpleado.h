@@ -1,10 +1,11 @@
 #pragma once
 // The employee record module "Ficha_empleado": one employee added or modified on its own page,
 // opened by the employee browser with [EMPNO, mode, browser's dataset]. Owns its widgets and
-// its data module (Qt children); does not own the actions it binds nor the browser's dataset.
+// its data module; does not own the actions it binds nor the browser's dataset.
 
 #include <QLabel>
 #include <QToolButton>
+#include <memory>
 #include <optional>
 
 #include "framework/CustomModule.h"
@@ -39,7 +40,7 @@ class TwndFichaEmpleados : public TfrmCustomModule, public TEmployeeFields {
   // Back to the employee browser.
   virtual void Volver();
 
-  TdmEditEmpleados* DataModule() const { return dmEditEmpleados_; }
+  TdmEditEmpleados* DataModule() const { return dmEditEmpleados_.get(); }
 
   // lab1..lab6 and fieldEMPNO..fieldSALARY come from TEmployeeFields.
   QToolButton* spbVolver;
@@ -57,5 +58,5 @@ class TwndFichaEmpleados : public TfrmCustomModule, public TEmployeeFields {
   // Steps shared by the first and every later opening: parameters, row, data source.
   void OpenFromParams(const TModuleParams& params);
 
-  TdmEditEmpleados* dmEditEmpleados_ = nullptr;
+  std::unique_ptr<TdmEditEmpleados> dmEditEmpleados_;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/MainWindowAccess.h"
 #include "framework/Modules.h"
+#include "modules/DatasetParam.h"
 #include "modules/RegistrationOrder.h"
 #include "modules/udmEmpleados.h"
 #include "toolkit/core/Exception.h"
@@ -23,10 +24,6 @@ const TBrowserLayout kLayout{"wndEmpleados",     QSize(493, 349),
 
 CORVANDEL_REGISTER_MODULE(kRegisterEmpleados, RegisterEmpleados);
 
-QVariant DatasetReference(Dataset* dataset) {
-  return QVariant::fromValue<qintptr>(reinterpret_cast<qintptr>(dataset));
-}
-
 TwndEmpleados::TwndEmpleados(QWidget* parent) : TTableBrowser(kLayout, parent) {
   pgcEmpleados = PageControl();
   rejillaEmpleados = Grid();
@@ -43,17 +40,8 @@ TwndEmpleados::TwndEmpleados(QWidget* parent) : TTableBrowser(kLayout, parent) {
 
 TwndEmpleados::~TwndEmpleados() = default;
 
-QObject* TwndEmpleados::CreateDataModule() {
-  dmEmpleados_ = new TdmEmpleados(this);
-  return dmEmpleados_;
-}
-
-void TwndEmpleados::OpenDataSet() {
-  dmEmpleados_->OpenDataSet();
-}
-
-Dataset* TwndEmpleados::GetDataSet() const {
-  return dmEmpleados_ ? dmEmpleados_->GetDataSet() : nullptr;
+std::unique_ptr<TTableDataModule> TwndEmpleados::CreateDataModule() {
+  return std::make_unique<TdmEmpleados>();
 }
 
 void TwndEmpleados::Alta(QObject* /*sender*/) {
@@ -65,16 +53,18 @@ void TwndEmpleados::Modificar(QObject* /*sender*/) {
 }
 
 void TwndEmpleados::ShowRecord(quint8 mode) {
-  Dataset* dataset = GetDataSet();
+  const TdmEmpleados* dataModule = DataModuleAs<TdmEmpleados>();
+  if (dataModule == nullptr) return;  // not made yet: nothing to open the record on
+  Dataset* dataset = dataModule->tblEmpleados();
   QVariant key;
-  if (dataset && dataset->Active() && dataset->RecNo() >= 0) {
-    key = dataset->FieldByName(dmEmpleados_->GetKeyFieldName().toString()).Value();
+  if (dataset->Active() && dataset->RecNo() >= 0) {
+    key = dataset->FieldByName(dataModule->GetKeyFieldName().toString()).Value();
   }
-  const TModuleParams params{key, QVariant::fromValue<quint8>(mode), DatasetReference(dataset)};
+  const TModuleParams params{key, QVariant::fromValue<quint8>(mode), DatasetParam(dataset)};
   if (!frmMainAccess().OpenModuleWithParams) {
     throw Exception(QStringLiteral("No hay ventana principal que muestre la ficha"));
   }
-  frmMainAccess().OpenModuleWithParams(dmEmpleados_->GetRecordModuleName(), params);
+  frmMainAccess().OpenModuleWithParams(dataModule->GetRecordModuleName(), params);
 }
 
 void TwndEmpleados::rejillaEmpleadosDblClick() {

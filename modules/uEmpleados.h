@@ -9,8 +9,6 @@
 #include "modules/EmployeeFields.h"
 #include "modules/TableBrowser.h"
 
-class TdmEmpleados;
-
 class TwndEmpleados : public TTableBrowser, public TEmployeeFields {
   Q_OBJECT
  public:
@@ -22,8 +20,6 @@ class TwndEmpleados : public TTableBrowser, public TEmployeeFields {
   // Opens the record module on the current row; the mode is handed on to it.
   void ShowRecord(quint8 mode) override;
 
-  TdmEmpleados* DataModule() const { return dmEmpleados_; }
-
   QTabWidget* pgcEmpleados;
   DBGrid* rejillaEmpleados;
   // lab1..lab6 and fieldEMPNO..fieldSALARY come from TEmployeeFields, on the record page.
@@ -32,16 +28,7 @@ class TwndEmpleados : public TTableBrowser, public TEmployeeFields {
   void fieldSALARYKeyDown(QKeyEvent* key);
 
  protected:
-  QObject* CreateDataModule() override;
-  void OpenDataSet() override;
-  Dataset* GetDataSet() const override;
+  std::unique_ptr<TTableDataModule> CreateDataModule() override;
   void btnVolverClick() override;
   void GridDblClick() override { rejillaEmpleadosDblClick(); }
-
- private:
-  TdmEmpleados* dmEmpleados_ = nullptr;
 };
-
-// How the browser's dataset travels in the record module's parameters: its address as a
-// pointer-sized integer.
-QVariant DatasetReference(Dataset* dataset);

@@ -1,25 +1,15 @@
 #pragma once
 // The animal browser's data module: the table dataset tblAnimales over ANIMALS and its own
-// transaction trAnimales on the shared connection (both Qt children).
+// transaction trAnimales.
 
-#include <QObject>
-
+#include "modules/TableDataModule.h"
 #include "toolkit/db/TableDataset.h"
-#include "toolkit/db/Transaction.h"
 
-class TdmAnimales : public QObject {
+class TdmAnimales : public TDataModuleOf<TableDataset> {
   Q_OBJECT
  public:
   explicit TdmAnimales(QObject* parent = nullptr);
-  ~TdmAnimales() override;
 
-  TableDataset* tblAnimales;
-  Transaction* trAnimales;
-
-  void OpenDataSet();
-  Dataset* GetDataSet() const;
-
-  // Every post and every delete is committed at once, keeping the transaction open.
-  void tblAnimalesAfterPost(Dataset& dataSet);
-  void tblAnimalesAfterDelete(Dataset& dataSet);
+  TableDataset* tblAnimales() const { return DataSet(); }
+  Transaction* trAnimales() const { return GetTransaction(); }
 };

@@ -1,23 +1,21 @@
 #pragma once
 // The employee record module's data module: the one-row dataset tblEmpleado and its own
-// transaction trEmpleado (both Qt children). Watches, but does not own, the browser's dataset
-// it brings up to date after a save or a delete.
+// transaction trEmpleado. Watches, but does not own, the browser's dataset it brings up to
+// date after a save or a delete.
 
-#include <QObject>
 #include <QPointer>
 #include <optional>
 
+#include "modules/TableDataModule.h"
 #include "toolkit/db/SqlDataset.h"
-#include "toolkit/db/Transaction.h"
 
-class TdmEditEmpleados : public QObject {
+class TdmEditEmpleados : public TDataModuleOf<SqlDataset> {
   Q_OBJECT
  public:
   explicit TdmEditEmpleados(QObject* parent = nullptr);
-  ~TdmEditEmpleados() override;
 
-  SqlDataset* tblEmpleado;
-  Transaction* trEmpleado;
+  SqlDataset* tblEmpleado() const { return DataSet(); }
+  Transaction* trEmpleado() const { return GetTransaction(); }
 
   // The employee number the module was last opened for; empty when the browser had none.
   std::optional<qint32> EmpNo;
@@ -31,8 +29,9 @@ class TdmEditEmpleados : public QObject {
   void PostEmployee();
   void CancelEmployee();
 
-  void tblEmpleadoAfterPost(Dataset& dataSet);
-  void tblEmpleadoAfterDelete(Dataset& dataSet);
+  // After a save the browser shows the saved employee; after a delete, where it stood.
+  void DataSetAfterPost(Dataset& dataSet) override;
+  void DataSetAfterDelete(Dataset& dataSet) override;
 
  private:
   // The browser's side of a save or delete: drop its stale work, commit ours, re-read it.

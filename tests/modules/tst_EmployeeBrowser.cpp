@@ -2,6 +2,7 @@
 // refused post on its record page.
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include "framework/MainWindowAccess.h"
@@ -92,8 +93,8 @@ void EmployeeBrowserTest::opensTheRecordModule() {
   }
   QCOMPARE(opening.last[1].metaType(), QMetaType::fromType<quint8>());
   QCOMPARE(opening.last[1].toInt(), mode);
-  QCOMPARE(opening.last[2].metaType(), QMetaType::fromType<qintptr>());
-  QCOMPARE(opening.last[2].value<qintptr>(), reinterpret_cast<qintptr>(dataset));
+  QCOMPARE(opening.last[2].metaType(), QMetaType::fromType<QPointer<Dataset>>());
+  QCOMPARE(opening.last[2].value<QPointer<Dataset>>().data(), dataset);
   // The browser's own dataset is left as it was.
   QCOMPARE(frame->dsGeneral()->State(), DatasetState::Browse);
   if (!emptyTable) QCOMPARE(dataset->FieldByName("EMPNO").Value().toInt(), 4);

@@ -10,6 +10,7 @@
 #include "framework/MainWindowAccess.h"
 #include "framework/Modules.h"
 #include "framework/dmActions.h"
+#include "modules/DatasetParam.h"
 #include "modules/uEditEmpleado.h"
 #include "modules/udmEditEmpleado.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -54,6 +55,9 @@ class RecordModuleTest : public QObject {
   void parameters_data();
   void parameters();
   void numberThatIsNoNumber();
+  void datasetThatIsNoDataset_data();
+  void datasetThatIsNoDataset();
+  void datasetGoneArrivesAsNone();
   void addWhileBrowserOnAnotherEmployee_data();
   void addWhileBrowserOnAnotherEmployee();
   void changedNumberFoundByOldOne();
@@ -166,9 +170,8 @@ void RecordModuleTest::cleanupTestCase() {
 }
 
 TwndFichaEmpleados* RecordModuleTest::Open(const QVariant& empNo, quint8 mode) {
-  const qintptr address = reinterpret_cast<qintptr>(static_cast<Dataset*>(browser_.get()));
   frmMainAccess().OpenModuleWithParams("Ficha_Empleado",
-                                       {empNo, Mode(mode), QVariant::fromValue(address)});
+                                       {empNo, Mode(mode), DatasetParam(browser_.get())});
   return Frame();
 }
 
@@ -202,7 +205,7 @@ void RecordModuleTest::Execute(int actionIndex) {
 }
 
 void RecordModuleTest::parameters_data() {
-  enum Carrier { kNone, kAddress, kPointer };
+  enum Carrier { kNone, kGuarded, kPointer };
   QTest::addColumn<TModuleParams>("params");
   QTest::addColumn<int>("carrier");
   QTest::addColumn<QVariant>("empNo");
@@ -213,8 +216,8 @@ void RecordModuleTest::parameters_data() {
   QTest::newRow("null number") << TModuleParams{QVariant(), Mode(0)} << int(kNone) << QVariant()
                                << 0;
   QTest::newRow("mode low byte") << TModuleParams{7, 257} << int(kNone) << QVariant(7) << 1;
-  QTest::newRow("dataset as address")
-      << TModuleParams{7, Mode(0)} << int(kAddress) << QVariant(7) << 0;
+  QTest::newRow("dataset as guarded pointer")
+      << TModuleParams{7, Mode(0)} << int(kGuarded) << QVariant(7) << 0;
   QTest::newRow("dataset as pointer")
       << TModuleParams{7, Mode(0)} << int(kPointer) << QVariant(7) << 0;
 }
@@ -225,7 +228,7 @@ void RecordModuleTest::parameters() {
   QFETCH(QVariant, empNo);
   QFETCH(int, mode);
   Dataset* dataset = browser_.get();
-  if (carrier == 1) params << QVariant::fromValue(reinterpret_cast<qintptr>(dataset));
+  if (carrier == 1) params << DatasetParam(dataset);
   if (carrier == 2) params << QVariant::fromValue(dataset);
   const TFichaEmpleadoParams converted = ConvertFichaEmpleadoParams(params);
   QCOMPARE(converted.EmpNo.has_value(), empNo.isValid());
@@ -238,9 +241,49 @@ void RecordModuleTest::numberThatIsNoNumber() {
   QVERIFY_THROWS_EXCEPTION(Exception, ConvertFichaEmpleadoParams({"doce", Mode(1)}));
 }
 
+// Whatever else arrives where the dataset belongs is refused, never taken for an address.
+void RecordModuleTest::datasetThatIsNoDataset_data() {
+  QTest::addColumn<QVariant>("carrier");
+  // Stands for the browser's address, which only exists once the test runs.
+  QTest::newRow("address in an integer") << QVariant::fromValue<qintptr>(0);
+  QTest::newRow("small integer") << QVariant(12);
+  QTest::newRow("text") << QVariant("tblEmpleados");
+  QTest::newRow("object that is no dataset") << QVariant::fromValue<QObject*>(manager_);
+}
+
+void RecordModuleTest::datasetThatIsNoDataset() {
+  QFETCH(QVariant, carrier);
+  if (carrier.metaType() == QMetaType::fromType<qintptr>()) {
+    carrier = QVariant::fromValue(reinterpret_cast<qintptr>(static_cast<Dataset*>(browser_.get())));
+  }
+  const QString expected = "El parámetro recibido no es un conjunto de datos";
+  try {
+    ConvertFichaEmpleadoParams({2, Mode(1), carrier});
+    QFAIL("accepted");
+  } catch (const Exception& error) {
+    QCOMPARE(error.message(), expected);
+  }
+  // Opening the module the browser's way stops with the same error, before any row is read.
+  try {
+    frmMainAccess().OpenModuleWithParams("Ficha_Empleado", {2, Mode(1), carrier});
+    QFAIL("opened");
+  } catch (const Exception& error) {
+    QCOMPARE(error.message(), expected);
+  }
+  QCOMPARE(ActiveModuleName(), QString("Employee"));
+}
+
+void RecordModuleTest::datasetGoneArrivesAsNone() {
+  auto gone = std::make_unique<TableDataset>();
+  const QVariant carrier = DatasetParam(gone.get());
+  QCOMPARE(ConvertFichaEmpleadoParams({2, Mode(1), carrier}).SourceDataSet, gone.get());
+  gone.reset();
+  QCOMPARE(ConvertFichaEmpleadoParams({2, Mode(1), carrier}).SourceDataSet, nullptr);
+}
+
 void RecordModuleTest::addWhileBrowserOnAnotherEmployee_data() {
   QTest::addColumn<bool>("pointerCarrier");
-  QTest::newRow("dataset as address") << false;
+  QTest::newRow("dataset as guarded pointer") << false;
   QTest::newRow("dataset as pointer") << true;
 }
 
@@ -248,7 +291,7 @@ void RecordModuleTest::addWhileBrowserOnAnotherEmployee() {
   QFETCH(bool, pointerCarrier);
   const QVariant carrier = pointerCarrier
                                ? QVariant::fromValue(static_cast<Dataset*>(browser_.get()))
-                               : QVariant::fromValue(reinterpret_cast<qintptr>(browser_.get()));
+                               : DatasetParam(browser_.get());
   frmMainAccess().OpenModuleWithParams("Ficha_Empleado", {2, Mode(0), carrier});
   QVERIFY(Frame());
   QCOMPARE(ActiveModuleName(), QString("Ficha_empleado"));
@@ -332,7 +375,7 @@ void RecordModuleTest::deleteModeCommitsAndRefreshes() {
   QVERIFY(refreshes_->count > 0);
   QCOMPARE(BrowserEmpNo().toInt(), 2);
   QVERIFY(!browser_->Locate("EMPNO", 5));
-  QVERIFY(Frame()->DataModule()->tblEmpleado->IsEmpty());
+  QVERIFY(Frame()->DataModule()->tblEmpleado()->IsEmpty());
 }
 
 void RecordModuleTest::viewModeStartsEditOnTyping() {
