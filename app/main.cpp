@@ -179,7 +179,12 @@ void TfrmMain::CreateActionBar() {
   BarraDeAcciones->addSeparator();
   BarraDeAcciones->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(BarraDeAcciones, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    RunGuarded([&] { BarraDeAccionesMenu->popup(BarraDeAcciones->mapToGlobal(at)); });
+    // With no visible action (the welcome page) there is nothing to offer: an empty popup would
+    // only take the next click.
+    RunGuarded([&] {
+      if (!BarraDeAccionesMenu->isEmpty())
+        BarraDeAccionesMenu->popup(BarraDeAcciones->mapToGlobal(at));
+    });
   });
   addToolBar(Qt::TopToolBarArea, BarraDeAcciones);
 }

@@ -1,11 +1,23 @@
 #include "framework/CustomModule.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <utility>
 
+#include "framework/Modules.h"
 #include "framework/dmActions.h"
 #include "toolkit/core/Exception.h"
 #include "toolkit/ui/ErrorDisplay.h"
+#include "toolkit/ui/TextFieldBinding.h"
+
+namespace {
+
+TfrmCustomModule* ActiveFrame() {
+  const TModuleInfo* active = ModuleInfoManager().ActiveModule();
+  return active ? active->Frame() : nullptr;
+}
+
+}  // namespace
 
 TfrmCustomModule::TfrmCustomModule(QWidget* parent)
     : QWidget(parent), dsGeneral_(new DataSource(this)) {
@@ -125,10 +137,30 @@ bool TfrmCustomModule::HasActionBinding(QAction* action) const {
   return bool(FindActionBinding(action));
 }
 
+void TfrmCustomModule::WritePendingValue() {
+  for (QWidget* control : findChildren<QWidget*>()) {
+    auto* binding = dynamic_cast<TextFieldBinding*>(control);
+    if (!binding || !binding->HasPendingValue()) continue;
+    try {
+      binding->UpdateRecord();
+    } catch (...) {
+      // The user corrects the value where it was typed.
+      control->setFocus(Qt::OtherFocusReason);
+      if (auto* line = qobject_cast<QLineEdit*>(control)) line->selectAll();
+      throw;
+    }
+  }
+}
+
 bool TfrmCustomModule::ExecuteAction(QAction* action) {
   const TActionHandler handler = FindActionBinding(action);
+  const bool wasActive = ActiveFrame() == this;
   if (handler) handler(action);
-  UpdateActionStates();
+  // An operation may switch modules (the employee browser opens its record module); the
+  // shared actions then belong to the module shown now, which sets them instead of this one.
+  TfrmCustomModule* active = ActiveFrame();
+  TfrmCustomModule* owner = wasActive && active ? active : this;
+  owner->UpdateActionStates();
   return bool(handler);
 }
 

@@ -56,7 +56,12 @@ class TfrmCustomModule : public QWidget {
   void AddActionBinding(QAction* action, TActionHandler handler);
   TActionHandler FindActionBinding(QAction* action) const;
   bool HasActionBinding(QAction* action) const;
-  // Runs the bound handler (if any), then UpdateActionStates; true when a handler was set.
+  // Writes a value still in one of the frame's data-aware edits into its record, as leaving
+  // the edit would. A refused value raises the field's error with the focus back in that edit.
+  void WritePendingValue();
+  // Runs the bound handler (if any), then UpdateActionStates of the module active then: this
+  // one, unless the handler switched the active module away from it. True when a handler was
+  // set.
   bool ExecuteAction(QAction* action);
 
   DataSource* dsGeneral() const { return dsGeneral_; }

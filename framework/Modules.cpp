@@ -179,6 +179,9 @@ void TModuleInfoManager::Show(const QString& name,
   TModuleInfo* module = FindModule(name);
   if (!module) throw Exception(QStringLiteral("El Modulo con nombre \"%1\" no existe.").arg(name));
   if (module == active_) return;
+  // A typed value not yet in its record is written while its module is still shown, so that
+  // a refused one keeps the user there, at the edit, instead of erring behind another module.
+  if (active_ && active_->Frame()) active_->Frame()->WritePendingValue();
   if (active_) active_->HideFrame();
   showIn(*module);
   active_ = module;

@@ -1,6 +1,8 @@
 #include "modules/uEditEmpleado.h"
 
 #include <QKeyEvent>
+#include <cmath>
+#include <limits>
 
 #include "framework/MainWindowAccess.h"
 #include "framework/Modules.h"
@@ -16,15 +18,40 @@ namespace {
 // Any mode other than insert, edit and delete only shows the row.
 constexpr quint8 kModeView = 255;
 
+// The whole value, never a truncated one: a 64-bit or fractional number that is not a 32-bit
+// integer would open another employee, or none, and a save would then insert a new row.
+std::optional<qint64> WholeNumberOf(const QVariant& value) {
+  bool ok = false;
+  switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      const double number = value.toDouble();
+      if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) > 9.0e15)
+        return std::nullopt;
+      return static_cast<qint64>(number);
+    }
+    case QMetaType::ULongLong: {
+      const qulonglong number = value.toULongLong(&ok);
+      if (!ok || number > qulonglong(std::numeric_limits<qint64>::max())) return std::nullopt;
+      return static_cast<qint64>(number);
+    }
+    default: {
+      const qint64 number = value.toLongLong(&ok);
+      if (!ok) return std::nullopt;
+      return number;
+    }
+  }
+}
+
 std::optional<qint32> EmployeeNumberOf(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return std::nullopt;
-  bool ok = false;
-  const qint32 number = value.toInt(&ok);
-  if (!ok) {
+  const std::optional<qint64> number = WholeNumberOf(value);
+  if (!number || *number < std::numeric_limits<qint32>::min() ||
+      *number > std::numeric_limits<qint32>::max()) {
     throw Exception(
         QStringLiteral("El número de empleado \"%1\" no es válido").arg(value.toString()));
   }
-  return number;
+  return static_cast<qint32>(*number);
 }
 
 void RegisterFichaEmpleado() {

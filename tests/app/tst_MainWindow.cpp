@@ -2,6 +2,8 @@
 // and their failures, captions, the settings it reads and writes, and the access keys.
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -52,6 +54,14 @@ QStringList ButtonCaptions(const CategoryButtons* buttons, int group) {
   for (int i = 0; i < buttons->ButtonCount(group); ++i)
     captions << buttons->ButtonCaption(group, i);
   return captions;
+}
+
+// A right click as the window system delivers it: the press, then the context menu request.
+void RightClick(QWidget* widget, const QPoint& at) {
+  QTest::mousePress(widget, Qt::RightButton, {}, at);
+  QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &request);
+  QTest::mouseRelease(widget, Qt::RightButton, {}, at);
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -306,6 +316,33 @@ class TestMainWindow : public QObject {
     // Alt+M would be "&Modificar", which this module does not show.
     QTest::keyClick(window_.get(), Qt::Key_M, Qt::AltModifier);
     QCOMPARE(TestFrame::altaRuns, 1);
+  }
+
+  void contextMenuOnlyWithEntries() {
+    ModuleInfoManager().AddCategory(QStringLiteral("Tablas"), 0);
+    Register<TestFrame>("Nada", "Tablas");  // binds nothing, so the bar shows no action
+    Register<AltaFrame>("Alpha", "Tablas");
+    MakeWindow();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QToolBar* bar = window_->BarraDeAcciones;
+    QMenu* menu = window_->BarraDeAccionesMenu;
+    const QPoint empty(bar->width() - 5, bar->height() / 2);
+
+    RightClick(bar, empty);
+    QVERIFY(!menu->isVisible());
+    QVERIFY(!QApplication::activePopupWidget());
+
+    // The next click is a real one, and the menu works from then on.
+    QTest::mouseClick(window_->ctaBtns->Button(0, 0), Qt::LeftButton);  // Alpha
+    QCOMPARE(ModuleInfoManager().ActiveModule()->Name, QStringLiteral("Alpha"));
+    for (int round = 0; round < 2; ++round) {
+      RightClick(bar, empty);
+      QTRY_VERIFY(menu->isVisible());
+      QCOMPARE(QApplication::activePopupWidget(), menu);
+      QTest::keyClick(menu, Qt::Key_Escape);
+      QTRY_VERIFY(!menu->isVisible());
+    }
   }
 
   void mainWindowAccessHooks() {

@@ -87,8 +87,12 @@ void DatasetTest::operations_data() {
                               << QStringList{};
   QTest::newRow("set value") << QStringList{"open", "edit"} << "set NAME=Zeta" << edit << true
                              << QStringList{"FieldChange:NAME"};
+  // The value stays, but the record becomes modified: that is news.
   QTest::newRow("set same value") << QStringList{"open", "edit"} << "set NAME=Item 1" << edit
-                                  << true << QStringList{};
+                                  << true << QStringList{"FieldChange:NAME"};
+  QTest::newRow("set same value, already modified")
+      << QStringList{"open", "edit", "set NAME=Zeta"} << "set NAME=Zeta" << edit << true
+      << QStringList{};
   QTest::newRow("post edit") << QStringList{"open", "edit", "set NAME=Zeta"} << "post" << browse
                              << false << QStringList{"UpdateRecord", "StateChange", "RecordChange"};
   QTest::newRow("cancel edit") << QStringList{"open", "edit", "set NAME=Zeta"} << "cancel" << browse

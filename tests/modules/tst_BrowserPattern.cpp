@@ -3,6 +3,7 @@
 // Enter key on the record page.
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include "framework/dmActions.h"
@@ -52,6 +53,8 @@ class BrowserPatternTest : public QObject {
   void lastFieldRule_data();
   void lastFieldRule();
   void salaryOnlyChangedAsksNothing();
+  void retypedSameValueEnablesGuardar_data();
+  void retypedSameValueEnablesGuardar();
   void destroyingAFrameLeavesTheActionsAlone();
 };
 
@@ -294,6 +297,34 @@ void BrowserPatternTest::salaryOnlyChangedAsksNothing() {
   QCOMPARE(frame->dsGeneral()->State(), DatasetState::Edit);
   QVERIFY(frame->dsGeneral()->DataSet()->Modified());
   QCOMPARE(frame->dsGeneral()->DataSet()->FieldByName("SALARY").Value().toDouble(), 45000.0);
+}
+
+void BrowserPatternTest::retypedSameValueEnablesGuardar_data() {
+  QTest::addColumn<BrowserKind>("kind");
+  QTest::newRow("Biolife") << BrowserKind::Biolife;
+  QTest::newRow("Animals") << BrowserKind::Animals;
+}
+
+void BrowserPatternTest::retypedSameValueEnablesGuardar() {
+  QFETCH(BrowserKind, kind);
+  BrowserFixture fixture;
+  TTableBrowser* frame = fixture.Make(kind);
+  QVERIFY(BrowserFixture::Execute(frame, kAcModificar));
+  auto* edit = frame->findChild<QLineEdit*>(FactsOf(kind).numberEdit);
+  const QString stored = edit->text();
+  QVERIFY(!stored.isEmpty());
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, stored);
+  QVERIFY(!BrowserFixture::Enabled(kAcGuardar));
+
+  PressOnFocus(Qt::Key_Return);
+
+  // The same value, yet the record counts as modified: Guardar follows it.
+  QVERIFY(frame->dsGeneral()->DataSet()->Modified());
+  QVERIFY(BrowserFixture::Enabled(kAcGuardar));
+  QVERIFY(BrowserFixture::Enabled(kAcCancelar));
+  QCOMPARE(edit->text(), stored);
 }
 
 void BrowserPatternTest::destroyingAFrameLeavesTheActionsAlone() {

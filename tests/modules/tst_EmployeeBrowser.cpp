@@ -8,6 +8,7 @@
 #include "framework/MainWindowAccess.h"
 #include "framework/Modules.h"
 #include "framework/dmActions.h"
+#include "modules/uEditEmpleado.h"
 #include "modules/uEmpleados.h"
 #include "modules/udmEmpleados.h"
 #include "tests/modules/BrowserFixture.h"
@@ -32,6 +33,45 @@ struct CapturedOpening {
   TModuleParams last;
 };
 
+// The stock modules as the program shows them: through the registry, into the host. Frees the
+// frames made during a test while its database is still there, leaving the welcome page active
+// so that the next test's first switch makes its frames anew.
+struct RegistryModules {
+  RegistryModules() { Park(); }
+  ~RegistryModules() {
+    Park();
+    for (int i = 0; i < ModuleInfoManager().ModuleCount(); ++i) {
+      ModuleInfoManager().Modules(i)->FreeFrame();
+    }
+  }
+  static void Park() {
+    RunGuarded([] { frmMainAccess().OpenModule(QStringLiteral("Help")); });
+  }
+  TwndEmpleados* ShowBrowser() {
+    RunGuarded([] { frmMainAccess().OpenModule(QStringLiteral("Employee")); });
+    QApplication::processEvents();
+    return qobject_cast<TwndEmpleados*>(ModuleInfoManager().FindModule("Employee")->Frame());
+  }
+  static TfrmCustomModule* Active() {
+    TModuleInfo* active = ModuleInfoManager().ActiveModule();
+    return active ? active->Frame() : nullptr;
+  }
+};
+
+void DoubleClickRow(TwndEmpleados* frame, int row) {
+  DBGrid* grid = frame->rejillaEmpleados;
+  QTRY_VERIFY(grid->isVisible() && grid->model()->rowCount() > row);
+  const QPoint where = grid->visualRect(grid->model()->index(row, 0)).center();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, where);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, where);
+}
+
+QList<bool> VisibleStates() {
+  QList<bool> states;
+  for (int i = 0; i < 9; ++i) states.append(AppActions()->ActionByIndex(i)->isVisible());
+  return states;
+}
+
 }  // namespace
 
 class EmployeeBrowserTest : public QObject {
@@ -45,6 +85,9 @@ class EmployeeBrowserTest : public QObject {
   void volverOnlyShowsTheGrid();
   void duplicateNumberRefused();
   void doubleClickShowsTheRecordModuleForTheRow();
+  void recordModuleOpensReadyToCancel_data();
+  void recordModuleOpensReadyToCancel();
+  void volverWithARefusedValueStays();
 };
 
 void EmployeeBrowserTest::opensTheRecordModule_data() {
@@ -164,22 +207,10 @@ void EmployeeBrowserTest::duplicateNumberRefused() {
 
 void EmployeeBrowserTest::doubleClickShowsTheRecordModuleForTheRow() {
   BrowserFixture fixture;
-  struct FreeFrames {
-    ~FreeFrames() {
-      for (int i = 0; i < ModuleInfoManager().ModuleCount(); ++i) {
-        ModuleInfoManager().Modules(i)->FreeFrame();
-      }
-    }
-  } freeFrames;
-  QVERIFY(RunGuarded([] { ModuleInfoManager().ShowModule("Employee", BrowserFixture::host()); }));
-  auto* frame = qobject_cast<TwndEmpleados*>(ModuleInfoManager().FindModule("Employee")->Frame());
+  RegistryModules modules;
+  TwndEmpleados* frame = modules.ShowBrowser();
   QVERIFY(frame);
-  QApplication::processEvents();
-  DBGrid* grid = frame->rejillaEmpleados;
-  QTRY_VERIFY(grid->isVisible() && grid->model()->rowCount() == 3);
-  const QPoint where = grid->visualRect(grid->model()->index(2, 0)).center();
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, where);
-  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, where);
+  DoubleClickRow(frame, 2);
 
   QVERIFY2(fixture.Errors().isEmpty(), qPrintable(fixture.Errors().join('\n')));
   QCOMPARE(frame->dsGeneral()->DataSet()->FieldByName("EMPNO").Value().toInt(), 5);
@@ -190,6 +221,74 @@ void EmployeeBrowserTest::doubleClickShowsTheRecordModuleForTheRow() {
   QVERIFY(shown);
   QCOMPARE(shown->FieldByName("EMPNO").Value().toInt(), 5);
   QCOMPARE(shown->State(), DatasetState::Edit);
+}
+
+void EmployeeBrowserTest::recordModuleOpensReadyToCancel_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<DatasetState>("state");
+  QTest::newRow("Añadir") << "Alta" << DatasetState::Insert;
+  QTest::newRow("Modificar") << "Modificar" << DatasetState::Edit;
+  QTest::newRow("double-click") << "DblClick" << DatasetState::Edit;
+}
+
+void EmployeeBrowserTest::recordModuleOpensReadyToCancel() {
+  QFETCH(QString, how);
+  QFETCH(DatasetState, state);
+  BrowserFixture fixture;
+  RegistryModules modules;
+  TwndEmpleados* browser = modules.ShowBrowser();
+  QVERIFY(browser);
+
+  if (how == "Alta") AppActions()->ActionByIndex(kAcAlta)->trigger();
+  if (how == "Modificar") AppActions()->ActionByIndex(kAcModificar)->trigger();
+  if (how == "DblClick") DoubleClickRow(browser, 0);
+
+  QVERIFY2(fixture.Errors().isEmpty(), qPrintable(fixture.Errors().join('\n')));
+  QCOMPARE(ModuleInfoManager().ActiveModule()->Name, QStringLiteral("Ficha_empleado"));
+  QCOMPARE(RegistryModules::Active()->dsGeneral()->State(), state);
+  // Only Guardar and Cancelar are on the bar; nothing typed yet, so only Cancelar works.
+  QCOMPARE(VisibleStates(),
+           (QList<bool>{false, false, false, true, true, false, false, false, false}));
+  QVERIFY(!BrowserFixture::Enabled(kAcGuardar));
+  QVERIFY(BrowserFixture::Enabled(kAcCancelar));
+
+  // Cancelar goes back, and the browser's own states follow.
+  AppActions()->ActionByIndex(kAcCancelar)->trigger();
+  QCOMPARE(ModuleInfoManager().ActiveModule()->Name, QStringLiteral("Employee"));
+  QCOMPARE(BrowserFixture::EnabledStates(),
+           (QList<bool>{true, true, true, false, false, true, true, true, true}));
+  QCOMPARE(fixture.Count("select count(*) from EMPLOYEE"), 3);
+}
+
+void EmployeeBrowserTest::volverWithARefusedValueStays() {
+  BrowserFixture fixture;
+  RegistryModules modules;
+  TwndEmpleados* browser = modules.ShowBrowser();
+  QVERIFY(browser);
+  AppActions()->ActionByIndex(kAcModificar)->trigger();
+  auto* record = qobject_cast<TwndFichaEmpleados*>(RegistryModules::Active());
+  QVERIFY(record);
+  TypeInto(record->fieldSALARY, "xyz");
+
+  QTest::mouseClick(record->spbVolver, Qt::LeftButton);
+
+  // The error comes while the record module is still the one shown, and the user is left at
+  // the value to correct.
+  QCOMPARE(fixture.Errors().size(), 1);
+  QCOMPARE(ModuleInfoManager().ActiveModule()->Name, QStringLiteral("Ficha_empleado"));
+  QVERIFY(!record->isHidden());
+  QVERIFY(browser->isHidden());
+  QCOMPARE(QApplication::focusWidget(), record->fieldSALARY);
+  QCOMPARE(record->fieldSALARY->text(), QStringLiteral("xyz"));
+
+  // Corrected, Volver leaves with the value in the record, unsaved.
+  TypeInto(record->fieldSALARY, "41200");
+  QTest::mouseClick(record->spbVolver, Qt::LeftButton);
+  QCOMPARE(fixture.Errors().size(), 1);
+  QCOMPARE(ModuleInfoManager().ActiveModule()->Name, QStringLiteral("Employee"));
+  QVERIFY(record->isHidden());
+  QCOMPARE(record->dsGeneral()->DataSet()->FieldByName("SALARY").Value().toDouble(), 41200.0);
+  QCOMPARE(fixture.Count("select count(*) from EMPLOYEE where SALARY = 41200"), 0);
 }
 
 QTEST_MAIN(EmployeeBrowserTest)

@@ -18,6 +18,7 @@
 #include "toolkit/core/Exception.h"
 #include "toolkit/db/Statement.h"
 #include "toolkit/db/TableDataset.h"
+#include "toolkit/ui/ErrorDisplay.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ class RecordModuleTest : public QObject {
 
   void parameters_data();
   void parameters();
+  void numberThatIsNoNumber_data();
   void numberThatIsNoNumber();
   void datasetThatIsNoDataset_data();
   void datasetThatIsNoDataset();
@@ -151,8 +153,9 @@ void RecordModuleTest::init() {
 }
 
 void RecordModuleTest::cleanup() {
-  ModuleInfoManager().ShowModule("Employee", host_);
+  // The record frame goes first: a refused value a test leaves in it would refuse the switch.
   ModuleInfoManager().FindModule("Ficha_empleado")->FreeFrame();
+  ModuleInfoManager().ShowModule("Employee", host_);
   dialogs_.reset();
   browser_->RemoveObserver(refreshes_.get());
   browser_.reset();
@@ -237,8 +240,23 @@ void RecordModuleTest::parameters() {
   QCOMPARE(converted.SourceDataSet, carrier != 0 ? dataset : nullptr);
 }
 
+void RecordModuleTest::numberThatIsNoNumber_data() {
+  QTest::addColumn<QVariant>("number");
+  QTest::newRow("text") << QVariant("doce");
+  QTest::newRow("grouped text") << QVariant("1.000");
+  QTest::newRow("64-bit, low half 2") << QVariant(qlonglong(4294967298LL));
+  QTest::newRow("one past the 32-bit range") << QVariant(qlonglong(2147483648LL));
+  QTest::newRow("below the 32-bit range") << QVariant(qlonglong(-2147483649LL));
+  QTest::newRow("unsigned 64-bit") << QVariant(qulonglong(18446744073709551615ULL));
+  QTest::newRow("fraction") << QVariant(2.5);
+}
+
 void RecordModuleTest::numberThatIsNoNumber() {
-  QVERIFY_THROWS_EXCEPTION(Exception, ConvertFichaEmpleadoParams({"doce", Mode(1)}));
+  QFETCH(QVariant, number);
+  QVERIFY_THROWS_EXCEPTION(Exception, ConvertFichaEmpleadoParams({number, Mode(1)}));
+  // Opened from the browser, such a number opens no employee at all.
+  QVERIFY(!RunGuarded([&] { Open(number, 1); }));
+  QVERIFY(!ModuleInfoManager().FindModule("Ficha_empleado")->Frame());
 }
 
 // Whatever else arrives where the dataset belongs is refused, never taken for an address.

@@ -42,9 +42,11 @@ void FieldImpl::Store(const QVariant& canonical) {
     core_.blobs.SetPending(column_, canonical);
   else
     fb::Encode(c, core_.edit.Data(), canonical, name_);
+  const bool wasModified = core_.modified;
   core_.SetModified(true);
   const bool same = before.isValid() == canonical.isValid() && before == canonical;
-  if (!same) core_.Notify(DataEvent::FieldChange, this);
+  // A value equal to the stored one still makes the record modified, and that is news too.
+  if (!same || !wasModified) core_.Notify(DataEvent::FieldChange, this);
 }
 
 void FieldImpl::SetValue(const QVariant& value) {
