@@ -29,3 +29,10 @@ std::optional<LoginAnswer> ScriptedDialogs::Login(const LoginRequest& request) {
   if (!loginAnswers.isEmpty()) return loginAnswers.dequeue();
   return std::nullopt;
 }
+
+std::optional<QString> ScriptedDialogs::SaveFile(const SaveFileRequest& request) {
+  saveRequests.append(request);
+  order.append(QStringLiteral("save"));
+  if (!saveAnswers.isEmpty()) return saveAnswers.dequeue();
+  return std::nullopt;
+}

@@ -1,17 +1,25 @@
 // The data-aware picture: a PNG blob stretched over the control, anything else shown empty
-// without complaint, and no blob read while the control is hidden.
+// without complaint, no blob read while the control is hidden; pictures loaded from files,
+// dropped, saved, copied, pasted and removed through the context menu and the keys, stored
+// byte for byte; a visible focus frame.
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
+#include "tests/support/ContextMenu.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/ui/UiTestDatabase.h"
 #include "toolkit/ui/DBImage.h"
+#include "toolkit/ui/PictureBytes.h"
 
 namespace {
 
@@ -26,6 +34,43 @@ QByteArray QuarterPicture() {
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
+  return png;
+}
+
+QByteArray Encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+quint32 Crc32(const QByteArray& bytes) {
+  quint32 crc = 0xffffffffu;
+  for (char c : bytes) {
+    crc ^= quint8(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// The quarter picture as a PNG of exactly size bytes: a private chunk before the end chunk
+// carries the filler, which every reader skips.
+QByteArray PictureOfSize(qsizetype size) {
+  QByteArray png = QuarterPicture();
+  constexpr qsizetype kEndChunk = 12;
+  constexpr qsizetype kChunkOverhead = 12;
+  const qsizetype filler = size - png.size() - kChunkOverhead;
+  Q_ASSERT(filler >= 0);
+  QByteArray chunk(4, Qt::Uninitialized);
+  qToBigEndian(quint32(filler), chunk.data());
+  QByteArray typed = QByteArray("cvPd") + QByteArray(filler, 'x');
+  for (qsizetype i = 4; i < typed.size(); i += 4099) typed[i] = char(i % 251);
+  chunk += typed;
+  QByteArray crc(4, Qt::Uninitialized);
+  qToBigEndian(Crc32(typed), crc.data());
+  chunk += crc;
+  png.insert(png.size() - kEndChunk, chunk);
   return png;
 }
 
@@ -47,6 +92,40 @@ class TestDBImage : public QObject {
   void cleanup() {
     source_.SetDataSet(nullptr);
     db_.reset();
+  }
+
+  // A shown, active control on the ITEMS row with that ID.
+  std::unique_ptr<DBImage> ShownOn(int id) {
+    if (!items_->Locate("ID", id)) return nullptr;
+    auto image = std::make_unique<DBImage>();
+    image->SetDataSource(&source_);
+    image->SetDataField("PIC");
+    image->resize(120, 120);
+    image->show();
+    image->activateWindow();
+    if (!QTest::qWaitForWindowActive(image.get())) return nullptr;
+    image->setFocus();
+    return image;
+  }
+
+  QString WriteFile(const QString& name, const QByteArray& bytes) {
+    const QString path = dir_.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+    return path;
+  }
+
+  // Stores a picture with the dataset closed, as another program would have.
+  void ReplacePicture(int id, const QByteArray& bytes) {
+    items_->Close();
+    db_->SetPicture(id, bytes);
+    items_->Open();
+  }
+
+  QByteArray StoredPicture(int id) {
+    return db_->fixture()
+        .scalar(QStringLiteral("select PIC from ITEMS where ID = %1").arg(id))
+        .toByteArray();
   }
 
   void pictureIsStretchedOverTheControl() {
@@ -160,7 +239,209 @@ class TestDBImage : public QObject {
     QCOMPARE(image.Picture().pixelColor(3, 2), QColor(Qt::magenta));
   }
 
+  void loadedFileIsStoredByteForByte_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("small PNG") << QuarterPicture();
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(QColor(20, 120, 200));
+    QTest::newRow("JPEG") << Encoded(photo, "JPEG");
+    for (qsizetype size : {65535, 65536, 65537, 5000000})
+      QTest::addRow("PNG of %lld bytes", qlonglong(size)) << PictureOfSize(size);
+  }
+  void loadedFileIsStoredByteForByte() {
+    QFETCH(QByteArray, bytes);
+    ScriptedDialogs dialogs;
+    auto image = ShownOn(3);
+    QVERIFY(image);
+    const QString path = WriteFile("cargada.img", bytes);
+    dialogs.QueueOpenFileAnswer(path);
+    ChooseFromContextMenu(image.get(), QStringLiteral("Cargar imagen…"));
+    QCOMPARE(dialogs.fileRequests.size(), 1);
+    QCOMPARE(dialogs.fileRequests[0].filterDescription, QStringLiteral("Imágenes"));
+    for (const char* pattern : {"*.png", "*.jpg", "*.jpeg", "*.bmp", "*.gif"})
+      QVERIFY2(dialogs.fileRequests[0].filterPattern.split(' ').contains(pattern), pattern);
+    QVERIFY(dialogs.messages.isEmpty());
+    // Loading started the edit, as typing does, and the record holds the new value.
+    QCOMPARE(items_->State(), DatasetState::Edit);
+    QVERIFY(items_->Modified());
+    items_->Post();
+    db_->fixture().transaction().CommitRetaining();
+
+    QVERIFY(StoredPicture(3) == bytes);
+    items_->Close();
+    items_->Open();
+    QVERIFY(items_->Locate("ID", 3));
+    QVERIFY(image->GetField()->Value().toByteArray() == bytes);
+    image->grab();
+    QCOMPARE(image->Picture().size(), QImage::fromData(bytes).size());
+  }
+
+  void refusedFileKeepsThePicture_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const QString notAPicture =
+        QStringLiteral("El archivo «rechazada.img» no es una imagen que se pueda mostrar.");
+    QTest::newRow("text") << QByteArray("esto no es una imagen\r\n") << notAPicture;
+    QTest::newRow("empty file") << QByteArray("") << notAPicture;
+    QTest::newRow("one byte") << QByteArray("P") << notAPicture;
+    QTest::newRow("cut-off PNG") << PictureOfSize(70000).left(30000) << notAPicture;
+    QTest::newRow("over 16 MB") << PictureOfSize(kMaxPictureBytes + 1)
+                                << QStringLiteral(
+                                       "El archivo «rechazada.img» ocupa 16,0 MB y el límite de "
+                                       "una imagen es de 16 MB.");
+  }
+  void refusedFileKeepsThePicture() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    ScriptedDialogs dialogs;
+    auto image = ShownOn(1);
+    QVERIFY(image);
+    image->grab();
+    const QImage before = image->Picture();
+    QVERIFY(!before.isNull());
+    dialogs.QueueOpenFileAnswer(WriteFile("rechazada.img", bytes));
+    QTest::keyClick(image.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages[0].icon, DialogIcon::Error);
+    QCOMPARE(dialogs.messages[0].text, message);
+    QCOMPARE(items_->State(), DatasetState::Browse);
+    image->grab();
+    QCOMPARE(image->Picture(), before);
+    QVERIFY(StoredPicture(1) == QuarterPicture());
+  }
+
+  void cancelBringsTheOldPictureBack() {
+    ScriptedDialogs dialogs;
+    auto image = ShownOn(1);
+    QVERIFY(image);
+    QImage other(9, 9, QImage::Format_RGB32);
+    other.fill(Qt::cyan);
+    dialogs.QueueOpenFileAnswer(WriteFile("otra.png", Encoded(other, "PNG")));
+    ChooseFromContextMenu(image.get(), QStringLiteral("Cargar imagen…"));
+    image->grab();
+    QCOMPARE(image->Picture().size(), QSize(9, 9));
+    items_->Cancel();
+    image->grab();
+    QCOMPARE(image->Picture().size(), QSize(4, 4));
+    QVERIFY(image->GetField()->Value().toByteArray() == QuarterPicture());
+  }
+
+  void droppedFileLoads() {
+    ScriptedDialogs dialogs;
+    auto image = ShownOn(3);
+    QVERIFY(image);
+    const QByteArray bytes = PictureOfSize(65536);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(WriteFile("soltada.png", bytes))});
+    const QPointF at = image->rect().center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(image.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(image.get(), &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(items_->State(), DatasetState::Edit);
+    QVERIFY(image->GetField()->Value().toByteArray() == bytes);
+    QVERIFY(dialogs.messages.isEmpty());
+  }
+
+  void savedFileHoldsTheStoredBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("extension");
+    QImage photo(30, 20, QImage::Format_RGB32);
+    photo.fill(QColor(200, 80, 10));
+    QTest::newRow("PNG") << PictureOfSize(65537) << "png";
+    QTest::newRow("JPEG") << Encoded(photo, "JPEG") << "jpg";
+    QTest::newRow("BMP") << Encoded(photo, "BMP") << "bmp";
+  }
+  void savedFileHoldsTheStoredBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, extension);
+    ReplacePicture(2, bytes);
+    ScriptedDialogs dialogs;
+    auto image = ShownOn(2);
+    QVERIFY(image);
+    const QString path = dir_.filePath("guardada." + extension);
+    dialogs.QueueSaveFileAnswer(path);
+    ChooseFromContextMenu(image.get(), QStringLiteral("Guardar imagen como…"));
+    QCOMPARE(dialogs.saveRequests.size(), 1);
+    QCOMPARE(dialogs.saveRequests[0].proposedFileName, "imagen." + extension);
+    QCOMPARE(dialogs.saveRequests[0].filterPattern, "*." + extension);
+    QCOMPARE(dialogs.saveRequests[0].defaultSuffix, extension);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll() == bytes);
+    QCOMPARE(items_->State(), DatasetState::Browse);
+  }
+
+  void copiedPicturePastesTheSameBytes() {
+    const QByteArray bytes = PictureOfSize(70000);
+    ReplacePicture(2, bytes);
+    auto image = ShownOn(2);
+    QVERIFY(image);
+    QTest::keyClick(image.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(4, 4));
+    QVERIFY(items_->Locate("ID", 3));
+    ChooseFromContextMenu(image.get(), QStringLiteral("Pegar"));
+    QCOMPARE(items_->State(), DatasetState::Edit);
+    items_->Post();
+    db_->fixture().transaction().CommitRetaining();
+    QVERIFY(StoredPicture(3) == bytes);
+  }
+
+  void removeLeavesTheRecordWithoutPicture() {
+    ScriptedDialogs dialogs;
+    auto image = ShownOn(1);
+    QVERIFY(image);
+    QTest::keyClick(image.get(), Qt::Key_Delete);
+    QCOMPARE(items_->State(), DatasetState::Edit);
+    QVERIFY(items_->Modified());
+    QVERIFY(image->GetField()->IsNull());
+    items_->Post();
+    db_->fixture().transaction().CommitRetaining();
+    QVERIFY(!db_->fixture().scalar("select PIC from ITEMS where ID = 1").isValid());
+  }
+
+  void menuOffersWhatTheRecordAllows_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QList<bool>>("enabled");
+    QTest::newRow("a picture") << 1 << QList<bool>{true, true, true, true, true};
+    QTest::newRow("no picture") << 3 << QList<bool>{true, false, false, true, false};
+  }
+  void menuOffersWhatTheRecordAllows() {
+    QFETCH(int, id);
+    QFETCH(QList<bool>, enabled);
+    QGuiApplication::clipboard()->setImage(QImage::fromData(QuarterPicture()));
+    auto image = ShownOn(id);
+    QVERIFY(image);
+    QMenu* menu = OpenContextMenu(image.get());
+    QVERIFY(menu);
+    QStringList captions;
+    QList<bool> states;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      captions << QString(action->text()).remove('&');
+      states << action->isEnabled();
+    }
+    QCOMPARE(captions, QStringList({"Cargar imagen…", "Guardar imagen como…", "Copiar", "Pegar",
+                                    "Quitar imagen"}));
+    QCOMPARE(states, enabled);
+    menu->close();
+  }
+
+  void focusIsFramedInTheHighlightColour() {
+    auto image = ShownOn(1);
+    QVERIFY(image);
+    const QPoint corner = image->contentsRect().topLeft() + QPoint(1, 1);
+    const QColor highlight = image->palette().color(QPalette::Highlight);
+    QVERIFY(image->hasFocus());
+    QCOMPARE(image->grab().toImage().pixelColor(corner), highlight);
+    image->clearFocus();
+    QCOMPARE(image->grab().toImage().pixelColor(corner), QColor(Qt::red));
+  }
+
  private:
+  QTemporaryDir dir_;
   std::unique_ptr<UiTestDatabase> db_;
   TableDataset* items_ = nullptr;
   DataSource source_;

@@ -1,28 +1,97 @@
 #include "toolkit/ui/DBImage.h"
 
-#include <QBuffer>
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
+#include <QSaveFile>
 
+#include "toolkit/core/Exception.h"
+#include "toolkit/ui/Dialogs.h"
 #include "toolkit/ui/ErrorDisplay.h"
+#include "toolkit/ui/PictureBytes.h"
+
+namespace {
+
+constexpr int kFocusFrameWidth = 2;
+
+// The folder the last picture was loaded from or saved to, proposed the next time.
+QString& LastFolder() {
+  static QString folder = QDir::homePath();
+  return folder;
+}
+
+// The one local file a drag carries, or an empty string.
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().constFirst();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+}  // namespace
 
 DBImage::DBImage(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   setFocusPolicy(Qt::StrongFocus);
   setBackgroundRole(QPalette::Base);
   setAutoFillBackground(true);
+  setAcceptDrops(true);
+
+  const auto action = [this](const QString& text, const QList<QKeySequence>& keys, auto run) {
+    auto* made = new QAction(text, this);
+    made->setShortcuts(keys);
+    made->setShortcutContext(Qt::WidgetShortcut);  // only while this control has the focus
+    connect(made, &QAction::triggered, this, [this, run] { RunGuarded([&] { (this->*run)(); }); });
+    addAction(made);
+    return made;
+  };
+  load_ = action(QStringLiteral("&Cargar imagen…"), {QKeySequence(Qt::CTRL | Qt::Key_O)},
+                 &DBImage::LoadFromFileDialog);
+  saveAs_ = action(QStringLiteral("&Guardar imagen como…"),
+                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, &DBImage::SaveToFileDialog);
+  copy_ = action(QStringLiteral("C&opiar"), QKeySequence::keyBindings(QKeySequence::Copy),
+                 &DBImage::CopyToClipboard);
+  paste_ = action(QStringLiteral("&Pegar"), QKeySequence::keyBindings(QKeySequence::Paste),
+                  &DBImage::PasteFromClipboard);
+  remove_ = action(QStringLiteral("&Quitar imagen"),
+                   QKeySequence::keyBindings(QKeySequence::Delete), &DBImage::RemovePicture);
+
+  menu_ = new QMenu(this);
+  menu_->addActions({load_, saveAs_});
+  menu_->addSeparator();
+  menu_->addActions({copy_, paste_});
+  menu_->addSeparator();
+  menu_->addAction(remove_);
+  connect(menu_, &QMenu::aboutToShow, this, [this] {
+    UpdateActions();
+    // Asking the clipboard may wait for another program: only when the menu is opened.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    paste_->setEnabled(paste_->isEnabled() && data &&
+                       (data->hasImage() || !data->formats().filter("image/").isEmpty()));
+  });
+
   link_.onActiveChange = [this] { Invalidate(); };
+  link_.onStateChange = [this] { UpdateActions(); };
   link_.onDataChange = [this] { Invalidate(); };
+  UpdateActions();
 }
 
 DBImage::~DBImage() = default;
 
+QList<QAction*> DBImage::PictureActions() const {
+  return {load_, saveAs_, copy_, paste_, remove_};
+}
+
 void DBImage::Invalidate() {
   loaded_ = false;
   picture_ = QImage();
+  UpdateActions();
   update();  // a hidden control gets no paint, and so reads nothing
 }
 
@@ -38,17 +107,86 @@ void DBImage::LoadPicture() {
   picture_.loadFromData(value.toByteArray());
 }
 
-void DBImage::PasteFromClipboard() {
-  const QImage image = QGuiApplication::clipboard()->image();
-  if (image.isNull() || !link_.Edit()) return;
+QByteArray DBImage::StoredBytes() const {
+  Field* field = link_.GetField();
+  return field ? field->Value().toByteArray() : QByteArray();
+}
+
+bool DBImage::CanChange() const {
+  return link_.GetField() && (link_.Editing() || GetDataSource()->AutoEdit());
+}
+
+void DBImage::UpdateActions() {
+  Field* field = link_.GetField();
+  const bool holds = field && !field->IsNull();  // the null flag only: no blob is read
+  const bool changeable = CanChange();
+  load_->setEnabled(changeable);
+  saveAs_->setEnabled(holds);
+  copy_->setEnabled(holds);
+  paste_->setEnabled(changeable);
+  remove_->setEnabled(changeable && holds);
+}
+
+void DBImage::Store(const QByteArray& bytes) {
+  if (!link_.Edit()) return;
   Field* field = link_.GetField();
   if (!field) return;
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  field->SetValue(png);
+  field->SetValue(bytes.isNull() ? QVariant() : QVariant(bytes));
   Invalidate();
+}
+
+void DBImage::LoadFromFileDialog() {
+  if (!CanChange()) return;
+  OpenFileRequest request;
+  request.filterDescription = QStringLiteral("Imágenes");
+  request.filterPattern = PictureFilePatterns();
+  request.initialDirectory = LastFolder();
+  request.parent = this;
+  const std::optional<QString> path = CurrentDialogs().OpenFile(request);
+  if (!path) return;
+  LastFolder() = QFileInfo(*path).absolutePath();
+  // Read and checked before the edit starts: a refused file leaves the record as it was.
+  Store(ReadPictureFile(*path));
+}
+
+void DBImage::SaveToFileDialog() {
+  const QByteArray bytes = StoredBytes();
+  if (bytes.isEmpty()) return;
+  const QString extension = PictureExtension(bytes);
+  SaveFileRequest request;
+  request.proposedFileName = QStringLiteral("imagen.") + extension;
+  request.filterDescription = QStringLiteral("Imagen %1").arg(extension.toUpper());
+  request.filterPattern = QStringLiteral("*.") + extension;
+  request.defaultSuffix = extension;
+  request.initialDirectory = LastFolder();
+  request.parent = this;
+  const std::optional<QString> path = CurrentDialogs().SaveFile(request);
+  if (!path) return;
+  LastFolder() = QFileInfo(*path).absolutePath();
+  QSaveFile file(*path);  // a failed write leaves an existing file as it was
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw Exception(QStringLiteral("No se puede guardar la imagen en «%1»: %2")
+                        .arg(QFileInfo(*path).fileName(), file.errorString()));
+}
+
+void DBImage::CopyToClipboard() {
+  const QByteArray bytes = StoredBytes();
+  if (PictureFormat(bytes).isEmpty()) return;
+  auto* data = new QMimeData;
+  PutPictureInto(*data, bytes);
+  QGuiApplication::clipboard()->setMimeData(data);  // the clipboard takes it over
+}
+
+void DBImage::PasteFromClipboard() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !CanChange()) return;
+  const QByteArray bytes = PictureFromMimeData(*data);
+  if (!bytes.isEmpty()) Store(bytes);
+}
+
+void DBImage::RemovePicture() {
+  Field* field = link_.GetField();
+  if (field && !field->IsNull()) Store(QByteArray());
 }
 
 void DBImage::paintEvent(QPaintEvent* event) {
@@ -65,10 +203,13 @@ void DBImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (!picture_.isNull()) painter.drawImage(contentsRect(), picture_);
     if (hasFocus()) {
-      QStyleOptionFocusRect option;
-      option.initFrom(this);
-      option.rect = contentsRect().adjusted(1, 1, -1, -1);
-      style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+      // Drawn over the picture in the highlight colour: a dotted style rectangle is lost on a
+      // busy picture.
+      const int inset = kFocusFrameWidth / 2;
+      QPen pen(palette().color(QPalette::Highlight), kFocusFrameWidth);
+      pen.setJoinStyle(Qt::MiterJoin);
+      painter.setPen(pen);
+      painter.drawRect(contentsRect().adjusted(inset, inset, -inset, -inset));
     }
     painter.end();
     QFrame::paintEvent(event);
@@ -78,11 +219,6 @@ void DBImage::paintEvent(QPaintEvent* event) {
 void DBImage::keyPressEvent(QKeyEvent* event) {
   RunGuarded([&] {
     emit keyPress(event);
-    if (event->matches(QKeySequence::Paste)) {
-      PasteFromClipboard();
-      event->accept();
-      return;
-    }
     QFrame::keyPressEvent(event);
   });
 }
@@ -99,4 +235,26 @@ void DBImage::focusOutEvent(QFocusEvent* event) {
     QFrame::focusOutEvent(event);
     update();
   });
+}
+
+void DBImage::contextMenuEvent(QContextMenuEvent* event) {
+  RunGuarded([&] {
+    setFocus(Qt::PopupFocusReason);
+    menu_->popup(event->globalPos());
+    event->accept();
+  });
+}
+
+void DBImage::dragEnterEvent(QDragEnterEvent* event) {
+  if (CanChange() && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void DBImage::dropEvent(QDropEvent* event) {
+  const QString path = DroppedFile(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  // Loaded once the drop has ended: an error box must not open inside the drag protocol.
+  QMetaObject::invokeMethod(
+      this, [this, path] { RunGuarded([&] { Store(ReadPictureFile(path)); }); },
+      Qt::QueuedConnection);
 }

@@ -66,6 +66,20 @@ class RealDialogs final : public Dialogs {
     dialog.setFileMode(request.existingFilesOnly ? QFileDialog::ExistingFile
                                                  : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
+    return ChosenFile(dialog, request);
+  }
+
+  std::optional<QString> SaveFile(const SaveFileRequest& request) override {
+    QFileDialog dialog(request.parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    return ChosenFile(dialog, request);
+  }
+
+  // The filter, folder and proposed name that both file requests carry; runs the dialog.
+  template <class Request>
+  static std::optional<QString> ChosenFile(QFileDialog& dialog, const Request& request) {
     dialog.setNameFilter(request.filterDescription + " (" + request.filterPattern + ")");
     dialog.setDirectory(request.initialDirectory);
     dialog.selectFile(request.proposedFileName);

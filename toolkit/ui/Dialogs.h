@@ -1,7 +1,7 @@
 #pragma once
 // The one seam through which the program asks the user anything: message boxes, the
-// open-file dialog and the login dialog. The real implementation uses QMessageBox and QFileDialog;
-// tests install a scripted one. SetDialogs does not take ownership.
+// open-file and save-file dialogs and the login dialog. The real implementation uses QMessageBox
+// and QFileDialog; tests install a scripted one. SetDialogs does not take ownership.
 
 #include <QList>
 #include <QString>
@@ -48,6 +48,15 @@ struct LoginAnswer {
   QString password;
 };
 
+struct SaveFileRequest {
+  QString proposedFileName;
+  QString filterDescription;
+  QString filterPattern;
+  QString defaultSuffix;  // added when the user types a name without one
+  QString initialDirectory;
+  QWidget* parent = nullptr;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -58,6 +67,9 @@ class Dialogs {
   virtual std::optional<QString> OpenFile(const OpenFileRequest& request) = 0;
   // "Usuario" and "Contraseña" (hidden); nothing when the user cancelled.
   virtual std::optional<LoginAnswer> Login(const LoginRequest& request) = 0;
+  // The full path to write, or nothing when the user cancelled; an existing file is written
+  // over only once the user has confirmed it.
+  virtual std::optional<QString> SaveFile(const SaveFileRequest& request) = 0;
 };
 
 Dialogs& CurrentDialogs();
