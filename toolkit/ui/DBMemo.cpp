@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTextDocument>
 
 #include "toolkit/ui/ErrorDisplay.h"
 
@@ -9,7 +10,7 @@ DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), TextFieldBinding(this,
   setTabChangesFocus(true);  // Tab walks the record page like in the one-line edits
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     RunGuarded([&] {
-      if (!loading_) TextTyped(toPlainText());
+      if (!loading_) TextTyped(ShownText());
     });
   });
   Reload();
@@ -17,7 +18,18 @@ DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), TextFieldBinding(this,
 
 DBMemo::~DBMemo() = default;
 
+QString DBMemo::ShownText() const {
+  // The raw text keeps what the plain text would change (non-breaking spaces); its paragraph
+  // separators and the line separators that Shift+Enter types are the line breaks.
+  QString text = document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, lineBreak_);
+  text.replace(QChar::LineSeparator, lineBreak_);
+  return text;
+}
+
 void DBMemo::ShowText(const QString& value) {
+  lineBreak_ =
+      value.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
   loading_ = true;
   setPlainText(value);
   loading_ = false;

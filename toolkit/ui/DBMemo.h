@@ -2,6 +2,10 @@
 // A multi-line edit of one text field (a text blob or a string column) of a data source's
 // current record. Owns its data link only (through TextFieldBinding, which also runs its
 // editing cycle, the same as DBEdit's); the data source and the dataset are not owned.
+//
+// Line breaks are kept as stored: a text the user does not edit is never written back, and an
+// edited text stores every line break the way the shown text had them, CR LF when it held any
+// CR LF, LF otherwise (so a new note stores LF). A note longer than the memo scrolls.
 
 #include <QPlainTextEdit>
 
@@ -22,9 +26,10 @@ class DBMemo : public QPlainTextEdit, public TextFieldBinding {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  QString ShownText() const override { return toPlainText(); }
+  QString ShownText() const override;
   void ShowText(const QString& value) override;
   void ShowReadOnly(bool readOnly) override { setReadOnly(readOnly); }
 
   bool loading_ = false;  // the text changes because the memo shows it, not because of typing
+  QString lineBreak_ = QStringLiteral("\n");  // as the shown text had them
 };
