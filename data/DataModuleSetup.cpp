@@ -1,6 +1,7 @@
 #include "data/DataModuleSetup.h"
 
 #include "data/Conexion.h"
+#include "data/RowConflictQuestion.h"
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Dataset.h"
 #include "toolkit/db/Transaction.h"
@@ -28,6 +29,7 @@ void SetupTransaction(Transaction& transaction) {
 void SetupDataset(Dataset& dataset, Transaction& transaction) {
   dataset.SetDatabase(Connection());
   dataset.SetTransaction(&transaction);
+  dataset.OnRowConflict = &AskAboutRowConflict;
 }
 
 void CommitDatasetRetaining(Dataset& dataset) {

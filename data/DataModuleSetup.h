@@ -12,7 +12,8 @@ class Transaction;
 QStringList TransactionParams();
 // Points the transaction at dmConexion()->ibConexion with TransactionParams().
 void SetupTransaction(Transaction& transaction);
-// Points the dataset at dmConexion()->ibConexion and the given transaction.
+// Points the dataset at dmConexion()->ibConexion and the given transaction; a row another
+// user changed meanwhile is saved or deleted only after the user's answer.
 void SetupDataset(Dataset& dataset, Transaction& transaction);
 // After a post or a delete: makes the work durable and visible, keeping the transaction (and
 // so the dataset's cursor and position) open.

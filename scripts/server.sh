@@ -125,7 +125,7 @@ for attempt in 1 2 3 4 5; do
   "$FB_SERVER" >"$dir/server.log" 2>&1 &
   server_pid=$!
   listening=""
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     kill -0 "$server_pid" 2>/dev/null || break
     if ss -Htlnp "sport = :$chosen_port" 2>/dev/null | grep -q "pid=$server_pid,"; then
       listening=yes

@@ -1,32 +1,58 @@
 #pragma once
-// One desktop's view of the served EMPLOYEE table for the server tests: its own connection,
-// its transaction with the program's parameters, a table dataset committing after each write.
-// Owns all three.
+// One desktop's view of a served table for the server tests: its own connection, its
+// transaction with the program's parameters, and a dataset committing after each write, either
+// the table dataset or the record module's SQL statements over one employee. Owns all three.
 
 #include <QString>
+#include <memory>
 
+#include "data/DataModuleSetup.h"
 #include "toolkit/db/Database.h"
+#include "toolkit/db/SqlDataset.h"
 #include "toolkit/db/TableDataset.h"
 #include "toolkit/db/Transaction.h"
 
 struct SharedDesk {
   Database database;
   Transaction transaction;
-  TableDataset employees;
+  std::unique_ptr<Dataset> rows;
+  QList<RowConflict> conflicts;  // every question asked
+  ConflictChoice answer = ConflictChoice::KeepEditing;
 
-  explicit SharedDesk(const QString& name) {
+  // A table dataset over table, or (empno > 0) the record module's dataset of that employee.
+  SharedDesk(const QString& name, const QString& table, int empno = 0) {
     database.SetDatabaseName(name);
     transaction.SetDefaultDatabase(&database);
-    transaction.SetParams({"read_committed", "rec_version", "nowait"});
-    employees.SetDatabase(&database);
-    employees.SetTransaction(&transaction);
-    employees.SetTableName("EMPLOYEE");
-    employees.AfterPost = [this](Dataset&) { transaction.CommitRetaining(); };
-    employees.AfterDelete = [this](Dataset&) { transaction.CommitRetaining(); };
-    employees.Open();
+    transaction.SetParams(TransactionParams());
+    if (empno > 0) {
+      auto sql = std::make_unique<SqlDataset>();
+      sql->SetSelectSQL(EmpleadoSelectSQL());
+      sql->SetInsertSQL(EmpleadoInsertSQL());
+      sql->SetModifySQL(EmpleadoModifySQL());
+      sql->SetDeleteSQL(EmpleadoDeleteSQL());
+      sql->SetRefreshSQL(EmpleadoRefreshSQL());
+      sql->SetParam(0, empno);
+      rows = std::move(sql);
+    } else {
+      auto t = std::make_unique<TableDataset>();
+      t->SetTableName(table);
+      rows = std::move(t);
+    }
+    rows->SetDatabase(&database);
+    rows->SetTransaction(&transaction);
+    rows->AfterPost = [this](Dataset&) { transaction.CommitRetaining(); };
+    rows->AfterDelete = [this](Dataset&) { transaction.CommitRetaining(); };
+    rows->OnRowConflict = [this](Dataset&, const RowConflict& c) {
+      conflicts << c;
+      return answer;
+    };
+    rows->Open();
   }
 
-  // Makes the employee current; false when it is not there.
-  bool Go(int empno) { return employees.Locate("EMPNO", empno); }
-  QVariant Value(const QString& field) const { return employees.FieldByName(field).Value(); }
+  bool Go(const QString& key, const QVariant& value) { return rows->Locate(key, value); }
+  QVariant Value(const QString& field) const { return rows->FieldByName(field).Value(); }
+  void Set(const QString& field, const QVariant& value) {
+    rows->Edit();
+    rows->FieldByName(field).SetValue(value);
+  }
 };

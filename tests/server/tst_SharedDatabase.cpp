@@ -1,10 +1,12 @@
-// Several connections of our data layer on one database through a Firebird server.
+// Several connections of our data layer on one database through a Firebird server: what each
+// user sees, and how a save or delete that meets another user's change is refused or settled.
 
 #include <QtTest>
 
 #include "tests/server/SharedDesk.h"
 #include "tests/support/server/FirebirdServer.h"
 #include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/Statement.h"
 
 class SharedDatabaseTest : public QObject {
   Q_OBJECT
@@ -12,10 +14,25 @@ class SharedDatabaseTest : public QObject {
  private slots:
   void initTestCase();
   void rowSavedByOneIsSeenByTheOtherAtRefresh();
+  void conflicts_data();
+  void conflicts();
+  void rowHeldByAnUncommittedTransaction();
+  void insertOfTheSameKey();
+  void blobsComparedByContent();
 
  private:
+  // Committed value of one column of one employee, read afresh (invalid: no such row).
+  QVariant Stored(int empno, const QString& column);
   FirebirdServer server_;
 };
+
+namespace {
+
+const char* const kDeletedWhileEditing =
+    "Otro usuario ha borrado este registro mientras usted lo editaba: no se puede guardar. Sus "
+    "cambios siguen en pantalla";
+
+}  // namespace
 
 void SharedDatabaseTest::initTestCase() {
   const QString unavailable = FirebirdServer::UnavailableReason();
@@ -25,17 +42,234 @@ void SharedDatabaseTest::initTestCase() {
   qputenv("ISC_PASSWORD", server_.password().toUtf8());
 }
 
+QVariant SharedDatabaseTest::Stored(int empno, const QString& column) {
+  Database db;
+  db.SetDatabaseName(server_.databaseName());
+  Transaction t;
+  t.SetDefaultDatabase(&db);
+  Statement s(db, t, QStringLiteral("select %1 from EMPLOYEE where EMPNO = ?").arg(column));
+  s.SetParam(0, empno);
+  return s.Fetch() ? s.ColumnValue(0) : QVariant();
+}
+
 void SharedDatabaseTest::rowSavedByOneIsSeenByTheOtherAtRefresh() {
-  SharedDesk first(server_.databaseName());
-  SharedDesk second(server_.databaseName());
-  QVERIFY(first.Go(2));
-  QVERIFY(second.Go(2));
-  first.employees.Edit();
-  first.employees.FieldByName("PHONEEXT").SetValue("999");
-  first.employees.Post();
+  SharedDesk first(server_.databaseName(), "EMPLOYEE");
+  SharedDesk second(server_.databaseName(), "EMPLOYEE");
+  QVERIFY(first.Go("EMPNO", 2));
+  QVERIFY(second.Go("EMPNO", 2));
+  first.Set("PHONEEXT", "999");
+  first.rows->Post();
   QCOMPARE(second.Value("PHONEEXT").toString(), QString("201"));  // as it read it
-  second.employees.Refresh();
+  second.rows->Refresh();
   QCOMPARE(second.Value("PHONEEXT").toString(), QString("999"));
+  QVERIFY(second.conflicts.isEmpty() && first.conflicts.isEmpty());
+}
+
+void SharedDatabaseTest::conflicts_data() {
+  QTest::addColumn<bool>("recordModule");  // the record module's SQL dataset, else the table's
+  QTest::addColumn<int>("empno");
+  QTest::addColumn<QString>("first");   // what the first user does and saves: edit, delete
+  QTest::addColumn<QString>("second");  // what the second one then does: edit, delete
+  QTest::addColumn<int>("answer");      // the second one's answer to the question
+  QTest::addColumn<QString>("error");   // the second one's error ("" none)
+  QTest::addColumn<bool>("asked");
+  QTest::addColumn<QString>("stored");  // PHONEEXT stored in the end ("<gone>": no row)
+  QTest::addColumn<QString>("shown");   // PHONEEXT the second one shows in the end
+  QTest::addColumn<bool>("editing");    // the second one still in edit state
+
+  const int keep = int(ConflictChoice::KeepEditing);
+  const int discard = int(ConflictChoice::Discard);
+  const int overwrite = int(ConflictChoice::Overwrite);
+  // Each case takes an employee of its own from the sample.
+  const QList<int> employees{4, 5, 8, 11, 14, 15, 17, 20, 23, 29, 31, 34, 37, 40, 42, 45, 48, 51};
+  int next = 0;
+  for (bool record : {false, true}) {
+    const QString kind = record ? "record module: " : "table: ";
+    auto row = [&](const char* name) {
+      return &(QTest::newRow(qPrintable(kind + name)) << record << employees.at(next++));
+    };
+    *row("nobody else changed it") << ""
+                                   << "edit" << keep << "" << false << "222"
+                                   << "222" << false;
+    *row("edit/edit, keep editing") << "edit"
+                                    << "edit" << keep << "" << true << "111"
+                                    << "222" << true;
+    *row("edit/edit, discard") << "edit"
+                               << "edit" << discard << "" << true << "111"
+                               << "111" << false;
+    *row("edit/edit, overwrite") << "edit"
+                                 << "edit" << overwrite << "" << true << "222"
+                                 << "222" << false;
+    *row("edit/delete, cancel") << "edit"
+                                << "delete" << keep << "" << true << "111"
+                                << "<start>" << false;
+    *row("edit/delete, see theirs") << "edit"
+                                    << "delete" << discard << "" << true << "111"
+                                    << "111" << false;
+    *row("edit/delete, delete all the same") << "edit"
+                                             << "delete" << overwrite << "" << true << "<gone>"
+                                             << "" << false;
+    *row("delete/edit") << "delete"
+                        << "edit" << overwrite << kDeletedWhileEditing << false << "<gone>"
+                        << "222" << true;
+    *row("delete/delete") << "delete"
+                          << "delete" << overwrite
+                          << "Otro usuario ya ha borrado este registro. Vuelva a leer los datos "
+                             "para ver los que quedan"
+                          << false << "<gone>"
+                          << "<start>" << false;
+  }
+}
+
+void SharedDatabaseTest::conflicts() {
+  QFETCH(bool, recordModule);
+  QFETCH(int, empno);
+  QFETCH(QString, first);
+  QFETCH(QString, second);
+  QFETCH(int, answer);
+  QFETCH(QString, error);
+  QFETCH(bool, asked);
+  QFETCH(QString, stored);
+  QFETCH(QString, shown);
+  QFETCH(bool, editing);
+  const QVariant start = Stored(empno, "PHONEEXT");
+  QVERIFY(start.isValid());
+  if (shown == "<start>") shown = start.toString();
+
+  SharedDesk one(server_.databaseName(), "EMPLOYEE", recordModule ? empno : 0);
+  SharedDesk two(server_.databaseName(), "EMPLOYEE", recordModule ? empno : 0);
+  two.answer = ConflictChoice(answer);
+  QVERIFY(one.Go("EMPNO", empno));
+  QVERIFY(two.Go("EMPNO", empno));
+  if (second == "edit") two.Set("PHONEEXT", "222");  // typed, not yet saved
+
+  if (first == "edit") {
+    one.Set("PHONEEXT", "111");
+    one.rows->Post();
+  } else if (first == "delete") {
+    one.rows->Delete();
+  }
+
+  QString raised;
+  try {
+    if (second == "edit")
+      two.rows->Post();
+    else
+      two.rows->Delete();
+  } catch (const SilentAbort&) {
+    // the user chose to stop; nothing more is said
+  } catch (const DatabaseError& e) {
+    raised = e.message();
+  }
+  QCOMPARE(raised, error);
+  QCOMPARE(two.conflicts.size(), asked ? 1 : 0);
+  if (asked) {
+    const RowConflict& c = two.conflicts.constFirst();
+    QCOMPARE(c.deleting, second == "delete");
+    QCOMPARE(c.fields.size(), 1);  // only the column the first user changed
+    QCOMPARE(c.fields[0].name, QString("PHONEEXT"));
+    QCOMPARE(c.fields[0].theirs.toString(), QString("111"));
+    QCOMPARE(c.fields[0].start.toString(), start.toString());
+  }
+  const QVariant now = Stored(empno, "PHONEEXT");
+  QCOMPARE(now.isValid() ? now.toString() : QString("<gone>"), stored);
+  QCOMPARE(two.rows->State() == DatasetState::Edit, editing);
+  if (!shown.isEmpty()) QCOMPARE(two.Value("PHONEEXT").toString(), shown);
+  // The row lock of the check is gone whatever was chosen: the first user can write again.
+  if (now.isValid() && first == "edit") {
+    QVERIFY(one.Go("EMPNO", empno));
+    one.rows->Refresh();
+    one.Set("LASTNAME", "Siguiente");
+    one.rows->Post();
+    QCOMPARE(Stored(empno, "LASTNAME").toString(), QString("Siguiente"));
+  }
+}
+
+void SharedDatabaseTest::rowHeldByAnUncommittedTransaction() {
+  const int empno = 26;
+  SharedDesk desk(server_.databaseName(), "EMPLOYEE");
+  QVERIFY(desk.Go("EMPNO", empno));
+  desk.Set("PHONEEXT", "222");
+
+  // Another program's change, not committed yet (as an isql-fb session would hold it).
+  Database other;
+  other.SetDatabaseName(server_.databaseName());
+  Transaction held;
+  held.SetDefaultDatabase(&other);
+  held.SetParams(TransactionParams());
+  Statement update(other, held, "update EMPLOYEE set PHONEEXT = '333' where EMPNO = ?");
+  update.SetParam(0, empno);
+  update.Execute();
+
+  try {
+    desk.rows->Post();
+    QFAIL("saved over a held row");
+  } catch (const DatabaseError& e) {
+    QVERIFY2(e.message().startsWith("Otro usuario está modificando este registro."),
+             qPrintable(e.message()));
+  }
+  QCOMPARE(desk.rows->State(), DatasetState::Edit);
+  QCOMPARE(desk.Value("PHONEEXT").toString(), QString("222"));
+  QVERIFY(desk.conflicts.isEmpty());
+
+  // Once the other program commits, the save meets the change and asks.
+  held.Commit();
+  desk.answer = ConflictChoice::Overwrite;
+  desk.rows->Post();
+  QCOMPARE(desk.conflicts.size(), 1);
+  QCOMPARE(Stored(empno, "PHONEEXT").toString(), QString("222"));
+}
+
+void SharedDatabaseTest::insertOfTheSameKey() {
+  SharedDesk one(server_.databaseName(), "EMPLOYEE");
+  SharedDesk two(server_.databaseName(), "EMPLOYEE");
+  for (SharedDesk* desk : {&one, &two}) {
+    desk->rows->Insert();
+    desk->rows->FieldByName("EMPNO").SetValue(900);
+    desk->rows->FieldByName("LASTNAME").SetValue(desk == &one ? "Primero" : "Segundo");
+  }
+  one.rows->Post();
+  try {
+    two.rows->Post();
+    QFAIL("the same key twice");
+  } catch (const DatabaseError& e) {
+    QVERIFY2(e.message().startsWith("Ya existe un registro con esa clave."),
+             qPrintable(e.message()));
+  }
+  QCOMPARE(two.rows->State(), DatasetState::Insert);
+  QCOMPARE(two.Value("LASTNAME").toString(), QString("Segundo"));
+  QCOMPARE(Stored(900, "LASTNAME").toString(), QString("Primero"));
+  QVERIFY(one.conflicts.isEmpty() && two.conflicts.isEmpty());
+}
+
+void SharedDatabaseTest::blobsComparedByContent() {
+  SharedDesk one(server_.databaseName(), "BIOLIFE");
+  SharedDesk two(server_.databaseName(), "BIOLIFE");
+  const QVariant species = one.Value("SPECIES_NO");
+  QVERIFY(two.Go("SPECIES_NO", species));
+
+  // A save that leaves the notes as they were is no conflict, though the row was rewritten.
+  one.Set("CATEGORY", "Uno");
+  one.rows->Post();
+  two.Set("COMMON_NAME", "Dos");
+  two.answer = ConflictChoice::Overwrite;
+  two.rows->Post();
+  QCOMPARE(two.conflicts.size(), 1);
+  QCOMPARE(two.conflicts[0].fields.size(), 1);
+  QCOMPARE(two.conflicts[0].fields[0].name, QString("CATEGORY"));
+
+  // New notes are a change of content.
+  QVERIFY(one.Go("SPECIES_NO", species));
+  one.rows->Refresh();
+  two.rows->Refresh();
+  one.Set("NOTES", "Notas nuevas");
+  one.rows->Post();
+  two.Set("COMMON_NAME", "Tres");
+  two.rows->Post();
+  QCOMPARE(two.conflicts.size(), 2);
+  QCOMPARE(two.conflicts[1].fields.size(), 1);
+  QCOMPARE(two.conflicts[1].fields[0].name, QString("NOTES"));
+  QCOMPARE(two.conflicts[1].fields[0].theirs.toString(), QString("Notas nuevas"));
 }
 
 QTEST_GUILESS_MAIN(SharedDatabaseTest)

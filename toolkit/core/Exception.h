@@ -19,3 +19,11 @@ class Exception : public std::exception {
   QString message_;
   QByteArray utf8_;
 };
+
+// Ends what the user started, after the user was already asked and chose to stop: the error
+// display shows nothing for it.
+class SilentAbort : public Exception {
+ public:
+  SilentAbort() : Exception(QString()) {}
+  const char* kind() const noexcept override { return "SilentAbort"; }
+};

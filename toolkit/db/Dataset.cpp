@@ -7,6 +7,7 @@
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/FieldImpl_p.h"
+#include "toolkit/db/RowCheck_p.h"
 #include "toolkit/db/Transaction.h"
 #include "toolkit/db/ValueConversion_p.h"
 #include "toolkit/db/WriteStatements_p.h"
@@ -238,10 +239,12 @@ void Dataset::Post() {
   if (!d.Editing()) return;  // a control cancelled while writing back
   const bool inserting = d.state == DatasetState::Insert;
   PrepareWriting();
-  if (inserting)
+  if (inserting) {
     WriteInsert();
-  else
+  } else {
+    CheckRowBeforeWrite(*this, d, RowCheckStatement(), false);
     WriteModify();
+  }
 
   // Written: the edit buffer becomes the stored row, with the blobs it set.
   for (const auto& [column, content] : d.blobs.AllPending())
@@ -303,6 +306,7 @@ void Dataset::Delete() {
   if (d.current < 0 || d.RowCount() == 0)
     throw DatabaseError(QStringLiteral("No hay ningún registro que borrar"));
   PrepareWriting();
+  CheckRowBeforeWrite(*this, d, RowCheckStatement(), true);
   WriteDelete();
 
   const int removed = d.current;

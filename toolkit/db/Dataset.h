@@ -14,6 +14,7 @@
 
 #include "toolkit/db/DataEvents.h"
 #include "toolkit/db/Field.h"
+#include "toolkit/db/RowConflict.h"
 
 class Database;
 class DatasetCore;
@@ -73,6 +74,9 @@ class Dataset : public QObject {
 
   std::function<void(Dataset&)> AfterPost;
   std::function<void(Dataset&)> AfterDelete;
+  // Asked when another user changed the row since it was read, before this user's change or
+  // delete is written. Unset: the write is refused with a Spanish error.
+  std::function<ConflictChoice(Dataset&, const RowConflict&)> OnRowConflict;
 
   void AddObserver(DatasetObserver* observer);
   void RemoveObserver(DatasetObserver* observer);
@@ -96,6 +100,9 @@ class Dataset : public QObject {
   virtual void WriteModify() = 0;
   virtual void WriteDelete() = 0;
   virtual void RefreshCurrentRow() = 0;
+  // Re-reads the current row by its identity as read, under a row lock; nullptr: no check
+  // before writing.
+  virtual WriteStatement* RowCheckStatement() { return nullptr; }
 
   // What a kind may use to do so.
   QStringList FieldNames() const;  // the persistent fields, empty when none were set

@@ -15,6 +15,7 @@ QString Joined(const QStringList& lines) {
 struct SqlDataset::Private {
   QStringList selectSql, insertSql, modifySql, deleteSql, refreshSql;
   WriteStatement insert, modify, remove, refresh;
+  WriteStatement rowCheck;  // the refresh statement by the key as read, locked
   bool prepared = false;
 
   void Drop() {
@@ -22,6 +23,7 @@ struct SqlDataset::Private {
     modify = {};
     remove = {};
     refresh = {};
+    rowCheck = {};
     prepared = false;
   }
 };
@@ -117,7 +119,27 @@ void SqlDataset::PrepareWriting() {
   p_->modify = Build(p_->modifySql);
   p_->remove = Build(p_->deleteSql);
   p_->refresh = Build(p_->refreshSql);
+  p_->rowCheck = BuildRowCheck();
   p_->prepared = true;
+}
+
+// The refresh statement, with its key parameters taken as read, under a row lock. Firebird
+// locks rows of a plain single-table select only; a refresh statement that is not one gives no
+// check.
+WriteStatement SqlDataset::BuildRowCheck() {
+  if (Joined(p_->refreshSql).trimmed().isEmpty()) return {};
+  WriteStatement check;
+  try {
+    check = Build(QStringList(p_->refreshSql) << QStringLiteral("with lock"));
+  } catch (const DatabaseError&) {
+    return {};
+  }
+  for (BoundParam& p : check.params) p.old = true;
+  return check;
+}
+
+WriteStatement* SqlDataset::RowCheckStatement() {
+  return &p_->rowCheck;
 }
 
 void SqlDataset::WriteInsert() {

@@ -37,10 +37,12 @@ class SqlDataset : public Dataset {
   void WriteModify() override;
   void WriteDelete() override;
   void RefreshCurrentRow() override;
+  WriteStatement* RowCheckStatement() override;
 
  private:
   // A writing statement from its lines, each ":NAME" bound to its column.
   WriteStatement Build(const QStringList& lines);
+  WriteStatement BuildRowCheck();
 
   struct Private;
   std::unique_ptr<Private> p_;

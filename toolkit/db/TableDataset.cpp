@@ -39,6 +39,7 @@ struct TableDataset::Private {
   WriteStatement modify;
   WriteStatement remove;
   WriteStatement refresh;
+  WriteStatement rowCheck;  // the row by its identifier as read, locked
   int dbKeyColumn = -1;
 };
 
@@ -52,6 +53,7 @@ TableDataset::~TableDataset() {
   p_->modify = {};
   p_->remove = {};
   p_->refresh = {};
+  p_->rowCheck = {};
 }
 
 QString TableDataset::TableName() const {
@@ -134,6 +136,7 @@ QString TableDataset::SelectStatement() {
   p_->modify = {};
   p_->remove = {};
   p_->refresh = {};
+  p_->rowCheck = {};
 
   // A persistent field list reads exactly those columns; the others keep their values.
   QStringList selected;
@@ -220,10 +223,22 @@ void TableDataset::PrepareWriting() {
                                          .arg(all.join(QStringLiteral(", ")), table));
   refresh.params = {{p_->dbKeyColumn, false}};
 
+  WriteStatement rowCheck;
+  rowCheck.prepared = std::make_unique<fb::Prepared>(
+      attachment, handle,
+      QStringLiteral("select %1 from %2 where RDB$DB_KEY = ? with lock")
+          .arg(all.join(QStringLiteral(", ")), table));
+  rowCheck.params = {key};
+
   p_->insert = std::move(insert);
   p_->modify = std::move(modify);
   p_->remove = std::move(remove);
   p_->refresh = std::move(refresh);
+  p_->rowCheck = std::move(rowCheck);
+}
+
+WriteStatement* TableDataset::RowCheckStatement() {
+  return &p_->rowCheck;
 }
 
 void TableDataset::WriteInsert() {

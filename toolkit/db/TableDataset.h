@@ -23,6 +23,7 @@ class TableDataset : public Dataset {
   void WriteModify() override;
   void WriteDelete() override;
   void RefreshCurrentRow() override;
+  WriteStatement* RowCheckStatement() override;
 
  private:
   void Describe();  // columns and primary key from the system tables

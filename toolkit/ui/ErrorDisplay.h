@@ -14,13 +14,16 @@ QString ErrorBoxText(const QString& message);
 // A modal box captioned with the application title, error icon, one OK button.
 void ShowErrorMessage(const QString& message);
 
-// Runs body; an Exception or std::exception escaping it goes to ShowErrorMessage.
+// Runs body; an Exception or std::exception escaping it goes to ShowErrorMessage (a
+// SilentAbort to nobody).
 // Returns false when an error was shown.
 template <class Body>
 bool RunGuarded(Body&& body) noexcept {
   try {
     body();
     return true;
+  } catch (const SilentAbort&) {
+    // The user was asked already and chose to stop.
   } catch (const Exception& e) {
     ShowErrorMessage(e.message());
   } catch (const std::exception& e) {
