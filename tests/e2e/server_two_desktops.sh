@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Two copies of the program (two logons: each its own runtime folder) on one database served by
+# scripts/server.sh. Both modify employee 2 in the record module; the first saves; the second's
+# Guardar asks about the other user's change instead of overwriting it; after "Descartar mis
+# cambios" the second shows the first's value, and the file keeps it.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/record_common.sh"
+e2e_init "$1"
+[ -x /usr/sbin/firebird ] || { echo "SKIP: the Firebird server package is not installed"; exit 0; }
+
+server_dir="$E2E_DIR/server"
+bash "$(dirname "$0")/../../scripts/server.sh" --dir "$server_dir" --sample-maker "$2" \
+  >"$E2E_DIR/server.log" 2>&1 &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; e2e_cleanup' EXIT
+for _ in $(seq 600); do
+  [ -s "$server_dir/databasename" ] && break
+  kill -0 "$server_pid" 2>/dev/null || e2e_fail "server did not start: $(cat "$E2E_DIR/server.log")"
+  sleep 0.1
+done
+[ -s "$server_dir/databasename" ] || e2e_fail "server not ready: $(cat "$E2E_DIR/server.log")"
+RECORD_DB="$(cat "$server_dir/databasename")"
+printf '[CONEXION]\nDATABASENAME=%s\n' "$RECORD_DB" >"$E2E_INI"
+# The client library (the program's and isql-fb's) takes the password from its variable.
+ISC_PASSWORD="$(cat "$server_dir/sysdba.password")"
+export ISC_PASSWORD
+
+e2e_start_xvfb 1024 768
+e2e_start_app
+FIRST_PID=$E2E_PID
+FIRST=$(e2e_wait_window " - Help( |$)")
+# The second logon: a runtime folder of its own, so the single-instance lock lets it start.
+E2E_RUNTIME="$E2E_DIR/runtime2"
+mkdir -m 700 "$E2E_RUNTIME"
+e2e_start_app
+SECOND_PID=$E2E_PID
+SECOND=""
+for _ in $(seq 300); do
+  SECOND=$(xdotool search --onlyvisible --name " - Help( |$)" 2>/dev/null | grep -vx "$FIRST" | head -n1)
+  [ -n "$SECOND" ] && break
+  sleep 0.1
+done
+[ -n "$SECOND" ] || e2e_fail "the second copy shows no window"
+
+# Both open employee 2 in the record module and type a first name.
+edit_first_name() {
+  MAIN="$1"
+  record_open_employees
+  e2e_key "$MAIN" alt+m
+  sleep 1
+  e2e_key "$MAIN" Return ctrl+a
+  xdotool type --delay 60 "$2"
+  e2e_key "$MAIN" Return
+}
+edit_first_name "$FIRST" "Primero"
+edit_first_name "$SECOND" "Segundo"
+
+e2e_key "$FIRST" alt+g
+sleep 0.5
+[ "$(record_sql "select FIRSTNAME from EMPLOYEE where EMPNO = 2")" = "Primero" ] ||
+  e2e_fail "the first copy's save is not in the database"
+
+# The second save asks; nothing is written meanwhile.
+e2e_key "$SECOND" alt+g
+question=$(e2e_wait_window "^Corvandel$" 20)
+e2e_screenshot "$(e2e_artifacts_dir)/server_two_desktops_question.png"
+[ "$(record_sql "select FIRSTNAME from EMPLOYEE where EMPNO = 2")" = "Primero" ] ||
+  e2e_fail "the second save overwrote the first while asking"
+e2e_key "$question" alt+d
+for _ in $(seq 50); do [ "$(e2e_count_windows "^Corvandel$")" = 0 ] && break; sleep 0.1; done
+[ "$(e2e_count_windows "^Corvandel$")" = 0 ] || e2e_fail "the question stayed open"
+
+# The second copy now shows the first's value: the first-name edit (before the last name, where
+# Enter left the focus) holds it.
+e2e_key "$SECOND" shift+Tab ctrl+a ctrl+c
+sleep 0.3
+shown=$(xclip -o -selection clipboard 2>/dev/null)
+e2e_screenshot "$(e2e_artifacts_dir)/server_two_desktops_discarded.png"
+[ "$shown" = "Primero" ] || e2e_fail "the second copy shows '$shown' after discarding"
+
+for main in "$SECOND" "$FIRST"; do
+  MAIN="$main"
+  e2e_key "$MAIN" alt+v
+  sleep 0.5
+  e2e_close_main_window "$MAIN"
+done
+e2e_expect_exit "$SECOND_PID" 0
+e2e_expect_exit "$FIRST_PID" 0
+[ "$(record_sql "select FIRSTNAME from EMPLOYEE where EMPNO = 2")" = "Primero" ] ||
+  e2e_fail "the first copy's value was lost"
+echo "ok: the second save asked, discarding showed the first copy's value"
