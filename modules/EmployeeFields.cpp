@@ -1,6 +1,7 @@
 #include "modules/EmployeeFields.h"
 
 #include "modules/RecordPageControls.h"
+#include "toolkit/ui/DatePicker.h"
 
 void TEmployeeFields::BuildEmployeeFields(QWidget* parent, DataSource* source) {
   lab1 = MakeRecordLabel(parent, "lab1", QStringLiteral("Código"), 49, 64);
@@ -18,6 +19,7 @@ void TEmployeeFields::BuildEmployeeFields(QWidget* parent, DataSource* source) {
   fieldFIRSTNAME = edit("fieldFIRSTNAME", "FIRSTNAME", 88, 121);
   fieldLASTNAME = edit("fieldLASTNAME", "LASTNAME", 115, 121);
   fieldHIREDATE = edit("fieldHIREDATE", "HIREDATE", 142, 81);
+  DatePicker::Attach(fieldHIREDATE);  // its button sits right of the edit, outside its width
   fieldPHONEEXT = edit("fieldPHONEEXT", "PHONEEXT", 169, 57);
   fieldSALARY = edit("fieldSALARY", "SALARY", 196, 57);
 
