@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QFont>
 #include <QScreen>
+#include <QSessionManager>
 #include <memory>
 
+#include "app/PendingEditsAtClose.h"
 #include "app/SingleInstance.h"
 #include "app/StartupChecks.h"
+#include "app/TerminationSignals.h"
 #include "app/main.h"
 #include "data/Conexion.h"
 #include "framework/Modules.h"
@@ -60,7 +63,7 @@ void UseMetricCompatibleFonts() {
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), narrowSans);
 }
 
-int Run() {
+int Run(TerminationSignals& terminationSignals) {
   LongLivedObjects objects;
   try {
     objects.dmAppActions = std::make_unique<TdmAppActions>();
@@ -75,6 +78,14 @@ int Run() {
     ShowStartupError(QStringLiteral("std::exception"), QString::fromLocal8Bit(e.what()));
     return 1;
   }
+  TfrmMain* window = objects.frmMain.get();
+  QObject::connect(
+      qApp, &QGuiApplication::commitDataRequest, window,
+      [window](QSessionManager& manager) { SettlePendingEditsAtSessionEnd(manager, window); });
+  // From now on a signal closes the window the normal way instead of only leaving the loop.
+  QObject::disconnect(&terminationSignals, &TerminationSignals::requested, nullptr, nullptr);
+  QObject::connect(&terminationSignals, &TerminationSignals::requested, window,
+                   [window] { window->CloseAtTermination(); });
   objects.frmMain->show();
   return QApplication::exec();
 }
@@ -84,6 +95,11 @@ int Run() {
 int main(int argc, char** argv) {
   PinLocalTimeZone();
   QApplication application(argc, argv);
+  // Before any connection, so that the Firebird client leaves these signals to the program.
+  TerminationSignals terminationSignals;
+  QObject::connect(&terminationSignals, &TerminationSignals::requested, &application,
+                   [] { QCoreApplication::exit(0); });
+  Database::LeaveTerminationSignalsToProgram();
 
   // Taken before the screen is measured, so a second copy on a small screen only reports that
   // the system is running. Held until the process ends.
@@ -105,7 +121,7 @@ int main(int argc, char** argv) {
   // the display name, which Qt would append to every window title.
   QCoreApplication::setApplicationName(QStringLiteral("Corvandel"));
   UseMetricCompatibleFonts();
-  const int exitCode = Run();
+  const int exitCode = Run(terminationSignals);
   // Every connection is closed by now (the long-lived objects are gone).
   Database::ShutdownEngine();
   return exitCode;

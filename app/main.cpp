@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/PendingEditsAtClose.h"
 #include "app/SettingsLocation.h"
 #include "framework/ActionManager.h"
 #include "framework/MainWindowAccess.h"
@@ -386,7 +387,22 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   return handled;
 }
 
+void TfrmMain::CloseAtTermination() {
+  closingAtTermination_ = true;
+  RunGuarded([&] { ModuleInfoManager().DiscardPendingEdits(); });
+  close();
+  // Also ends any modal box's loop open at the time; the main loop then returns 0.
+  QCoreApplication::exit(0);
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
+  // Pending edits first: a refused save or Cancelar keeps the window open.
+  bool mayClose = closingAtTermination_;
+  if (!mayClose) RunGuarded([&] { mayClose = SettlePendingEditsBeforeClose(this); });
+  if (!mayClose) {
+    event->ignore();
+    return;
+  }
   // A window that cannot be closed would be worse than geometry that is not kept: the error is
   // shown and the window closes anyway.
   RunGuarded([&] { FormClose(); });

@@ -59,6 +59,9 @@ class TfrmMain : public QMainWindow {
   void ctaBtnsButtonClicked(const QString& caption);
   void PulsarItemMenuClick(QAction* item);
   void Salir1Click();
+  // The process was asked to end (SIGINT, SIGTERM): closes without the close question,
+  // discarding every pending edit.
+  void CloseAtTermination();
   // True when the key ran an action of the linked action manager.
   bool FormShortCut(const QKeyEvent& key);
   void Timer1Timer();
@@ -95,6 +98,7 @@ class TfrmMain : public QMainWindow {
   // The outer size asked for at construction, applied again once the window manager has framed
   // the window (before that the frame's size is unknown).
   std::optional<QSize> pendingOuterSize_;
+  bool closingAtTermination_ = false;
 };
 
 // The caption without its first "&"; empty for a caption of blanks and control characters only.

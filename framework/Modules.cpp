@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "toolkit/core/Exception.h"
+#include "toolkit/db/Dataset.h"
 
 namespace {
 
@@ -187,6 +188,36 @@ void TModuleInfoManager::Show(const QString& name,
   active_ = module;
   module->Frame()->ShowBoundActions();
   module->Frame()->UpdateActionStates();
+}
+
+namespace {
+
+bool HoldsPendingEdit(const TfrmCustomModule* frame) {
+  const DatasetState state = frame->dsGeneral()->State();
+  return state == DatasetState::Edit || state == DatasetState::Insert;
+}
+
+}  // namespace
+
+QList<TfrmCustomModule*> TModuleInfoManager::FramesWithPendingEdits() const {
+  QList<TfrmCustomModule*> frames;
+  for (const TModuleInfo* module : modules_)
+    if (module->Frame() && HoldsPendingEdit(module->Frame())) frames.append(module->Frame());
+  return frames;
+}
+
+bool TModuleInfoManager::HasPendingEdits() const {
+  return !FramesWithPendingEdits().isEmpty();
+}
+
+void TModuleInfoManager::PostPendingEdits() {
+  // A module's save may settle another's edit (the record module refreshes its browser).
+  for (TfrmCustomModule* frame : FramesWithPendingEdits())
+    if (HoldsPendingEdit(frame)) frame->Guardar(nullptr);
+}
+
+void TModuleInfoManager::DiscardPendingEdits() {
+  for (TfrmCustomModule* frame : FramesWithPendingEdits()) frame->dsGeneral()->DataSet()->Cancel();
 }
 
 int TModuleInfoManager::IndexOfCategory(const TCategoryInfo* category) const {

@@ -64,11 +64,22 @@ class TModuleInfoManager {
   void ShowModuleWithParams(const QString& name, QWidget* host, const TModuleParams& params);
   TModuleInfo* ActiveModule() const { return active_; }
 
+  // Edits and insertions not yet posted, in the frame of any module, shown or hidden (its
+  // data source's dataset in edit or insert state). Unlike HasPendingChanges, which only
+  // guards module switches, these are what closing the program would lose.
+  bool HasPendingEdits() const;
+  // Saves each through its module's Guardar, in registration order; the first refusal raises
+  // its error, and that module and the ones after it keep their values.
+  void PostPendingEdits();
+  // Cancels each.
+  void DiscardPendingEdits();
+
   // The position of category (by identity), or -1.
   int IndexOfCategory(const TCategoryInfo* category) const;
 
  private:
   void Show(const QString& name, const std::function<void(TModuleInfo&)>& showIn);
+  QList<TfrmCustomModule*> FramesWithPendingEdits() const;
   QList<TCategoryInfo*> categories_;
   QList<TModuleInfo*> modules_;
   TModuleInfo* active_ = nullptr;

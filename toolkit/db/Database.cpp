@@ -216,6 +216,16 @@ void Database::ShutdownEngine() {
   provider->shutdown(&status, 0, fb_shutrsn_app_stopped);
 }
 
+void Database::LeaveTerminationSignalsToProgram() {
+  // A non-zero answer to the confirmation step cancels a shutdown.
+  const FB_SHUTDOWN_CALLBACK refuseOnSignal = [](const int reason, const int, void*) {
+    return reason == fb_shutrsn_signal ? 1 : 0;
+  };
+  ISC_STATUS_ARRAY status = {};
+  if (fb_shutdown_callback(status, refuseOnSignal, fb_shut_confirmation, nullptr) != 0)
+    throw DatabaseError(QStringLiteral("No se ha podido registrar el aviso de cierre"));
+}
+
 void Database::CreateDatabaseFile(const QString& path, const QString& userName, WriteMode mode) {
   fb::Status status;
   fb::Disposable<IXpbBuilder> dpb(fb::Util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0));

@@ -69,6 +69,10 @@ class Database : public QObject {
   // engine closes its files. Call once at the end of the process, after the last connection has
   // closed; nothing can connect afterwards.
   static void ShutdownEngine();
+  // The Firebird client catches SIGINT and SIGTERM and then shuts every connection down, after
+  // which nothing can be saved. Call once at start-up by a program that handles these signals
+  // itself and ends in order: the client's shutdown on a signal is refused from then on.
+  static void LeaveTerminationSignalsToProgram();
 
  private:
   friend class Transaction;       // joins and leaves the list of transactions started here

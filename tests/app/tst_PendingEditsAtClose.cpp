@@ -1,0 +1,177 @@
+// Closing the real main window, with the stock modules registered, while a typed edit is
+// pending: the question, and what Sí, No and Cancelar do to the window, the edit and the file.
+
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/SettingsLocation.h"
+#include "app/main.h"
+#include "framework/Modules.h"
+#include "framework/dmActions.h"
+#include "modules/uBiolife.h"
+#include "tests/modules/BrowserFixture.h"
+
+Q_DECLARE_METATYPE(DialogButton)
+
+namespace {
+
+QAction* MenuEntry(const QMenuBar* bar, const QString& text) {
+  for (const QAction* top : bar->actions())
+    if (top->menu())
+      for (QAction* entry : top->menu()->actions())
+        if (RemoveFirstAmpersand(entry->text()) == text) return entry;
+  return nullptr;
+}
+
+}  // namespace
+
+class PendingEditsAtCloseTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void cleanup();
+  void nothingPendingClosesWithoutQuestion();
+  void question_data();
+  void question();
+
+ private:
+  QString StoredCategory();
+  void CloseThrough(const QString& how);
+  TwndBiolife* OpenBiolifeAndModify();
+
+  // One program for the whole run, as the stock modules register once per process.
+  std::unique_ptr<BrowserFixture> data_;
+  std::unique_ptr<TfrmMain> window_;
+  QTemporaryDir dir_;
+};
+
+void PendingEditsAtCloseTest::initTestCase() {
+  QCoreApplication::setApplicationName(QStringLiteral("Corvandel"));
+  SetMainSettingsPath(dir_.filePath(QStringLiteral("corvandel.INI")));
+  data_ = std::make_unique<BrowserFixture>();
+  window_ = std::make_unique<TfrmMain>();
+}
+
+void PendingEditsAtCloseTest::cleanupTestCase() {
+  FreeModuleInfoManager();
+  window_.reset();
+  data_.reset();
+  SetMainSettingsPath(QString());
+}
+
+void PendingEditsAtCloseTest::cleanup() {
+  // The next case starts from a saved record and no settings file.
+  ModuleInfoManager().DiscardPendingEdits();
+  data_->dialogs().messages.clear();
+  data_->dialogs().order.clear();
+  QFile::remove(MainSettingsPath());
+}
+
+QString PendingEditsAtCloseTest::StoredCategory() {
+  return data_->db().scalar("select CATEGORY from BIOLIFE where SPECIES_NO = 90010").toString();
+}
+
+void PendingEditsAtCloseTest::CloseThrough(const QString& how) {
+  if (how == "Salir")
+    window_->Salir1->trigger();
+  else
+    window_->close();
+}
+
+TwndBiolife* PendingEditsAtCloseTest::OpenBiolifeAndModify() {
+  window_->show();
+  if (!QTest::qWaitForWindowExposed(window_.get())) return nullptr;
+  QAction* entry = MenuEntry(window_->MenuPrincipal, QStringLiteral("Biolife"));
+  if (!entry) return nullptr;
+  entry->trigger();
+  auto* frame = qobject_cast<TwndBiolife*>(ModuleInfoManager().ActiveModule()->Frame());
+  if (!frame) return nullptr;
+  AppActions()->ActionByIndex(kAcModificar)->trigger();
+  return frame;
+}
+
+void PendingEditsAtCloseTest::nothingPendingClosesWithoutQuestion() {
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  CloseThrough("Salir");
+  QVERIFY(!window_->isVisible());
+  QVERIFY(data_->dialogs().messages.isEmpty());
+  QVERIFY(QFile::exists(MainSettingsPath()));
+}
+
+void PendingEditsAtCloseTest::question_data() {
+  QTest::addColumn<QString>("how");  // "Salir" or the window's close button
+  QTest::addColumn<QString>("edit");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<DialogButton>("answer");
+  QTest::addColumn<bool>("closes");
+  QTest::addColumn<QString>("error");  // start of the error shown, if any
+
+  QTest::newRow("Sí saves and closes") << "close"
+                                       << "fieldCATEGORY"
+                                       << "Cherna" << DialogButton::Yes << true << "";
+  QTest::newRow("Sí with a refused save stays")
+      << "Salir"
+      << "fieldSPECIES_NO"
+      << "90020" << DialogButton::Yes << false << "Ya existe un registro con esa clave.";
+  QTest::newRow("No discards and closes") << "Salir"
+                                          << "fieldCATEGORY"
+                                          << "Abadejo" << DialogButton::No << true << "";
+  QTest::newRow("Cancelar stays") << "close"
+                                  << "fieldCATEGORY"
+                                  << "Corvina" << DialogButton::Cancel << false << "";
+}
+
+void PendingEditsAtCloseTest::question() {
+  QFETCH(QString, how);
+  QFETCH(QString, edit);
+  QFETCH(QString, typed);
+  QFETCH(DialogButton, answer);
+  QFETCH(bool, closes);
+  QFETCH(QString, error);
+  const QString before = StoredCategory();
+  TwndBiolife* frame = OpenBiolifeAndModify();
+  QVERIFY(frame);
+  auto* control = frame->findChild<DBEdit*>(edit);
+  QVERIFY(control);
+  // Typed and left in the edit: the value has not reached the record yet.
+  TypeInto(control, typed);
+  data_->dialogs().QueueMessageAnswer(answer);
+
+  CloseThrough(how);
+
+  const QList<MessageRequest>& messages = data_->dialogs().messages;
+  QVERIFY(!messages.isEmpty());
+  const MessageRequest& asked = messages.first();
+  QCOMPARE(asked.text, QStringLiteral("¿Deseas grabar los cambios?"));
+  QCOMPARE(asked.caption, QStringLiteral("Corvandel"));
+  QCOMPARE(asked.buttons.size(), 3);
+  QCOMPARE(asked.buttons.at(0).role, DialogButton::Yes);
+  QCOMPARE(asked.buttons.at(0).text, QStringLiteral("&Sí"));
+  QCOMPARE(asked.buttons.at(1).role, DialogButton::No);
+  QCOMPARE(asked.buttons.at(2).role, DialogButton::Cancel);
+  QCOMPARE(asked.buttons.at(2).text, QStringLiteral("Cancelar"));
+  QCOMPARE(asked.parent, window_.get());
+
+  QCOMPARE(window_->isVisible(), !closes);
+  QCOMPARE(QFile::exists(MainSettingsPath()), closes);
+  if (error.isEmpty()) {
+    QCOMPARE(messages.size(), 1);
+  } else {
+    QCOMPARE(messages.size(), 2);
+    QVERIFY2(messages.at(1).text.startsWith(error), qPrintable(messages.at(1).text));
+  }
+  const bool saved = answer == DialogButton::Yes && error.isEmpty();
+  QCOMPARE(StoredCategory(), saved ? typed : before);
+  QCOMPARE(frame->dsGeneral()->State(), closes ? DatasetState::Browse : DatasetState::Edit);
+  if (!closes) QCOMPARE(control->text(), typed);
+}
+
+QTEST_MAIN(PendingEditsAtCloseTest)
+#include "tst_PendingEditsAtClose.moc"

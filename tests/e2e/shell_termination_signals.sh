@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# SIGTERM and SIGINT end the real program the normal way with a table open and an edit pending:
+# exit code 0, the geometry written to the settings file, the edit rolled back, and the
+# database file free for the next user.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/browsers_common.sh"
+browsers_setup "$1" "$2"
+
+first_category() {
+  browsers_sql "select CATEGORY from BIOLIFE order by SPECIES_NO rows 1"
+}
+original=$(first_category)
+[ -n "$original" ] || e2e_fail "no species in the sample database"
+
+for signal in TERM INT; do
+  [ "$signal" = TERM ] || { e2e_start_app; MAIN=$(e2e_wait_window " - Help( — Corvandel)?$"); }
+  browsers_open b "Biolife"
+  # An edit of the first row's category, written into the record but never saved.
+  e2e_key "$MAIN" alt+m
+  sleep 0.8
+  e2e_key "$MAIN" Return ctrl+a
+  browsers_type_field "Cambiado"
+  read -r x y w h <<<"$(e2e_window_geometry "$MAIN")"
+  sed -i '/^\[MAINSDI\]/,$d' "$E2E_INI"
+  kill -s "$signal" "$E2E_PID"
+  e2e_expect_exit "$E2E_PID" 0
+  section=$(sed -n '/^\[MAINSDI\]/,$p' "$E2E_INI" | tr '\n' ' ')
+  [ "$section" = "[MAINSDI] ISMAXIMIXED=0 TOP=$y LEFT=$x WIDTH=$w HEIGHT=$h " ] ||
+    e2e_fail "SIG$signal: settings file reads: $(cat "$E2E_INI")"
+  grep -q "^DATABASENAME=$BROWSERS_DB\$" "$E2E_INI" || e2e_fail "SIG$signal: connection lost"
+  now=$(first_category)
+  [ "$now" = "$original" ] || e2e_fail "SIG$signal: the pending edit reached the file: $now"
+  echo "ok: SIG$signal ended the program with code 0 and geometry $x $y $w $h"
+done
