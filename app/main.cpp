@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +14,7 @@
 
 #include "app/PendingEditsAtClose.h"
 #include "app/SettingsLocation.h"
+#include "app/ShellKeys.h"
 #include "framework/ActionManager.h"
 #include "framework/MainWindowAccess.h"
 #include "framework/Modules.h"
@@ -307,13 +307,29 @@ void TfrmMain::BuildModuleNavigation() {
 }
 
 void TfrmMain::OpenModule(const QString& name) {
-  const UpdatesLock lock(this);
-  ModuleInfoManager().ShowModule(name, pnlWorkingArea);
+  SwitchModule([&] { ModuleInfoManager().ShowModule(name, pnlWorkingArea); });
 }
 
 void TfrmMain::OpenModuleWithParams(const QString& name, const TModuleParams& params) {
+  SwitchModule([&] { ModuleInfoManager().ShowModuleWithParams(name, pnlWorkingArea, params); });
+}
+
+void TfrmMain::SwitchModule(const std::function<void()>& show) {
   const UpdatesLock lock(this);
-  ModuleInfoManager().ShowModuleWithParams(name, pnlWorkingArea, params);
+  try {
+    show();
+  } catch (...) {
+    HighlightShownModule();
+    throw;
+  }
+  HighlightShownModule();
+}
+
+void TfrmMain::HighlightShownModule() {
+  // After a failed switch the working area may show nothing: then no button is highlighted.
+  const TModuleInfo* active = ModuleInfoManager().ActiveModule();
+  const bool shown = active && active->Frame() && !active->Frame()->isHidden();
+  ctaBtns->SetSelected(shown ? active->Name : QString());
 }
 
 void TfrmMain::SetCaptionByRule() {
@@ -348,16 +364,12 @@ void TfrmMain::Timer1Timer() {
 
 QAction* TfrmMain::ActionForKey(const QKeyEvent& key) const {
   const TActionManager* manager = AppActions()->ActionManager();
-  if (!manager) return nullptr;
-  const QKeySequence pressed(
-      QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
-  for (int i = 0; i < manager->ActionCount(); ++i) {
-    QAction* action = manager->ActionByIndex(i);
-    if (action->isVisible() && action->isEnabled() &&
-        QKeySequence::mnemonic(action->text()) == pressed)
-      return action;
-  }
-  return nullptr;
+  return manager ? MatchAccessKey(*manager, key).enabled : nullptr;
+}
+
+bool TfrmMain::IsDisabledActionKey(const QKeyEvent& key) const {
+  const TActionManager* manager = AppActions()->ActionManager();
+  return manager && MatchAccessKey(*manager, key).disabled;
 }
 
 bool TfrmMain::FormShortCut(const QKeyEvent& key) {
@@ -381,7 +393,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
       handled = ActionForKey(*key) != nullptr;
       if (handled) key->accept();
     } else {
-      handled = FormShortCut(*key);
+      // The access key of a disabled action does nothing: no menu took it, and it must not
+      // reach the focused edit as a typed letter either.
+      handled = FormShortCut(*key) || IsDisabledActionKey(*key) || PressFocusedButton(widget, *key);
     }
   });
   return handled;

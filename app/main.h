@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "app/MenuAccelerators.h"
@@ -87,6 +88,11 @@ class TfrmMain : public QMainWindow {
   void SetOuterWidth(int width);
   void SetOuterHeight(int height);
   QAction* ActionForKey(const QKeyEvent& key) const;
+  bool IsDisabledActionKey(const QKeyEvent& key) const;
+  // Runs show (a registry switch) under the drawing lock, then highlights the category button
+  // of the module shown, whether the switch succeeded or not.
+  void SwitchModule(const std::function<void()>& show);
+  void HighlightShownModule();
 
   QMenu* AddTopLevelMenu(const QString& caption);
   QMenu* FindTopLevelMenu(const QString& categoryName) const;

@@ -122,6 +122,18 @@ void TfrmCustomModule::ShowBoundActions() {
   }
 }
 
+void TfrmCustomModule::FocusFirstControl() {
+  for (QWidget* control = nextInFocusChain(); control && control != this;
+       control = control->nextInFocusChain()) {
+    if (isAncestorOf(control) && control->isVisibleTo(this) && control->isEnabled() &&
+        (control->focusPolicy() & Qt::TabFocus)) {
+      control->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  setFocus(Qt::OtherFocusReason);
+}
+
 void TfrmCustomModule::AddActionBinding(QAction* action, TActionHandler handler) {
   bindings_.append(TActionBinding{action, std::move(handler)});
 }

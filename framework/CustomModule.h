@@ -53,6 +53,11 @@ class TfrmCustomModule : public QWidget {
   virtual void UpdateActionStates();
   virtual void ShowBoundActions();
 
+  // Puts the focus where the user starts working in the module; the registry calls it each
+  // time the module becomes the active one. The base focuses the frame's first control in tab
+  // order, or the frame itself when it has none.
+  virtual void FocusFirstControl();
+
   void AddActionBinding(QAction* action, TActionHandler handler);
   TActionHandler FindActionBinding(QAction* action) const;
   bool HasActionBinding(QAction* action) const;

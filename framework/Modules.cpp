@@ -188,6 +188,13 @@ void TModuleInfoManager::Show(const QString& name,
   active_ = module;
   module->Frame()->ShowBoundActions();
   module->Frame()->UpdateActionStates();
+  // The keys go to the module shown, not to a control of the one just hidden.
+  module->Frame()->FocusFirstControl();
+}
+
+void TModuleInfoManager::FreeFrames() {
+  active_ = nullptr;
+  for (TModuleInfo* module : modules_) module->FreeFrame();
 }
 
 namespace {

@@ -63,6 +63,9 @@ class TModuleInfoManager {
   void ShowModule(const QString& name, QWidget* host);
   void ShowModuleWithParams(const QString& name, QWidget* host, const TModuleParams& params);
   TModuleInfo* ActiveModule() const { return active_; }
+  // Frees every module's frame; no module is active afterwards, so the next switch to any
+  // module makes its frame anew.
+  void FreeFrames();
 
   // Edits and insertions not yet posted, in the frame of any module, shown or hidden (its
   // data source's dataset in edit or insert state). Unlike HasPendingChanges, which only

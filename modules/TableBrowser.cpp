@@ -113,6 +113,12 @@ void TTableBrowser::UpdateActionStates() {
   }
 }
 
+void TTableBrowser::FocusFirstControl() {
+  const bool recordPage = pageControl_->currentIndex() == kRecordPage && keyEdit_;
+  QWidget* target = recordPage ? keyEdit_ : static_cast<QWidget*>(grid_);
+  target->setFocus(Qt::OtherFocusReason);
+}
+
 void TTableBrowser::Eliminar(QObject* sender) {
   MessageRequest question;
   question.caption = QStringLiteral("¿Deseas eliminar el registro activo (umodulo)?");

@@ -40,6 +40,8 @@ class TTableBrowser : public TfrmCustomModule {
   void Guardar(QObject* sender) override;
   void BindActions() override;
   void UpdateActionStates() override;
+  // The grid on the grid page, the key edit on the record page.
+  void FocusFirstControl() override;
 
   // The parts every browser has.
   QWidget* panHerramientas;

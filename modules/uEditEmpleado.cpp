@@ -148,7 +148,11 @@ void TwndFichaEmpleados::spbVolverClick() {
 
 void TwndFichaEmpleados::showEvent(QShowEvent* event) {
   TfrmCustomModule::showEvent(event);
-  fieldEMPNO->setFocus();
+  FocusFirstControl();
+}
+
+void TwndFichaEmpleados::FocusFirstControl() {
+  fieldEMPNO->setFocus(Qt::OtherFocusReason);
 }
 
 bool TwndFichaEmpleados::HasPendingChanges() {

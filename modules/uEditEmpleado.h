@@ -37,6 +37,8 @@ class TwndFichaEmpleados : public TfrmCustomModule, public TEmployeeFields {
   void SetParams(const TModuleParams& params) override;
   bool HasPendingChanges() override;
   void UpdateActionStates() override;
+  // The key edit, first in tab order.
+  void FocusFirstControl() override;
   // Back to the employee browser.
   virtual void Volver();
 

@@ -192,10 +192,12 @@ class TestMainWindow : public QObject {
 
     TopMenu(window_->MenuPrincipal, "&Archivo")->actions().last()->trigger();  // "&Gamma"
     QCOMPARE(window_->windowTitle(), kStockPrefix + kVersionPart + " - Gamma");
+    QCOMPARE(window_->ctaBtns->SelectedCaption(), QStringLiteral("Gamma"));
 
     // A switch a module asks for leaves the caption naming the last choice from the window.
     frmMainAccess().OpenModule(QStringLiteral("oculto"));
     QCOMPARE(ModuleInfoManager().ActiveModule()->Name, QStringLiteral("Oculto"));
+    QCOMPARE(window_->ctaBtns->SelectedCaption(), QString());  // it has no button
     QCOMPARE(window_->windowTitle(), kStockPrefix + kVersionPart + " - Gamma");
     frmMainAccess().OpenModuleWithParams(QStringLiteral("Beta"), {1, "x"});
     QVERIFY(ModuleInfoManager().FindModule("Beta")->Frame()->HasParams());
@@ -207,21 +209,28 @@ class TestMainWindow : public QObject {
     QTest::addColumn<int>("button");
     QTest::addColumn<bool>("pending");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("highlighted");  // the module really shown afterwards
     // Buttons of "Tablas" from the top: Roto, A&B, Beta, Alpha.
-    QTest::newRow("name with ampersand") << 1 << false << "El Modulo con nombre \"AB\" no existe.";
+    QTest::newRow("name with ampersand") << 1 << false << "El Modulo con nombre \"AB\" no existe."
+                                         << "Alpha";
     QTest::newRow("pending changes") << 2 << true
                                      << "Error: Existen cambios pendientes. Debe grabarlos o "
-                                        "descartarlos.";
+                                        "descartarlos."
+                                     << "Alpha";
     QTest::newRow("pending changes, same module") << 3 << true
                                                   << "Error: Existen cambios pendientes. Debe "
-                                                     "grabarlos o descartarlos.";
-    QTest::newRow("frame fails") << 0 << false << "No se pudo abrir.";
+                                                     "grabarlos o descartarlos."
+                                                  << "Alpha";
+    // Alpha is hidden and nothing is shown in its place.
+    QTest::newRow("frame fails") << 0 << false << "No se pudo abrir."
+                                 << "";
   }
 
   void failedSwitchKeepsCaption() {
     QFETCH(int, button);
     QFETCH(bool, pending);
     QFETCH(QString, message);
+    QFETCH(QString, highlighted);
     RegisterStandardSet();
     MakeWindow();
     const QString caption = window_->windowTitle();
@@ -233,6 +242,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(dialogs_->messages[0].icon, DialogIcon::Error);
     QCOMPARE(window_->windowTitle(), caption);
     QCOMPARE(ModuleInfoManager().ActiveModule()->Name, QStringLiteral("Alpha"));
+    QCOMPARE(window_->ctaBtns->SelectedCaption(), highlighted);
     QVERIFY(window_->updatesEnabled());
   }
 

@@ -34,19 +34,10 @@ struct CapturedOpening {
 };
 
 // The stock modules as the program shows them: through the registry, into the host. Frees the
-// frames made during a test while its database is still there, leaving the welcome page active
-// so that the next test's first switch makes its frames anew.
+// frames made during a test while its database is still there.
 struct RegistryModules {
-  RegistryModules() { Park(); }
-  ~RegistryModules() {
-    Park();
-    for (int i = 0; i < ModuleInfoManager().ModuleCount(); ++i) {
-      ModuleInfoManager().Modules(i)->FreeFrame();
-    }
-  }
-  static void Park() {
-    RunGuarded([] { frmMainAccess().OpenModule(QStringLiteral("Help")); });
-  }
+  RegistryModules() { ModuleInfoManager().FreeFrames(); }
+  ~RegistryModules() { ModuleInfoManager().FreeFrames(); }
   TwndEmpleados* ShowBrowser() {
     RunGuarded([] { frmMainAccess().OpenModule(QStringLiteral("Employee")); });
     QApplication::processEvents();

@@ -65,6 +65,9 @@ CategoryButtons::CategoryButtons(QWidget* parent)
   setWidget(content_);
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
+  // Tab reaches the buttons; the column around them takes no focus, or a click on a button
+  // would give the focus to the column.
+  setFocusPolicy(Qt::NoFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   ApplyStyle();
 }
@@ -128,6 +131,9 @@ QAbstractButton* CategoryButtons::InsertButton(int category, int position, const
   button->setMinimumWidth(buttonWidth_);
   button->setCheckable(true);
   button->setAutoRaise(true);
+  // Reached by Tab, but a click leaves the focus where the user was typing: the switch it asks
+  // for writes that value itself, and refuses to leave when it does not fit.
+  button->setFocusPolicy(Qt::TabFocus);
   selection_->addButton(button);
   connect(button, &QToolButton::clicked, this, [this, button] {
     RunGuarded([&] { emit ButtonClicked(button->property(kCaptionProperty).toString()); });
@@ -146,6 +152,19 @@ QAbstractButton* CategoryButtons::Button(int category, int index) const {
 
 QString CategoryButtons::ButtonCaption(int category, int index) const {
   return Button(category, index)->property(kCaptionProperty).toString();
+}
+
+void CategoryButtons::SetSelected(const QString& caption) {
+  // An exclusive group never lets its last checked button go; clearing needs it off a moment.
+  selection_->setExclusive(false);
+  for (QAbstractButton* button : selection_->buttons())
+    button->setChecked(button->property(kCaptionProperty).toString() == caption);
+  selection_->setExclusive(true);
+}
+
+QString CategoryButtons::SelectedCaption() const {
+  const QAbstractButton* button = selection_->checkedButton();
+  return button ? button->property(kCaptionProperty).toString() : QString();
 }
 
 bool CategoryButtons::IsCollapsed(int category) const {

@@ -37,6 +37,12 @@ class CategoryButtons : public QScrollArea {
   // The caption as given, "&" included (the button shows it literally).
   QString ButtonCaption(int category, int index) const;
 
+  // Highlights the button with that caption (as given to InsertButton) and no other; a
+  // caption no button has leaves none highlighted.
+  void SetSelected(const QString& caption);
+  // The highlighted button's caption; empty when none is.
+  QString SelectedCaption() const;
+
   bool IsCollapsed(int category) const;
   void SetCollapsed(int category, bool collapsed);
   QAbstractButton* CategoryHeader(int category) const;

@@ -1,0 +1,192 @@
+// The main window with the stock modules over a real database, driven by clicks and keys: the
+// category button that is highlighted, where the focus lands after a switch, Enter on a
+// focused button and the access key of a disabled action.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/SettingsLocation.h"
+#include "app/main.h"
+#include "framework/Modules.h"
+#include "framework/dmActions.h"
+#include "modules/uBiolife.h"
+#include "modules/uEditEmpleado.h"
+#include "modules/uEmpleados.h"
+#include "tests/modules/BrowserFixture.h"
+#include "toolkit/ui/CategoryButtons.h"
+
+namespace {
+
+TfrmCustomModule* FrameOf(const QString& name) {
+  return ModuleInfoManager().FindModule(name)->Frame();
+}
+
+QString ActiveName() {
+  const TModuleInfo* active = ModuleInfoManager().ActiveModule();
+  return active ? active->Name : QString();
+}
+
+}  // namespace
+
+class ShellWithModulesTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvandel")); }
+
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    SetMainSettingsPath(dir_->filePath(QStringLiteral("corvandel.INI")));
+    fixture_ = std::make_unique<BrowserFixture>();
+    window_ = std::make_unique<TfrmMain>();
+    window_->show();
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  }
+
+  void cleanup() {
+    // As at program end: the frames go before the window, and before their database.
+    ModuleInfoManager().FreeFrames();
+    window_.reset();
+    fixture_.reset();
+    SetMainSettingsPath(QString());
+  }
+
+  void highlightFollowsTheShownModule() {
+    CategoryButtons* buttons = window_->ctaBtns;
+    QCOMPARE(buttons->SelectedCaption(), QStringLiteral("Help"));
+
+    QTest::mouseClick(Button("Employee"), Qt::LeftButton);
+    QCOMPARE(buttons->SelectedCaption(), QStringLiteral("Employee"));
+    MenuEntry("Tablas", "Biolife")->trigger();
+    QCOMPARE(ActiveName(), QStringLiteral("Biolife"));
+    QCOMPARE(buttons->SelectedCaption(), QStringLiteral("Biolife"));
+    QTest::mouseClick(Button("Employee"), Qt::LeftButton);
+
+    // A module's own request: the record module has no button, so none is highlighted.
+    AppActions()->ActionByIndex(kAcModificar)->trigger();
+    QCOMPARE(ActiveName(), QStringLiteral("Ficha_empleado"));
+    QCOMPARE(buttons->SelectedCaption(), QString());
+
+    // A refused switch: the clicked button does not stay highlighted.
+    auto* record = qobject_cast<TwndFichaEmpleados*>(FrameOf("Ficha_empleado"));
+    TypeInto(record->fieldSALARY, "xyz");
+    QTest::mouseClick(Button("Biolife"), Qt::LeftButton);
+    QVERIFY2(fixture_->Errors().size() == 1, qPrintable(fixture_->Errors().join("|")));
+    QCOMPARE(ActiveName(), QStringLiteral("Ficha_empleado"));
+    QCOMPARE(buttons->SelectedCaption(), QString());
+    QVERIFY(!Button("Biolife")->isChecked());
+
+    // Back through Cancelar, the module's request again.
+    AppActions()->ActionByIndex(kAcCancelar)->trigger();
+    QCOMPARE(ActiveName(), QStringLiteral("Employee"));
+    QCOMPARE(buttons->SelectedCaption(), QStringLiteral("Employee"));
+  }
+
+  void focusLandsInTheModule() {
+    // From the menu, by keyboard.
+    QMenu* tablas = TopMenu("Tablas");
+    QTest::keyClick(window_.get(), MnemonicKey(tablas->title()), Qt::AltModifier);
+    QTRY_VERIFY(tablas->isVisible());
+    // A menu opened by keyboard starts on its first entry, "Employee".
+    QTest::keyClick(tablas, Qt::Key_Return);
+    QTRY_VERIFY(!tablas->isVisible());
+    auto* browser = qobject_cast<TwndEmpleados*>(FrameOf("Employee"));
+    QVERIFY(browser);
+    QCOMPARE(ActiveName(), QStringLiteral("Employee"));
+    QTRY_COMPARE(QApplication::focusWidget(), browser->rejillaEmpleados);
+    PressOnFocus(Qt::Key_Down);
+    QCOMPARE(browser->dsGeneral()->DataSet()->RecNo(), 1);
+
+    // The record module and back, by the actions' access keys.
+    PressOnFocus(Qt::Key_M, Qt::AltModifier);
+    QCOMPARE(ActiveName(), QStringLiteral("Ficha_empleado"));
+    auto* record = qobject_cast<TwndFichaEmpleados*>(FrameOf("Ficha_empleado"));
+    QCOMPARE(QApplication::focusWidget(), record->fieldEMPNO);
+    PressOnFocus(Qt::Key_C, Qt::AltModifier);
+    QCOMPARE(ActiveName(), QStringLiteral("Employee"));
+    QCOMPARE(QApplication::focusWidget(), browser->rejillaEmpleados);
+
+    // A browser left on its record page comes back to its key edit.
+    QTabBar* tabs = browser->pgcEmpleados->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TTableBrowser::kRecordPage).center());
+    QCOMPARE(browser->pgcEmpleados->currentIndex(), TTableBrowser::kRecordPage);
+    QTest::mouseClick(Button("Biolife"), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), static_cast<TTableBrowser*>(FrameOf("Biolife"))->Grid());
+    QTest::mouseClick(Button("Employee"), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), browser->fieldEMPNO);
+    QVERIFY(fixture_->Errors().isEmpty());
+  }
+
+  void enterPressesAFocusedButton() {
+    TwndEmpleados* browser = ShowEmployeeRecordPage();
+    QTest::mouseClick(browser->fieldSALARY, Qt::LeftButton);
+    PressOnFocus(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), browser->btnVolver);
+    PressOnFocus(Qt::Key_Return);
+    QCOMPARE(browser->pgcEmpleados->currentIndex(), TTableBrowser::kGridPage);
+  }
+
+  void disabledActionAccessKeyDoesNothing() {
+    TwndEmpleados* browser = ShowEmployeeRecordPage();
+    QTest::mouseClick(browser->fieldLASTNAME, Qt::LeftButton);
+    QAction* cancelar = AppActions()->ActionByIndex(kAcCancelar);
+    QVERIFY(cancelar->isVisible() && !cancelar->isEnabled());
+
+    PressOnFocus(Qt::Key_C, Qt::AltModifier);
+    QCOMPARE(browser->fieldLASTNAME->text(), QStringLiteral("Arrieta"));
+    QCOMPARE(browser->dsGeneral()->State(), DatasetState::Browse);
+
+    // Once the record is being edited the same key cancels the edit.
+    QTest::keyClick(browser->fieldLASTNAME, Qt::Key_X);
+    QVERIFY(cancelar->isEnabled());
+    PressOnFocus(Qt::Key_C, Qt::AltModifier);
+    QCOMPARE(browser->dsGeneral()->State(), DatasetState::Browse);
+    QCOMPARE(browser->fieldLASTNAME->text(), QStringLiteral("Arrieta"));
+    QVERIFY(fixture_->Errors().isEmpty());
+  }
+
+ private:
+  QAbstractButton* Button(const QString& caption) const {
+    const CategoryButtons* buttons = window_->ctaBtns;
+    for (int group = 0; group < buttons->CategoryCount(); ++group)
+      for (int i = 0; i < buttons->ButtonCount(group); ++i)
+        if (buttons->ButtonCaption(group, i) == caption) return buttons->Button(group, i);
+    return nullptr;
+  }
+
+  QMenu* TopMenu(const QString& category) const {
+    for (QAction* top : window_->MenuPrincipal->actions())
+      if (QString(top->text()).remove('&') == category) return top->menu();
+    return nullptr;
+  }
+
+  QAction* MenuEntry(const QString& category, const QString& module) const {
+    for (QAction* entry : TopMenu(category)->actions())
+      if (QString(entry->text()).remove('&') == module) return entry;
+    return nullptr;
+  }
+
+  static Qt::Key MnemonicKey(const QString& caption) {
+    return Qt::Key(QKeySequence::mnemonic(caption)[0].key());
+  }
+
+  TwndEmpleados* ShowEmployeeRecordPage() {
+    QTest::mouseClick(Button("Employee"), Qt::LeftButton);
+    auto* browser = qobject_cast<TwndEmpleados*>(FrameOf("Employee"));
+    QTabBar* tabs = browser->pgcEmpleados->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TTableBrowser::kRecordPage).center());
+    return browser;
+  }
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<BrowserFixture> fixture_;
+  std::unique_ptr<TfrmMain> window_;
+};
+
+QTEST_MAIN(ShellWithModulesTest)
+#include "tst_ShellWithModules.moc"
