@@ -110,9 +110,16 @@ if [ ! -f "$database" ]; then
 fi
 
 server_pid=""
+# A request that reaches the server while it is still setting up can go unheard: it is sent
+# again until the server has gone, and a server that ignores it for ten seconds is killed.
 stop_server() {
   if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
-    kill -TERM "$server_pid" 2>/dev/null || true
+    for i in $(seq 100); do
+      kill -0 "$server_pid" 2>/dev/null || break
+      ((i % 20 == 1)) && kill -TERM "$server_pid" 2>/dev/null
+      sleep 0.1
+    done
+    kill -KILL "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
   fi
   rm -f "$dir/server.pid" "$dir/databasename"
@@ -147,6 +154,17 @@ done
 echo "$server_pid" >"$dir/server.pid"
 
 name="127.0.0.1/$chosen_port:$database"
+# Ready once a real attachment works: only then does the server also heed a request to stop.
+ready=""
+for _ in $(seq 300); do
+  if echo "select 1 from rdb\$database;" |
+    ISC_PASSWORD="$(cat "$dir/sysdba.password")" isql-fb -q -user SYSDBA "$name" >/dev/null 2>&1; then
+    ready=yes
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$ready" ] || { echo "El servidor no acepta conexiones:" >&2; cat "$dir/server.log" >&2; exit 1; }
 echo "$name" >"$dir/databasename"
 cat <<EOF
 Servidor Firebird en marcha en 127.0.0.1, puerto $chosen_port (carpeta $dir).

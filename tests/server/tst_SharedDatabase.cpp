@@ -19,6 +19,7 @@ class SharedDatabaseTest : public QObject {
   void rowHeldByAnUncommittedTransaction();
   void insertOfTheSameKey();
   void blobsComparedByContent();
+  void stoppedServer();  // last: it restarts the server
 
  private:
   // Committed value of one column of one employee, read afresh (invalid: no such row).
@@ -270,6 +271,42 @@ void SharedDatabaseTest::blobsComparedByContent() {
   QCOMPARE(two.conflicts[1].fields.size(), 1);
   QCOMPARE(two.conflicts[1].fields[0].name, QString("NOTES"));
   QCOMPARE(two.conflicts[1].fields[0].theirs.toString(), QString("Notas nuevas"));
+}
+
+void SharedDatabaseTest::stoppedServer() {
+  SharedDesk desk(server_.databaseName(), "EMPLOYEE");
+  QVERIFY(desk.Go("EMPNO", 60));
+  desk.Set("PHONEEXT", "777");
+  server_.Stop();
+
+  // The next actions fail at once with a Spanish message; the typed value stays.
+  for (const char* action : {"post", "refresh"}) {
+    try {
+      if (QByteArray(action) == "post")
+        desk.rows->Post();
+      else
+        desk.rows->Refresh();
+      QFAIL("no error without the server");
+    } catch (const DatabaseError& e) {
+      QVERIFY2(e.message().startsWith("Se ha perdido la conexión con el servidor de bases de "
+                                      "datos. "),
+               qPrintable(e.message()));
+    }
+    QCOMPARE(desk.rows->State(), DatasetState::Edit);
+    QCOMPARE(desk.Value("PHONEEXT").toString(), QString("777"));
+  }
+
+  // A connection attempt while it is down says so too.
+  Database late;
+  late.SetDatabaseName(server_.databaseName());
+  try {
+    late.Open();
+    QFAIL("connected without the server");
+  } catch (const DatabaseError& e) {
+    QVERIFY2(e.message().startsWith("No se puede conectar con el servidor de bases de datos. "),
+             qPrintable(e.message()));
+  }
+  QVERIFY2(server_.Start(), qPrintable(server_.error()));
 }
 
 QTEST_GUILESS_MAIN(SharedDatabaseTest)

@@ -62,6 +62,13 @@ void Status::Check() {
     sentence = QStringLiteral("Un valor es demasiado largo para su columna. ");
   else if (Has(isc_not_valid))
     sentence = QStringLiteral("Falta un valor obligatorio. ");
+  else if (Has(isc_net_read_err) || Has(isc_net_write_err) || Has(isc_lost_db_connection) ||
+           Has(isc_conn_lost) || Has(isc_att_shutdown) || Has(isc_shutdown) ||
+           Has(isc_net_server_shutdown))
+    // The server stopped or the network went while connected.
+    sentence = QStringLiteral("Se ha perdido la conexión con el servidor de bases de datos. ");
+  else if (Has(isc_network_error) || Has(isc_net_connect_err) || Has(isc_net_lookup_err))
+    sentence = QStringLiteral("No se puede conectar con el servidor de bases de datos. ");
   const QString text = sentence + EngineText(raw_);
   wrapper_.clearException();
   throw DatabaseError(text);
