@@ -257,6 +257,7 @@ class TestDBImage : public QObject {
     dialogs.QueueOpenFileAnswer(path);
     ChooseFromContextMenu(image.get(), QStringLiteral("Cargar imagen…"));
     QCOMPARE(dialogs.fileRequests.size(), 1);
+    QCOMPARE(dialogs.fileRequests[0].caption, QStringLiteral("Cargar imagen"));
     QCOMPARE(dialogs.fileRequests[0].filterDescription, QStringLiteral("Imágenes"));
     for (const char* pattern : {"*.png", "*.jpg", "*.jpeg", "*.bmp", "*.gif"})
       QVERIFY2(dialogs.fileRequests[0].filterPattern.split(' ').contains(pattern), pattern);
@@ -365,6 +366,7 @@ class TestDBImage : public QObject {
     dialogs.QueueSaveFileAnswer(path);
     ChooseFromContextMenu(image.get(), QStringLiteral("Guardar imagen como…"));
     QCOMPARE(dialogs.saveRequests.size(), 1);
+    QCOMPARE(dialogs.saveRequests[0].caption, QStringLiteral("Guardar imagen como"));
     QCOMPARE(dialogs.saveRequests[0].proposedFileName, "imagen." + extension);
     QCOMPARE(dialogs.saveRequests[0].filterPattern, "*." + extension);
     QCOMPARE(dialogs.saveRequests[0].defaultSuffix, extension);

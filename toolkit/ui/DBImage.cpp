@@ -138,6 +138,7 @@ void DBImage::Store(const QByteArray& bytes) {
 void DBImage::LoadFromFileDialog() {
   if (!CanChange()) return;
   OpenFileRequest request;
+  request.caption = QStringLiteral("Cargar imagen");
   request.filterDescription = QStringLiteral("Imágenes");
   request.filterPattern = PictureFilePatterns();
   request.initialDirectory = LastFolder();
@@ -154,6 +155,7 @@ void DBImage::SaveToFileDialog() {
   if (bytes.isEmpty()) return;
   const QString extension = PictureExtension(bytes);
   SaveFileRequest request;
+  request.caption = QStringLiteral("Guardar imagen como");
   request.proposedFileName = QStringLiteral("imagen.") + extension;
   request.filterDescription = QStringLiteral("Imagen %1").arg(extension.toUpper());
   request.filterPattern = QStringLiteral("*.") + extension;

@@ -77,9 +77,11 @@ class RealDialogs final : public Dialogs {
     return ChosenFile(dialog, request);
   }
 
-  // The filter, folder and proposed name that both file requests carry; runs the dialog.
+  // The caption, filter, folder and proposed name that both file requests carry; runs the
+  // dialog.
   template <class Request>
   static std::optional<QString> ChosenFile(QFileDialog& dialog, const Request& request) {
+    if (!request.caption.isEmpty()) dialog.setWindowTitle(request.caption);
     dialog.setNameFilter(request.filterDescription + " (" + request.filterPattern + ")");
     dialog.setDirectory(request.initialDirectory);
     dialog.selectFile(request.proposedFileName);

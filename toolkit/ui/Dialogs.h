@@ -27,6 +27,7 @@ struct MessageRequest {
 };
 
 struct OpenFileRequest {
+  QString caption;  // empty: the dialog's own
   QString proposedFileName;
   QString filterDescription;
   QString filterPattern;
@@ -49,6 +50,7 @@ struct LoginAnswer {
 };
 
 struct SaveFileRequest {
+  QString caption;  // empty: the dialog's own
   QString proposedFileName;
   QString filterDescription;
   QString filterPattern;
