@@ -12,7 +12,6 @@
 #include "app/main.h"
 #include "framework/Modules.h"
 #include "framework/dmActions.h"
-#include "modules/uBiolife.h"
 #include "tests/modules/BrowserFixture.h"
 
 Q_DECLARE_METATYPE(DialogButton)
@@ -39,11 +38,13 @@ class PendingEditsAtCloseTest : public QObject {
   void nothingPendingClosesWithoutQuestion();
   void question_data();
   void question();
+  void everyPendingModuleIsSaved();
 
  private:
   QString StoredCategory();
   void CloseThrough(const QString& how);
-  TwndBiolife* OpenBiolifeAndModify();
+  // Shows the window, opens the module from the "Tablas" menu and runs Modificar.
+  TfrmCustomModule* OpenAndModify(const QString& module);
 
   // One program for the whole run, as the stock modules register once per process.
   std::unique_ptr<BrowserFixture> data_;
@@ -84,14 +85,14 @@ void PendingEditsAtCloseTest::CloseThrough(const QString& how) {
     window_->close();
 }
 
-TwndBiolife* PendingEditsAtCloseTest::OpenBiolifeAndModify() {
+TfrmCustomModule* PendingEditsAtCloseTest::OpenAndModify(const QString& module) {
   window_->show();
   if (!QTest::qWaitForWindowExposed(window_.get())) return nullptr;
-  QAction* entry = MenuEntry(window_->MenuPrincipal, QStringLiteral("Biolife"));
+  QAction* entry = MenuEntry(window_->MenuPrincipal, module);
   if (!entry) return nullptr;
   entry->trigger();
-  auto* frame = qobject_cast<TwndBiolife*>(ModuleInfoManager().ActiveModule()->Frame());
-  if (!frame) return nullptr;
+  TfrmCustomModule* frame = ModuleInfoManager().ActiveModule()->Frame();
+  if (!frame || frame->ModuleName() != module) return nullptr;
   AppActions()->ActionByIndex(kAcModificar)->trigger();
   return frame;
 }
@@ -136,7 +137,7 @@ void PendingEditsAtCloseTest::question() {
   QFETCH(bool, closes);
   QFETCH(QString, error);
   const QString before = StoredCategory();
-  TwndBiolife* frame = OpenBiolifeAndModify();
+  TfrmCustomModule* frame = OpenAndModify(QStringLiteral("Biolife"));
   QVERIFY(frame);
   auto* control = frame->findChild<DBEdit*>(edit);
   QVERIFY(control);
@@ -171,6 +172,27 @@ void PendingEditsAtCloseTest::question() {
   QCOMPARE(StoredCategory(), saved ? typed : before);
   QCOMPARE(frame->dsGeneral()->State(), closes ? DatasetState::Browse : DatasetState::Edit);
   if (!closes) QCOMPARE(control->text(), typed);
+}
+
+void PendingEditsAtCloseTest::everyPendingModuleIsSaved() {
+  // An edit left pending in one browser while the user goes on in another.
+  TfrmCustomModule* biolife = OpenAndModify(QStringLiteral("Biolife"));
+  QVERIFY(biolife);
+  TypeInto(biolife->findChild<DBEdit*>(QStringLiteral("fieldCATEGORY")), QStringLiteral("Sargo"));
+  TfrmCustomModule* animals = OpenAndModify(QStringLiteral("Animals"));
+  QVERIFY(animals);
+  QVERIFY(!biolife->isVisible());
+  TypeInto(animals->findChild<DBEdit*>(QStringLiteral("fieldAREA")), QStringLiteral("Estepa"));
+  data_->dialogs().QueueMessageAnswer(DialogButton::Yes);
+
+  CloseThrough("close");
+
+  QCOMPARE(data_->dialogs().messages.size(), 1);
+  QVERIFY(!window_->isVisible());
+  QCOMPARE(StoredCategory(), QStringLiteral("Sargo"));
+  QCOMPARE(data_->Count("select count(*) from ANIMALS where AREA = 'Estepa'"), 1);
+  QCOMPARE(biolife->dsGeneral()->State(), DatasetState::Browse);
+  QCOMPARE(animals->dsGeneral()->State(), DatasetState::Browse);
 }
 
 QTEST_MAIN(PendingEditsAtCloseTest)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# SIGTERM and SIGINT end the real program the normal way with a table open and an edit pending:
-# exit code 0, the geometry written to the settings file, the edit rolled back, and the
-# database file free for the next user.
+# SIGTERM and SIGINT end the real program the normal way, on the welcome page and with a table
+# open and an edit pending: exit code 0, the geometry written to the settings file, the edit
+# rolled back, and the database file free for the next user.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/browsers_common.sh"
 browsers_setup "$1" "$2"
@@ -12,8 +12,24 @@ first_category() {
 original=$(first_category)
 [ -n "$original" ] || e2e_fail "no species in the sample database"
 
+# expect_geometry_written SIGNAL X Y W H: the main window's section as the normal close writes it.
+expect_geometry_written() {
+  local section
+  section=$(sed -n '/^\[MAINSDI\]/,$p' "$E2E_INI" | tr '\n' ' ')
+  [ "$section" = "[MAINSDI] ISMAXIMIXED=0 TOP=$3 LEFT=$2 WIDTH=$4 HEIGHT=$5 " ] ||
+    e2e_fail "SIG$1: settings file reads: $(cat "$E2E_INI")"
+}
+
+# Before any table is open.
+read -r x y w h <<<"$(e2e_window_geometry "$MAIN")"
+kill -s TERM "$E2E_PID"
+e2e_expect_exit "$E2E_PID" 0
+expect_geometry_written TERM "$x" "$y" "$w" "$h"
+echo "ok: SIGTERM on the welcome page ended the program with code 0"
+
 for signal in TERM INT; do
-  [ "$signal" = TERM ] || { e2e_start_app; MAIN=$(e2e_wait_window " - Help( — Corvandel)?$"); }
+  e2e_start_app
+  MAIN=$(e2e_wait_window " - Help( — Corvandel)?$")
   browsers_open b "Biolife"
   # An edit of the first row's category, written into the record but never saved.
   e2e_key "$MAIN" alt+m
@@ -24,9 +40,7 @@ for signal in TERM INT; do
   sed -i '/^\[MAINSDI\]/,$d' "$E2E_INI"
   kill -s "$signal" "$E2E_PID"
   e2e_expect_exit "$E2E_PID" 0
-  section=$(sed -n '/^\[MAINSDI\]/,$p' "$E2E_INI" | tr '\n' ' ')
-  [ "$section" = "[MAINSDI] ISMAXIMIXED=0 TOP=$y LEFT=$x WIDTH=$w HEIGHT=$h " ] ||
-    e2e_fail "SIG$signal: settings file reads: $(cat "$E2E_INI")"
+  expect_geometry_written "$signal" "$x" "$y" "$w" "$h"
   grep -q "^DATABASENAME=$BROWSERS_DB\$" "$E2E_INI" || e2e_fail "SIG$signal: connection lost"
   now=$(first_category)
   [ "$now" = "$original" ] || e2e_fail "SIG$signal: the pending edit reached the file: $now"
