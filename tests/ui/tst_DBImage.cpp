@@ -391,6 +391,18 @@ class TestDBImage : public QObject {
     QVERIFY(StoredPicture(3) == bytes);
   }
 
+  void pastedFileIsStoredAsItIs() {
+    const QByteArray bytes = PictureOfSize(65537);
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(WriteFile("copiada.png", bytes))});
+    QGuiApplication::clipboard()->setMimeData(data);
+    auto image = ShownOn(3);
+    QVERIFY(image);
+    ChooseFromContextMenu(image.get(), QStringLiteral("Pegar"));
+    QCOMPARE(items_->State(), DatasetState::Edit);
+    QVERIFY(image->GetField()->Value().toByteArray() == bytes);
+  }
+
   void removeLeavesTheRecordWithoutPicture() {
     ScriptedDialogs dialogs;
     auto image = ShownOn(1);

@@ -27,7 +27,7 @@ QString& LastFolder() {
   return folder;
 }
 
-// The one local file a drag carries, or an empty string.
+// The one local file a drag or the clipboard carries, or an empty string.
 QString DroppedFile(const QMimeData* data) {
   if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
   const QUrl url = data->urls().constFirst();
@@ -73,7 +73,8 @@ DBImage::DBImage(QWidget* parent) : QFrame(parent) {
     // Asking the clipboard may wait for another program: only when the menu is opened.
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     paste_->setEnabled(paste_->isEnabled() && data &&
-                       (data->hasImage() || !data->formats().filter("image/").isEmpty()));
+                       (data->hasImage() || !data->formats().filter("image/").isEmpty() ||
+                        !DroppedFile(data).isEmpty()));
   });
 
   link_.onActiveChange = [this] { Invalidate(); };
@@ -182,7 +183,9 @@ void DBImage::CopyToClipboard() {
 void DBImage::PasteFromClipboard() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (!data || !CanChange()) return;
-  const QByteArray bytes = PictureFromMimeData(*data);
+  // A picture file copied in a file manager pastes as that file's bytes.
+  const QString file = DroppedFile(data);
+  const QByteArray bytes = file.isEmpty() ? PictureFromMimeData(*data) : ReadPictureFile(file);
   if (!bytes.isEmpty()) Store(bytes);
 }
 
