@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -180,12 +181,7 @@ void TfrmMain::CreateActionBar() {
   BarraDeAcciones->addSeparator();
   BarraDeAcciones->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(BarraDeAcciones, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    // With no visible action (the welcome page) there is nothing to offer: an empty popup would
-    // only take the next click.
-    RunGuarded([&] {
-      if (!BarraDeAccionesMenu->isEmpty())
-        BarraDeAccionesMenu->popup(BarraDeAcciones->mapToGlobal(at));
-    });
+    RunGuarded([&] { PopupActionBarMenu(BarraDeAcciones->mapToGlobal(at)); });
   });
   addToolBar(Qt::TopToolBarArea, BarraDeAcciones);
 }
@@ -379,8 +375,21 @@ bool TfrmMain::FormShortCut(const QKeyEvent& key) {
   return true;
 }
 
+void TfrmMain::PopupActionBarMenu(const QPoint& at) {
+  // With no visible action (the welcome page) there is nothing to offer: an empty popup would
+  // only take the next click.
+  if (!BarraDeAccionesMenu->isEmpty()) BarraDeAccionesMenu->popup(at);
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::ContextMenu) {
+    // A disabled action's button gets the request but does not pass it on to the bar.
+    auto* control = qobject_cast<QWidget*>(watched);
+    if (!control || control->isEnabled() || !BarraDeAcciones->isAncestorOf(control)) return false;
+    RunGuarded([&] { PopupActionBarMenu(static_cast<QContextMenuEvent*>(event)->globalPos()); });
+    return true;
+  }
   if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this) return false;

@@ -89,6 +89,8 @@ class TfrmMain : public QMainWindow {
   void SetOuterHeight(int height);
   QAction* ActionForKey(const QKeyEvent& key) const;
   bool IsDisabledActionKey(const QKeyEvent& key) const;
+  // The action bar's context menu at a global position, when it has a visible entry.
+  void PopupActionBarMenu(const QPoint& at);
   // Runs show (a registry switch) under the drawing lock, then highlights the category button
   // of the module shown, whether the switch succeeded or not.
   void SwitchModule(const std::function<void()>& show);

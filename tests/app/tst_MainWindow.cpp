@@ -353,6 +353,13 @@ class TestMainWindow : public QObject {
       QTest::keyClick(menu, Qt::Key_Escape);
       QTRY_VERIFY(!menu->isVisible());
     }
+    // On the button of a disabled action too.
+    QAction* alta = AppActions()->ActionByIndex(kAcAlta);
+    alta->setEnabled(false);
+    QWidget* button = bar->widgetForAction(alta);
+    RightClick(button, button->rect().center());
+    QTRY_VERIFY(menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_Escape);
   }
 
   void mainWindowAccessHooks() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The action bar's context menu: a right-click on the welcome page, where the bar shows no
 # action, opens nothing and does not take the next click; on a browser the menu opens, closes
-# with Escape and opens again.
+# with Escape and opens again; on the record module it opens on the disabled "Guardar" too.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/record_common.sh"
 record_setup "$1" "$2"
@@ -10,9 +10,9 @@ record_setup "$1" "$2"
 mapped_windows() {
   xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null | wc -l
 }
-# A right-click in the action bar, below the menu bar, on "Añadir" when the bar shows it.
+# A right-click in the action bar, below the menu bar, on its first action when it shows one.
 right_click_bar() {
-  xdotool mousemove --window "$MAIN" 60 35 click 3 || e2e_fail "right-click failed"
+  xdotool mousemove --window "$MAIN" 30 35 click 3 || e2e_fail "right-click failed"
   sleep 0.5
 }
 
@@ -34,6 +34,15 @@ for round in 1 2; do
   sleep 0.5
   [ "$(mapped_windows)" = "$alone" ] || e2e_fail "the context menu stayed open (round $round)"
 done
+e2e_key "$MAIN" alt+m
+sleep 1
+right_click_bar
+[ "$(mapped_windows)" -gt "$alone" ] || e2e_fail "no context menu on a disabled action"
+xdotool key Escape
+sleep 0.5
+# Cancelar: nothing is left pending to ask about at the close.
+e2e_key "$MAIN" alt+c
+sleep 0.5
 echo "ok: context menu only with entries, and it keeps working"
 e2e_close_main_window "$MAIN"
 e2e_expect_exit "$E2E_PID" 0
