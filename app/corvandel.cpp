@@ -7,6 +7,7 @@
 #include <QSessionManager>
 #include <memory>
 
+#include "app/DesignFonts.h"
 #include "app/PendingEditsAtClose.h"
 #include "app/SingleInstance.h"
 #include "app/StartupChecks.h"
@@ -53,15 +54,6 @@ struct LongLivedObjects {
     dmAppActions.reset();
   }
 };
-
-// The designed layouts use Tahoma and MS Sans Serif, which Linux desktops rarely have: fall back
-// to faces of similar width so labels fit their places.
-void UseMetricCompatibleFonts() {
-  const QStringList narrowSans = {QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"),
-                                  QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")};
-  QFont::insertSubstitutions(QStringLiteral("Tahoma"), narrowSans);
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), narrowSans);
-}
 
 int Run(TerminationSignals& terminationSignals) {
   LongLivedObjects objects;

@@ -2,20 +2,22 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/ActionBar.h"
 #include "app/PendingEditsAtClose.h"
 #include "app/SettingsLocation.h"
 #include "app/ShellKeys.h"
+#include "app/WindowGeometry.h"
+#include "app/WorkingArea.h"
 #include "framework/ActionManager.h"
 #include "framework/MainWindowAccess.h"
 #include "framework/Modules.h"
@@ -27,14 +29,12 @@
 namespace {
 
 const QString kApplicationSection = QStringLiteral("APLICACION");
-const QString kWindowSection = QStringLiteral("MAINSDI");
 const QString kDefaultCaptionPrefix = QStringLiteral("VANTARO 2007 -");
 // The name the registry gives the category it makes by itself; compared case-sensitively.
 const QString kRegistryDefaultCategory = QStringLiteral("Default");
 
 constexpr QPoint kDesignedPosition(224, 95);
 constexpr QSize kDesignedClientSize(601, 351);
-constexpr int kActionBarHeight = 27;
 constexpr int kStatusBarHeight = 19;
 constexpr int kPanel1Width = 185;
 constexpr int kPanel2Height = 41;
@@ -42,23 +42,14 @@ constexpr int kCategoryButtonWidth = 150;
 const QColor kBarColour(247, 246, 238);
 const QColor kSelectedButtonColour(229, 226, 203);
 
-// Re-enables drawing of the window and redraws it once, also when the switch fails.
-class UpdatesLock {
- public:
-  explicit UpdatesLock(QWidget* window) : window_(window) { window_->setUpdatesEnabled(false); }
-  ~UpdatesLock() {
-    window_->setUpdatesEnabled(true);
-    window_->update();
-  }
-  UpdatesLock(const UpdatesLock&) = delete;
-  UpdatesLock& operator=(const UpdatesLock&) = delete;
-
- private:
-  QWidget* window_;
-};
-
-QString WithoutMarks(QString caption) {
-  return caption.remove(QLatin1Char('&'));
+// Stops drawing the window until the returned guard goes, then redraws it once, also when
+// what runs under it fails.
+[[nodiscard]] auto LockUpdates(QWidget* window) {
+  window->setUpdatesEnabled(false);
+  return qScopeGuard([window] {
+    window->setUpdatesEnabled(true);
+    window->update();
+  });
 }
 
 }  // namespace
@@ -104,14 +95,22 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::CreateControls() {
   setObjectName(QStringLiteral("frmMain"));
+  setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
   ManejadorDeAcciones = new TActionManager(this);
   ManejadorDeAcciones->setObjectName(QStringLiteral("ManejadorDeAcciones"));
   ManejadorDeAcciones->CreateStockActions();
-  CreateActionBar();
   CreateMenu();
   CreateStatusBar();
 
-  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  // The action bar runs across the top of the client area, above the splitter.
+  auto* client = new QWidget(this);
+  auto* column = new QVBoxLayout(client);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  CreateActionBar();
+  column->addWidget(BarraDeAcciones);
+  Splitter1 = new QSplitter(Qt::Horizontal, client);
+  column->addWidget(Splitter1, 1);
   Splitter1->setObjectName(QStringLiteral("Splitter1"));
   Splitter1->setChildrenCollapsible(false);
 
@@ -132,15 +131,15 @@ void TfrmMain::CreateControls() {
   panel1Layout->addWidget(Panel2);
   panel1Layout->addWidget(ctaBtns, 1);
 
-  pnlWorkingArea = new QWidget(Splitter1);
-  pnlWorkingArea->setObjectName(QStringLiteral("pnlWorkingArea"));
-  pnlWorkingArea->setAutoFillBackground(true);
+  WorkingScroll = new WorkingArea(Splitter1);
+  WorkingScroll->setObjectName(QStringLiteral("WorkingScroll"));
+  pnlWorkingArea = WorkingScroll->Panel();
 
   Splitter1->addWidget(Panel1);
-  Splitter1->addWidget(pnlWorkingArea);
+  Splitter1->addWidget(WorkingScroll);
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
-  setCentralWidget(Splitter1);
+  setCentralWidget(client);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -148,54 +147,31 @@ void TfrmMain::CreateControls() {
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
   // The designed client area excludes the menu bar, which here lies inside the window.
-  move(kDesignedPosition);
-  resize(kDesignedClientSize.width(),
-         kDesignedClientSize.height() + MenuPrincipal->sizeHint().height());
+  geometry_ = new WindowGeometry(this);
+  geometry_->ApplyDesigned(kDesignedPosition,
+                           kDesignedClientSize + QSize(0, MenuPrincipal->sizeHint().height()));
   Splitter1->setSizes({kPanel1Width, kDesignedClientSize.width() - kPanel1Width});
 
   qApp->installEventFilter(this);
 }
 
 void TfrmMain::CreateActionBar() {
-  BarraDeAcciones = new QToolBar(this);
+  BarraDeAcciones = new ActionBar(*ManejadorDeAcciones, this);
   BarraDeAcciones->setObjectName(QStringLiteral("BarraDeAcciones"));
-  BarraDeAcciones->setMovable(false);
-  BarraDeAcciones->setFloatable(false);
-  BarraDeAcciones->setFixedHeight(kActionBarHeight);
-  BarraDeAcciones->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  BarraDeAcciones->setIconSize(QSize(16, 16));
-  BarraDeAcciones->setFont(QFont(QStringLiteral("Tahoma"), 8));
-  BarraDeAcciones->setStyleSheet(
-      QStringLiteral("QToolBar { background: %1; border: none; spacing: 0px; }"
-                     "QToolButton { background: %1; border: 1px solid transparent; }"
-                     "QToolButton:hover { background: %1; border: 1px solid palette(mid); }"
-                     "QToolButton:pressed { background: palette(button); }")
-          .arg(kBarColour.name()));
-  BarraDeAcciones->addSeparator();
-  BarraDeAccionesMenu = new QMenu(this);
-  BarraDeAccionesMenu->setObjectName(QStringLiteral("BarraDeAccionesMenu"));
-  for (int i = 0; i < ManejadorDeAcciones->ActionCount(); ++i) {
-    BarraDeAcciones->addAction(ManejadorDeAcciones->ActionByIndex(i));
-    BarraDeAccionesMenu->addAction(ManejadorDeAcciones->ActionByIndex(i));
-  }
-  BarraDeAcciones->addSeparator();
-  BarraDeAcciones->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(BarraDeAcciones, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    RunGuarded([&] { PopupActionBarMenu(BarraDeAcciones->mapToGlobal(at)); });
-  });
-  addToolBar(Qt::TopToolBarArea, BarraDeAcciones);
+  BarraDeAccionesMenu = BarraDeAcciones->ContextMenu();
 }
 
 void TfrmMain::CreateMenu() {
   MenuPrincipal = menuBar();
   MenuPrincipal->setObjectName(QStringLiteral("MenuPrincipal"));
-  Archivo1 = AddTopLevelMenu(QStringLiteral("&Archivo"));
+  menus_.emplace(MenuPrincipal);
+  Archivo1 = menus_->AddMenu(QStringLiteral("&Archivo"));
   Archivo1->setObjectName(QStringLiteral("Archivo1"));
   // A leading separator is hidden by the menu (collapsible separators), so "&Archivo" shows
   // only "&Salir".
   N1 = Archivo1->addSeparator();
   N1->setObjectName(QStringLiteral("N1"));
-  Salir1 = Archivo1->addAction(topMenuAccelerators_.front().Mark(QStringLiteral("&Salir")));
+  Salir1 = menus_->AddEntry(Archivo1, QStringLiteral("&Salir"));
   Salir1->setObjectName(QStringLiteral("Salir1"));
   connect(Salir1, &QAction::triggered, this, [this] { Salir1Click(); });
 }
@@ -217,20 +193,6 @@ void TfrmMain::CreateStatusBar() {
     BarraEstado->addPermanentWidget(panel, last ? 1 : 0);
     BarraEstadoPanels.append(panel);
   }
-}
-
-QMenu* TfrmMain::AddTopLevelMenu(const QString& caption) {
-  QMenu* menu = MenuPrincipal->addMenu(menuBarAccelerators_.Mark(caption));
-  topMenus_.append(menu);
-  topMenuAccelerators_.append(MenuAccelerators());
-  return menu;
-}
-
-QMenu* TfrmMain::FindTopLevelMenu(const QString& categoryName) const {
-  const QString wanted = WithoutMarks(categoryName);
-  for (QMenu* menu : topMenus_)
-    if (SameTextAscii(WithoutMarks(menu->title()), wanted)) return menu;
-  return nullptr;
 }
 
 void TfrmMain::InstallMainWindowAccess() {
@@ -256,24 +218,7 @@ void TfrmMain::ReadSettings() {
   const IniFile settings(MainSettingsPath());
   CaptionPrefix =
       settings.ReadString(kApplicationSection, QStringLiteral("CAPTION"), kDefaultCaptionPrefix);
-  // Each value is applied at once, and each default is the window's value at that moment.
-  move(x(), settings.ReadInteger(kWindowSection, QStringLiteral("TOP"), frameGeometry().top()));
-  move(settings.ReadInteger(kWindowSection, QStringLiteral("LEFT"), frameGeometry().left()), y());
-  SetOuterWidth(
-      settings.ReadInteger(kWindowSection, QStringLiteral("WIDTH"), frameGeometry().width()));
-  SetOuterHeight(
-      settings.ReadInteger(kWindowSection, QStringLiteral("HEIGHT"), frameGeometry().height()));
-  pendingOuterSize_ = frameGeometry().size();
-  if (settings.ReadInteger(kWindowSection, QStringLiteral("ISMAXIMIXED"), 0) == 1)
-    setWindowState(windowState() | Qt::WindowMaximized);
-}
-
-void TfrmMain::SetOuterWidth(int width) {
-  resize(width - (frameGeometry().width() - this->width()), height());
-}
-
-void TfrmMain::SetOuterHeight(int height) {
-  resize(width(), height - (frameGeometry().height() - this->height()));
+  geometry_->Read(settings);
 }
 
 void TfrmMain::BuildModuleNavigation() {
@@ -283,7 +228,7 @@ void TfrmMain::BuildModuleNavigation() {
     const TCategoryInfo* category = registry.Categories(i);
     if (category->Name == kRegistryDefaultCategory) continue;
     groupOfCategory.insert(i, ctaBtns->AddCategory(category->Name));
-    AddTopLevelMenu(category->Name);
+    menus_->AddMenu(category->Name);
   }
   const QList<QIcon>& images = AppActions()->BarManagerImages();
   for (int i = 0; i < registry.ModuleCount(); ++i) {
@@ -292,10 +237,9 @@ void TfrmMain::BuildModuleNavigation() {
     const auto group = groupOfCategory.constFind(CategoryIndex(module->Category));
     if (group != groupOfCategory.constEnd())
       ctaBtns->InsertButton(*group, 0, module->Name, module->ImageIndex);
-    QMenu* menu = FindTopLevelMenu(module->Category->Name);
+    QMenu* menu = menus_->FindMenu(module->Category->Name);
     if (!menu) continue;
-    MenuAccelerators& keys = topMenuAccelerators_[topMenus_.indexOf(menu)];
-    QAction* item = menu->addAction(keys.Mark(module->Name));
+    QAction* item = menus_->AddEntry(menu, module->Name);
     if (module->ImageIndex >= 0 && module->ImageIndex < images.size())
       item->setIcon(images.at(module->ImageIndex));
     connect(item, &QAction::triggered, this, [this, item] { PulsarItemMenuClick(item); });
@@ -311,7 +255,7 @@ void TfrmMain::OpenModuleWithParams(const QString& name, const TModuleParams& pa
 }
 
 void TfrmMain::SwitchModule(const std::function<void()>& show) {
-  const UpdatesLock lock(this);
+  const auto lock = LockUpdates(this);
   try {
     show();
   } catch (...) {
@@ -375,21 +319,8 @@ bool TfrmMain::FormShortCut(const QKeyEvent& key) {
   return true;
 }
 
-void TfrmMain::PopupActionBarMenu(const QPoint& at) {
-  // With no visible action (the welcome page) there is nothing to offer: an empty popup would
-  // only take the next click.
-  if (!BarraDeAccionesMenu->isEmpty()) BarraDeAccionesMenu->popup(at);
-}
-
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::ContextMenu) {
-    // A disabled action's button gets the request but does not pass it on to the bar.
-    auto* control = qobject_cast<QWidget*>(watched);
-    if (!control || control->isEnabled() || !BarraDeAcciones->isAncestorOf(control)) return false;
-    RunGuarded([&] { PopupActionBarMenu(static_cast<QContextMenuEvent*>(event)->globalPos()); });
-    return true;
-  }
   if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this) return false;
@@ -434,29 +365,5 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::FormClose() {
   IniFile settings(MainSettingsPath());
-  if (isMaximized()) {
-    settings.WriteInteger(kWindowSection, QStringLiteral("ISMAXIMIXED"), 1);
-    return;
-  }
-  const QRect outer = frameGeometry();
-  settings.WriteInteger(kWindowSection, QStringLiteral("ISMAXIMIXED"), 0);
-  settings.WriteInteger(kWindowSection, QStringLiteral("TOP"), outer.top());
-  settings.WriteInteger(kWindowSection, QStringLiteral("LEFT"), outer.left());
-  settings.WriteInteger(kWindowSection, QStringLiteral("WIDTH"), outer.width());
-  settings.WriteInteger(kWindowSection, QStringLiteral("HEIGHT"), outer.height());
-}
-
-bool TfrmMain::event(QEvent* event) {
-  const bool result = QMainWindow::event(event);
-  const QEvent::Type type = event->type();
-  if (pendingOuterSize_ && (type == QEvent::Move || type == QEvent::Resize) && isVisible()) {
-    RunGuarded([&] {
-      const QSize frame = frameGeometry().size() - size();
-      if (frame.isNull() || isMaximized() || isFullScreen()) return;
-      const QSize outer = *pendingOuterSize_;
-      pendingOuterSize_.reset();
-      resize(outer - frame);
-    });
-  }
-  return result;
+  geometry_->Write(settings);
 }

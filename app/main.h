@@ -1,20 +1,21 @@
 #pragma once
-// The main window: action bar, category buttons, category menus, working area and status bar.
-// Owns its controls and its action manager (Qt children); the module frames shown in the
-// working area belong to the module registry.
+// The main window: action bar, category buttons, category menus, working area and status bar,
+// and the handlers that switch modules. The bar, the menus, the working area and the geometry
+// each have a file of their own. Owns its controls and its action manager (Qt children); the
+// module frames shown in the working area belong to the module registry.
 
 #include <QDateTime>
 #include <QList>
 #include <QMainWindow>
-#include <QSize>
 #include <QString>
 #include <functional>
 #include <optional>
 
-#include "app/MenuAccelerators.h"
+#include "app/MainMenus.h"
 #include "app/VersionInfo.h"
 #include "framework/ModuleParams.h"
 
+class ActionBar;
 class CategoryButtons;
 class QAction;
 class QKeyEvent;
@@ -24,8 +25,9 @@ class QMenuBar;
 class QSplitter;
 class QStatusBar;
 class QTimer;
-class QToolBar;
 class TActionManager;
+class WindowGeometry;
+class WorkingArea;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -41,7 +43,7 @@ class TfrmMain : public QMainWindow {
   QString FileVersion;
 
   TActionManager* ManejadorDeAcciones;
-  QToolBar* BarraDeAcciones;
+  ActionBar* BarraDeAcciones;
   QMenu* BarraDeAccionesMenu;  // the action bar's context menu
   QStatusBar* BarraEstado;
   QList<QLabel*> BarraEstadoPanels;
@@ -49,6 +51,7 @@ class TfrmMain : public QMainWindow {
   QWidget* Panel2;
   CategoryButtons* ctaBtns;
   QSplitter* Splitter1;
+  WorkingArea* WorkingScroll;  // holds pnlWorkingArea
   QWidget* pnlWorkingArea;
   QMenuBar* MenuPrincipal;
   QMenu* Archivo1;
@@ -70,7 +73,6 @@ class TfrmMain : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  bool event(QEvent* event) override;
 
  private:
   void CreateControls();
@@ -85,27 +87,15 @@ class TfrmMain : public QMainWindow {
   void SetCaptionByRule();
   void SwitchFromCaption(const QString& caption);
   void FormClose();
-  void SetOuterWidth(int width);
-  void SetOuterHeight(int height);
   QAction* ActionForKey(const QKeyEvent& key) const;
   bool IsDisabledActionKey(const QKeyEvent& key) const;
-  // The action bar's context menu at a global position, when it has a visible entry.
-  void PopupActionBarMenu(const QPoint& at);
   // Runs show (a registry switch) under the drawing lock, then highlights the category button
   // of the module shown, whether the switch succeeded or not.
   void SwitchModule(const std::function<void()>& show);
   void HighlightShownModule();
 
-  QMenu* AddTopLevelMenu(const QString& caption);
-  QMenu* FindTopLevelMenu(const QString& categoryName) const;
-
-  MenuAccelerators menuBarAccelerators_;
-  // The top-level menus in menu-bar order ("&Archivo" first) and each one's access keys.
-  QList<QMenu*> topMenus_;
-  QList<MenuAccelerators> topMenuAccelerators_;
-  // The outer size asked for at construction, applied again once the window manager has framed
-  // the window (before that the frame's size is unknown).
-  std::optional<QSize> pendingOuterSize_;
+  std::optional<MainMenus> menus_;
+  WindowGeometry* geometry_ = nullptr;
   bool closingAtTermination_ = false;
 };
 

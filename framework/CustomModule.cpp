@@ -183,9 +183,3 @@ void TfrmCustomModule::dsGeneralStateChange() {
 void TfrmCustomModule::dsGeneralDataChange(Field*) {
   UpdateActionStates();
 }
-
-bool TfrmCustomModule::event(QEvent* event) {
-  // A frame is a plain child widget with no non-client area of its own, so there is no
-  // non-client paint message to turn into DoNCPaint; everything goes to QWidget.
-  return QWidget::event(event);
-}

@@ -87,7 +87,6 @@ class TfrmCustomModule : public QWidget {
   virtual void dsGeneralStateChange();
   virtual void dsGeneralDataChange(Field* field);
   void setHasParams(bool on) { hasParams_ = on; }
-  bool event(QEvent* event) override;
 
  private:
   DataSource* dsGeneral_;

@@ -56,8 +56,6 @@ TdmAppActions::~TdmAppActions() {
     for (int i = 0; i < manager_->ActionCount(); ++i)
       manager_->SetOwnHandler(manager_->ActionByIndex(i), nullptr);
   }
-  userName_.clear();
-  computerName_.clear();
   if (Instance() == this) Instance() = nullptr;
 }
 

@@ -44,3 +44,10 @@ void ChainTabOrder(const QList<QWidget*>& controls) {
     QWidget::setTabOrder(controls[i], controls[i + 1]);
   }
 }
+
+void KeepControlsReachable(QWidget* page) {
+  const QRect controls = page->childrenRect();
+  if (controls.isEmpty()) return;
+  page->setMinimumSize(controls.right() + 1 + controls.left(),
+                       controls.bottom() + 1 + controls.top());
+}

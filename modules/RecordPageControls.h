@@ -20,3 +20,7 @@ DBEdit* MakeRecordEdit(QWidget* parent, DataSource* source, const char* name, co
 void MarkAsKeyEdit(QWidget* edit);
 // Tab goes from each control to the next one, in list order.
 void ChainTabOrder(const QList<QWidget*>& controls);
+// A page of controls at fixed places never shrinks below them: its minimum size reaches past
+// the right and bottom edges of its controls by their left and top margin, so a smaller
+// working area scrolls instead of hiding them.
+void KeepControlsReachable(QWidget* page);

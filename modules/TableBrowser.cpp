@@ -69,6 +69,8 @@ TTableBrowser::~TTableBrowser() {
 }
 
 void TTableBrowser::AfterCreate() {
+  // The module's constructor has placed the record page's controls by now.
+  KeepControlsReachable(tabFicha);
   dataModule_ = CreateDataModule();
   OnNCPaint = [this](TfrmCustomModule* sender) { EmptyNCPaint(sender); };
   dataModule_->OpenDataSet();

@@ -8,6 +8,7 @@
 #include "framework/Modules.h"
 #include "framework/dmActions.h"
 #include "modules/DatasetParam.h"
+#include "modules/RecordPageControls.h"
 #include "modules/RegistrationOrder.h"
 #include "modules/udmEditEmpleado.h"
 #include "toolkit/core/Exception.h"
@@ -96,6 +97,7 @@ TwndFichaEmpleados::TwndFichaEmpleados(QWidget* parent) : TfrmCustomModule(paren
   spbVolver->setFont(buttonFont);
   connect(spbVolver, &QToolButton::clicked, this,
           [this] { RunGuarded([this] { spbVolverClick(); }); });
+  KeepControlsReachable(this);
 }
 
 TwndFichaEmpleados::~TwndFichaEmpleados() {

@@ -12,9 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QToolBar>
+#include <QToolButton>
 #include <memory>
 
+#include "app/ActionBar.h"
+#include "app/DesignFonts.h"
 #include "app/SettingsLocation.h"
 #include "app/main.h"
 #include "framework/ActionManager.h"
@@ -102,7 +104,10 @@ class TestMainWindow : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvandel")); }
+  void initTestCase() {
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvandel"));
+    UseMetricCompatibleFonts();  // as the program does
+  }
 
   void init() {
     FreeModuleInfoManager();
@@ -296,9 +301,58 @@ class TestMainWindow : public QObject {
       QCOMPARE(items[i + 1], window_->ManejadorDeAcciones->ActionByIndex(i));
       QCOMPARE(menu[i], window_->ManejadorDeAcciones->ActionByIndex(i));
     }
-    QCOMPARE(window_->BarraDeAcciones->height(), 27);
-    QVERIFY(!window_->BarraDeAcciones->isMovable());
     QCOMPARE(AppActions()->ActionManager(), window_->ManejadorDeAcciones);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QCOMPARE(window_->BarraDeAcciones->height(), 27);
+    QCOMPARE(window_->BarraDeAcciones->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(window_->BarraDeAcciones->font().pointSize(), 8);
+    QCOMPARE(window_->font().family(), QStringLiteral("MS Sans Serif"));
+  }
+
+  // Whatever the window's width, every visible action is a button on the bar or an entry of
+  // the overflow list, never a clipped button.
+  void actionBarOverflow_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("overflows");
+    QTest::newRow("designed width") << 601 << false;
+    QTest::newRow("narrow") << 300 << true;
+    QTest::newRow("very narrow") << 160 << true;
+  }
+
+  void actionBarOverflow() {
+    QFETCH(int, width);
+    QFETCH(bool, overflows);
+    MakeWindow();
+    for (int i = 0; i < 9; ++i) window_->ManejadorDeAcciones->ActionByIndex(i)->setVisible(true);
+    window_->setMinimumSize(0, 0);
+    window_->resize(width, window_->height());
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    ActionBar* bar = window_->BarraDeAcciones;
+    QTRY_COMPARE(bar->width(), width);
+    QCOMPARE(bar->height(), 27);
+    QToolButton* more = bar->OverflowButton();
+    QCOMPARE(more->isVisible(), overflows);
+
+    QList<QAction*> reachable;
+    for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+      if (!button->isVisible() || button == more) continue;
+      QVERIFY2(bar->rect().contains(button->geometry()), qPrintable(button->text()));
+      QVERIFY(!button->geometry().intersects(more->isVisible() ? more->geometry() : QRect()));
+      reachable << button->defaultAction();
+    }
+    if (overflows) {
+      QMenu* list = more->menu();
+      QTimer::singleShot(0, list, [list] { list->close(); });
+      more->click();
+      const QList<QAction*> listed = list->actions();
+      QVERIFY(!listed.isEmpty());
+      reachable << listed;
+    }
+    QCOMPARE(reachable.size(), 9);
+    for (int i = 0; i < 9; ++i)
+      QVERIFY(reachable.contains(window_->ManejadorDeAcciones->ActionByIndex(i)));
   }
 
   void accessKeysRunActionsBeforeMenus() {
@@ -335,7 +389,7 @@ class TestMainWindow : public QObject {
     MakeWindow();
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    QToolBar* bar = window_->BarraDeAcciones;
+    ActionBar* bar = window_->BarraDeAcciones;
     QMenu* menu = window_->BarraDeAccionesMenu;
     const QPoint empty(bar->width() - 5, bar->height() / 2);
 
@@ -356,7 +410,7 @@ class TestMainWindow : public QObject {
     // On the button of a disabled action too.
     QAction* alta = AppActions()->ActionByIndex(kAcAlta);
     alta->setEnabled(false);
-    QWidget* button = bar->widgetForAction(alta);
+    QWidget* button = bar->ButtonFor(alta);
     RightClick(button, button->rect().center());
     QTRY_VERIFY(menu->isVisible());
     QTest::keyClick(menu, Qt::Key_Escape);

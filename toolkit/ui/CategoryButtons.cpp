@@ -41,7 +41,8 @@ class CategoryGroupHeader : public QAbstractButton {
     // The fold mark: "-" while open, "+" while folded.
     const int size = 8;
     const QRect mark(6, (height() - size) / 2, size, size);
-    painter.setPen(palette().color(QPalette::WindowText));
+    // The caption bar's colours are fixed, so its text is too: dark on light in every theme.
+    painter.setPen(QColor(0, 0, 0));
     painter.drawRect(mark);
     const QPoint centre = mark.center();
     painter.drawLine(mark.left() + 2, centre.y(), mark.right() - 2, centre.y());
@@ -88,8 +89,9 @@ void CategoryButtons::SetColors(const QColor& regular, const QColor& selected) {
 void CategoryButtons::ApplyStyle() {
   content_->setObjectName(QStringLiteral("categoryButtonsContent"));
   setStyleSheet(QStringLiteral("QWidget#categoryButtonsContent { background: %1; }"
-                               "QToolButton { background: %1; border: 1px solid transparent;"
-                               " text-align: left; padding: 2px; }"
+                               // Dark captions on the fixed light colours, in every theme.
+                               "QToolButton { background: %1; color: #000000;"
+                               " border: 1px solid transparent; text-align: left; padding: 2px; }"
                                "QToolButton:hover { border: 1px solid %3; }"
                                "QToolButton:checked, QToolButton:pressed { background: %2;"
                                " border: 1px solid %3; }")

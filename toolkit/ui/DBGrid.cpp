@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include "toolkit/ui/Dialogs.h"
@@ -209,11 +210,7 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 }
 
 void DBGrid::FollowDataset(int row) {
-  following_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{following_};
+  const QScopedValueRollback following(following_, true);
   if (row < 0 || row >= model_->rowCount()) {
     selectionModel()->clearSelection();
     return;

@@ -1,5 +1,7 @@
 #include "toolkit/ui/DatasetTableModel.h"
 
+#include <QScopedValueRollback>
+
 #include "toolkit/ui/ErrorDisplay.h"
 
 const QString DatasetTableModel::kBrowseMark = QStringLiteral("\u25B6");
@@ -137,11 +139,7 @@ void DatasetTableModel::fetchMore(const QModelIndex& parent) {
 }
 
 void DatasetTableModel::OnDataEvent(const DataEventArgs& args) {
-  ++handling_;
-  struct Done {
-    int& count;
-    ~Done() { --count; }
-  } done{handling_};
+  const QScopedValueRollback handling(handling_, handling_ + 1);
   switch (args.event) {
     case DataEvent::ActiveChange:
     case DataEvent::DataSetChange:
