@@ -1,8 +1,8 @@
 #include "tests/support/db/TestDatabase.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
+#include "tests/support/db/EngineShutdown.h"
 #include "toolkit/db/Statement.h"
 
 namespace {
@@ -12,14 +12,7 @@ const QStringList kTransactionParams{"read_committed", "rec_version", "nowait"};
 }  // namespace
 
 TestDatabase::TestDatabase() : path_(QDir(dir_.path()).filePath("test.fdb")) {
-  // The test's application object ends after every fixture and database of the test: the
-  // engine is shut down there, as the program does at its end, so that none of its threads is
-  // still running while the process exits.
-  static const bool shutdownRegistered = [] {
-    qAddPostRoutine(&Database::ShutdownEngine);
-    return true;
-  }();
-  Q_UNUSED(shutdownRegistered);
+  ShutdownEngineAtTestEnd();
   // Throwaway file: no synchronous writes, or every commit of a test waits for the disk.
   Database::CreateDatabaseFile(path_, QStringLiteral("SYSDBA"), Database::WriteMode::Asynchronous);
   database_.SetDatabaseName(path_);

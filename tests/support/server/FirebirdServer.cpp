@@ -1,11 +1,10 @@
 #include "tests/support/server/FirebirdServer.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 
-#include "toolkit/db/Database.h"
+#include "tests/support/db/EngineShutdown.h"
 
 namespace {
 
@@ -18,12 +17,7 @@ QString ReadTrimmed(const QString& path) {
 }  // namespace
 
 FirebirdServer::FirebirdServer() {
-  // The client library's threads end with the test's application object, as in the program.
-  static const bool shutdownRegistered = [] {
-    qAddPostRoutine(&Database::ShutdownEngine);
-    return true;
-  }();
-  Q_UNUSED(shutdownRegistered);
+  ShutdownEngineAtTestEnd();
   process_.setProcessChannelMode(QProcess::MergedChannels);
 }
 
