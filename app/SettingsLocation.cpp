@@ -1,16 +1,46 @@
 #include "app/SettingsLocation.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "toolkit/settings/IniFile.h"
 
 namespace {
+
 QString& OverridePath() {
   static QString path;
   return path;
 }
+
+bool IsWritable(const QString& path) {
+  return QFileInfo(path).isWritable();
+}
+
 }  // namespace
 
+QString ChooseSettingsPath(const QString& besideExecutable, const QString& configHome,
+                           const std::function<bool(const QString&)>& writable) {
+  const QFileInfo beside(besideExecutable);
+  if (beside.exists() ? writable(beside.filePath()) : writable(beside.absolutePath()))
+    return besideExecutable;
+  const QString folder = QDir(configHome).filePath(QStringLiteral("corvandel"));
+  const QString own = QDir(folder).filePath(beside.fileName());
+  if (!QFileInfo::exists(own)) {
+    QDir().mkpath(folder);
+    // The installed file's settings (the database, the caption) carry over.
+    if (beside.exists() && QFile::copy(besideExecutable, own))
+      QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner);
+  }
+  return own;
+}
+
 QString MainSettingsPath() {
-  return OverridePath().isEmpty() ? ApplicationSettingsPath() : OverridePath();
+  if (!OverridePath().isEmpty()) return OverridePath();
+  return ChooseSettingsPath(ApplicationSettingsPath(),
+                            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                            IsWritable);
 }
 
 void SetMainSettingsPath(const QString& path) {

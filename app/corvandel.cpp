@@ -9,6 +9,7 @@
 
 #include "app/DesignFonts.h"
 #include "app/PendingEditsAtClose.h"
+#include "app/SettingsLocation.h"
 #include "app/SingleInstance.h"
 #include "app/StartupChecks.h"
 #include "app/TerminationSignals.h"
@@ -61,6 +62,8 @@ int Run(TerminationSignals& terminationSignals) {
     objects.dmAppActions = std::make_unique<TdmAppActions>();
     SetAppActionsInstance(objects.dmAppActions.get());
     objects.dmConexion = std::make_unique<TdmConexion>();
+    // One settings file for the window and the connection, wherever it has to live.
+    objects.dmConexion->SetSettingsPath(MainSettingsPath());
     SetDmConexionInstance(objects.dmConexion.get());
     objects.frmMain = std::make_unique<TfrmMain>();
   } catch (const Exception& e) {

@@ -26,6 +26,12 @@
 #include "toolkit/ui/CategoryButtons.h"
 #include "toolkit/ui/ErrorDisplay.h"
 
+// The window icon lives in this static library's resources; nothing else references them, so
+// they are initialised explicitly (outside any namespace, as Q_INIT_RESOURCE requires).
+static void InitAppIcons() {
+  Q_INIT_RESOURCE(icons);
+}
+
 namespace {
 
 const QString kApplicationSection = QStringLiteral("APLICACION");
@@ -96,6 +102,8 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::CreateControls() {
   setObjectName(QStringLiteral("frmMain"));
   setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+  InitAppIcons();
+  setWindowIcon(QIcon(QStringLiteral(":/app/corvandel.svg")));
   ManejadorDeAcciones = new TActionManager(this);
   ManejadorDeAcciones->setObjectName(QStringLiteral("ManejadorDeAcciones"));
   ManejadorDeAcciones->CreateStockActions();

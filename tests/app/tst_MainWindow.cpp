@@ -308,6 +308,8 @@ class TestMainWindow : public QObject {
     QCOMPARE(window_->BarraDeAcciones->font().family(), QStringLiteral("Tahoma"));
     QCOMPARE(window_->BarraDeAcciones->font().pointSize(), 8);
     QCOMPARE(window_->font().family(), QStringLiteral("MS Sans Serif"));
+    // Our own icon, drawn from its SVG.
+    QVERIFY(!window_->windowIcon().pixmap(32, 32).isNull());
   }
 
   // Whatever the window's width, every visible action is a button on the bar or an entry of
