@@ -9,6 +9,7 @@
 
 #include "app/DesignFonts.h"
 #include "app/PendingEditsAtClose.h"
+#include "app/QtTranslations.h"
 #include "app/SettingsLocation.h"
 #include "app/SingleInstance.h"
 #include "app/StartupChecks.h"
@@ -90,6 +91,7 @@ int Run(TerminationSignals& terminationSignals) {
 int main(int argc, char** argv) {
   PinLocalTimeZone();
   QApplication application(argc, argv);
+  InstallQtTranslations(application);
   // Before any connection, so that the Firebird client leaves these signals to the program.
   TerminationSignals terminationSignals;
   QObject::connect(&terminationSignals, &TerminationSignals::requested, &application,

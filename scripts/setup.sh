@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libqt6sql6-ibase qt6-image-formats-plugins libqt6svg6 libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   fonts-urw-base35 xvfb openbox xdotool imagemagick x11-utils xclip
+  qt6-translations-l10n
 )
 
 missing=()

@@ -91,7 +91,7 @@ void ConexionTest::beforeConnect_data() {
                               << true << "";
   QTest::newRow("file that does not exist")
       << QByteArray("[CONEXION]\nDATABASENAME=/no/such/dir/x.gdb\n") << "" << false << false
-      << "I/O error";
+      << "No existe el fichero de la base de datos";
 }
 
 void ConexionTest::beforeConnect() {

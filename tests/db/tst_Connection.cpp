@@ -1,11 +1,45 @@
 // The connection: name rules, connect on demand, the errors of a failed attachment.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QtTest>
+#include <memory>
 
 #include "tests/support/db/TestDatabase.h"
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Statement.h"
 #include "toolkit/db/TableDataset.h"
+
+namespace {
+
+// What this test program prints when it tries to open path in a process of its own, started
+// through launcher (a command that runs it as another user, for instance) when one is given:
+// "opened", or the error's message and details.
+QString OpenInAnotherProcess(const QString& path, const QStringList& launcher,
+                             const QString& lockFolder = QString()) {
+  QProcess other;
+  const QStringList command = launcher + QStringList{QCoreApplication::applicationFilePath()};
+  other.setProgram(command.first());
+  other.setArguments(command.mid(1));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("CORVANDEL_TRY_OPEN", path);
+  if (!lockFolder.isEmpty()) env.insert("FIREBIRD_LOCK", lockFolder);
+  other.setProcessEnvironment(env);
+  other.start();
+  if (!other.waitForFinished(120000)) return QStringLiteral("did not finish");
+  return QString::fromUtf8(other.readAllStandardOutput());
+}
+
+// A command that runs a program as the unprivileged user "nobody"; empty when there is no
+// such way here.
+QStringList AsUnprivilegedUser() {
+  const QString setpriv = QStandardPaths::findExecutable("setpriv");
+  if (setpriv.isEmpty()) return {};
+  return {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
+}  // namespace
 
 class ConnectionTest : public QObject {
   Q_OBJECT
@@ -17,39 +51,82 @@ class ConnectionTest : public QObject {
   void beforeConnectRunsAtEveryAttempt();
   void passwordsAreNotKept();
   void fileHeldByAnotherProcess();
+  void lostConnection();
   void utf8Connection();
 };
 
+// Each failure a user can meet at the first connection, made for real, with its sentence; the
+// engine's own text is kept as the details.
 void ConnectionTest::failedAttachments_data() {
-  QTest::addColumn<QString>("name");
-  QTest::addColumn<QString>("message");  // start of the message
-  QTest::newRow("empty") << ""
+  QTest::addColumn<QString>("file");  // what stands at the path
+  QTest::addColumn<QString>("message");
+  QTest::newRow("empty") << "<no name>"
                          << "No se ha indicado el nombre de la base de datos";
-  QTest::newRow("missing file") << "/no/such/folder/x.fdb"
-                                << "I/O error during \"open\"";
-  QTest::newRow("not a database") << "<textfile>"
-                                  << "file ";
+  QTest::newRow("missing file") << "<missing>"
+                                << "No existe el fichero de la base de datos";
+  QTest::newRow("not a database") << "<text file>"
+                                  << "El fichero no es una base de datos";
+  QTest::newRow("no permission") << "<unreadable>"
+                                 << "No hay permiso para abrir el fichero de la base de datos";
+  QTest::newRow("read-only file") << "<read-only>"
+                                  << "El fichero de la base de datos es de solo lectura";
 }
 
 void ConnectionTest::failedAttachments() {
-  QFETCH(QString, name);
+  QFETCH(QString, file);
   QFETCH(QString, message);
   QTemporaryDir dir;
-  if (name == "<textfile>") {
-    name = dir.filePath("notes.gdb");
+  QString name = dir.filePath("x.fdb");
+  std::unique_ptr<TestDatabase> existing;
+  if (file == "<no name>") {
+    name.clear();
+  } else if (file == "<text file>") {
     QFile f(name);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(20000, 'x'));
+  } else if (file == "<unreadable>") {
+    existing = std::make_unique<TestDatabase>();
+    name = existing->path();
+    existing->database().Close();
+    QVERIFY(chmod(QFile::encodeName(name).constData(), 0) == 0);
+    if (geteuid() == 0) {
+      // The superuser reads any file whatever its mode: an unprivileged user tries instead.
+      const QStringList launcher = AsUnprivilegedUser();
+      if (launcher.isEmpty()) QSKIP("no way to run as an unprivileged user here");
+      chmod(QFile::encodeName(QFileInfo(name).path()).constData(), 0755);
+      // The engine of that process keeps its lock files where that user may write.
+      QTemporaryDir locks;
+      chmod(QFile::encodeName(locks.path()).constData(), 0777);
+      const QString out = OpenInAnotherProcess(name, launcher, locks.path());
+      QVERIFY2(out.startsWith(message + "\n"), qPrintable(out));
+      QVERIFY2(out.contains(name), qPrintable(out));
+      return;
+    }
+  } else if (file == "<read-only>") {
+    existing = std::make_unique<TestDatabase>();
+    name = existing->path();
+    existing->database().Close();
+    QVERIFY(chmod(QFile::encodeName(name).constData(), 0444) == 0);
+    // For the superuser only the immutable attribute makes a file read-only.
+    if (geteuid() == 0 && QProcess::execute("chattr", {"+i", name}) != 0)
+      QSKIP("no immutable attribute here, and file modes do not stop the superuser");
   }
   Database db;
   db.SetDatabaseName(name);
+  QString raised;
+  QString details;
   try {
     db.Open();
-    QFAIL("opened");
   } catch (const DatabaseError& e) {
-    QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
+    raised = e.message();
+    details = e.details();
   }
+  if (file == "<read-only>" && geteuid() == 0) QProcess::execute("chattr", {"-i", name});
+  if (!name.isEmpty()) chmod(QFile::encodeName(name).constData(), 0644);
+  QCOMPARE(raised, message);
   QVERIFY(!db.Connected());
+
+  if (!name.isEmpty()) QVERIFY2(details.contains(name), qPrintable(details));
 }
 
 void ConnectionTest::nameFixedWhileConnected() {
@@ -101,15 +178,30 @@ void ConnectionTest::passwordsAreNotKept() {
 
 void ConnectionTest::fileHeldByAnotherProcess() {
   TestDatabase t;
-  QProcess other;
-  other.setProgram(QCoreApplication::applicationFilePath());
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("CORVANDEL_TRY_OPEN", t.path());
-  other.setProcessEnvironment(env);
-  other.start();
-  QVERIFY(other.waitForFinished(120000));
-  const QString out = QString::fromUtf8(other.readAllStandardOutput());
-  QVERIFY2(out.startsWith("La base de datos está en uso por otro programa. "), qPrintable(out));
+  const QString out = OpenInAnotherProcess(t.path(), {});
+  QVERIFY2(out.startsWith("La base de datos está en uso por otro programa\n"), qPrintable(out));
+}
+
+// An attachment that the engine ends (here: another attachment deletes it from the monitoring
+// tables, as an administrator would) fails from then on, and says so.
+void ConnectionTest::lostConnection() {
+  TestDatabase t;
+  {
+    Database killer;
+    killer.SetDatabaseName(t.path());
+    Transaction own;
+    own.SetDefaultDatabase(&killer);
+    Statement::ExecuteImmediate(
+        killer, own, "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
+    own.Commit();
+  }
+  try {
+    t.exec("create table AFTER_LOSS (ID integer)");
+    QFAIL("still connected");
+  } catch (const DatabaseError& e) {
+    QCOMPARE(e.message(), QString("Se ha perdido la conexión con la base de datos"));
+    QVERIFY2(e.details().contains("shutdown"), qPrintable(e.details()));
+  }
 }
 
 void ConnectionTest::utf8Connection() {

@@ -74,8 +74,9 @@ void TransactionsTest::secondWriterMeetsLockConflictAtOnce() {
     other.Post();
     QFAIL("posted");
   } catch (const DatabaseError& e) {
-    QVERIFY2(e.message().startsWith("Otro usuario está modificando este registro. "),
-             qPrintable(e.message()));
+    QCOMPARE(e.message(), QString("Otro usuario está modificando este registro"));
+    QVERIFY2(e.details().contains("update conflicts with concurrent update"),
+             qPrintable(e.details()));
   }
   QCOMPARE(other.State(), DatasetState::Edit);
   QCOMPARE(other.FieldByName("NAME").Value(), QVariant("Segundo"));
@@ -89,15 +90,15 @@ void TransactionsTest::refusedPostKeepsTypedValues_data() {
   QTest::addColumn<int>("id");
   QTest::addColumn<QString>("sentence");
   QTest::newRow("duplicate key") << "alter table T add constraint T_PK primary key (ID)" << 1
-                                 << "Ya existe un registro con esa clave. ";
+                                 << "Ya existe un registro con esa clave";
   QTest::newRow("unique index") << "create unique index T_ID on T (ID)" << 1
-                                << "Ya existe un registro con esa clave. ";
+                                << "Ya existe un registro con esa clave";
   QTest::newRow("value too long")
       << "create trigger T_BI for T before insert as begin new.SHORT = new.NAME; end" << 2
-      << "Un valor es demasiado largo para su columna. ";
+      << "Un valor es demasiado largo para su columna";
   QTest::newRow("required value")
       << "create trigger T_BI for T before insert as begin if (new.ID = 3) then new.ID = null; end"
-      << 3 << "Falta un valor obligatorio. ";
+      << 3 << "Falta un valor obligatorio";
 }
 
 void TransactionsTest::refusedPostKeepsTypedValues() {
@@ -120,7 +121,8 @@ void TransactionsTest::refusedPostKeepsTypedValues() {
     ds.Post();
     QFAIL("posted");
   } catch (const DatabaseError& e) {
-    QVERIFY2(e.message().startsWith(sentence), qPrintable(e.message()));
+    QCOMPARE(e.message(), sentence);
+    QVERIFY(!e.details().isEmpty());  // the engine's own text
   }
   QCOMPARE(posts, 0);
   QCOMPARE(ds.State(), DatasetState::Insert);

@@ -288,9 +288,7 @@ void SharedDatabaseTest::stoppedServer() {
         desk.rows->Refresh();
       QFAIL("no error without the server");
     } catch (const DatabaseError& e) {
-      QVERIFY2(e.message().startsWith("Se ha perdido la conexión con el servidor de bases de "
-                                      "datos. "),
-               qPrintable(e.message()));
+      QCOMPARE(e.message(), QString("Se ha perdido la conexión con la base de datos"));
     }
     QCOMPARE(desk.rows->State(), DatasetState::Edit);
     QCOMPARE(desk.Value("PHONEEXT").toString(), QString("777"));
@@ -303,8 +301,7 @@ void SharedDatabaseTest::stoppedServer() {
     late.Open();
     QFAIL("connected without the server");
   } catch (const DatabaseError& e) {
-    QVERIFY2(e.message().startsWith("No se puede conectar con el servidor de bases de datos. "),
-             qPrintable(e.message()));
+    QCOMPARE(e.message(), QString("No se puede conectar con el servidor de bases de datos"));
   }
   QVERIFY2(server_.Start(), qPrintable(server_.error()));
 }

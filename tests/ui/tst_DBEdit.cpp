@@ -12,6 +12,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/ui/UiTestDatabase.h"
 #include "toolkit/core/Exception.h"
+#include "toolkit/db/DatabaseError.h"
 #include "toolkit/ui/DBEdit.h"
 #include "toolkit/ui/DBMemo.h"
 
@@ -354,6 +355,29 @@ class TestDBEdit : public QObject {
     db_->fixture().transaction().CommitRetaining();
     QCOMPARE(db_->fixture().scalar("select " + field + " from KINDS where ID = 1"),
              QVariant(stored));
+  }
+
+  // The engine refuses characters that the column's character set has no code for; the user
+  // is told that, not that the text is too long.
+  void unrepresentableCharactersAreNamed() {
+    ScriptedDialogs dialogs;
+    KindsForm form(*db_, "L");
+    Focus(form.edit);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("Ωmega 😀"));
+    QTest::keyClick(form.edit, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(form.edit, Qt::Key_Tab);
+    QCOMPARE(dialogs.messages.size(), 0);
+    try {
+      form.kinds.Post();
+      QFAIL("posted");
+    } catch (const DatabaseError& e) {
+      QCOMPARE(e.message(),
+               QString("Un texto contiene caracteres que el juego de caracteres de su columna no "
+                       "admite"));
+      QVERIFY2(e.details().contains("transliterate"), qPrintable(e.details()));
+    }
+    QCOMPARE(form.kinds.State(), DatasetState::Edit);
+    QCOMPARE(form.edit->text(), QString::fromUtf8("Ωmega 😀"));
   }
 
   void valueIsShownFromItsStart() {

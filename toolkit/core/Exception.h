@@ -1,6 +1,7 @@
 #pragma once
-// The general error type of the program: an exception that carries a Spanish message.
-// Owns nothing but its message.
+// The general error type of the program: an exception that carries a Spanish message, and
+// optionally the technical text behind it (an engine's own words) for the curious.
+// Owns nothing but its texts.
 
 #include <QByteArray>
 #include <QString>
@@ -8,15 +9,21 @@
 
 class Exception : public std::exception {
  public:
-  explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+  explicit Exception(QString message, QString details = QString())
+      : message_(std::move(message)),
+        details_(std::move(details)),
+        utf8_((details_.isEmpty() ? message_ : message_ + QLatin1Char('\n') + details_).toUtf8()) {}
 
   const QString& message() const noexcept { return message_; }
+  // The technical text; empty when the message says it all.
+  const QString& details() const noexcept { return details_; }
   // The error's kind as the start-up error report names it.
   virtual const char* kind() const noexcept { return "Exception"; }
   const char* what() const noexcept override { return utf8_.constData(); }
 
  private:
   QString message_;
+  QString details_;
   QByteArray utf8_;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// Errors raised by the data layer: the engine's status text, with a Spanish sentence in front
-// for the cases a user must understand (lock conflict, duplicate key, value too long).
+// Errors raised by the data layer: a Spanish sentence as the message; for errors of the
+// engine, the engine's own status text as the details.
 
 #include "toolkit/core/Exception.h"
 

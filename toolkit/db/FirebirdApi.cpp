@@ -1,6 +1,9 @@
 #include "toolkit/db/FirebirdApi_p.h"
 
 #include <QByteArray>
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
 
 #include "toolkit/db/DatabaseError.h"
 
@@ -44,34 +47,90 @@ QString EngineText(Firebird::IStatus* status) {
       .trimmed();
 }
 
+// The operating system's error number a failed file operation carries; 0 when none.
+long SystemError(const ISC_STATUS* v) {
+  while (v && *v != isc_arg_end) {
+    const ISC_STATUS kind = v[0];
+    if (kind == isc_arg_unix) return static_cast<long>(v[1]);
+    v += (kind == isc_arg_cstring) ? 3 : 2;
+  }
+  return 0;
+}
+
+// Whether the engine refused to open a database for writing: the error "no permission for
+// read-write access to database", which it gives for a file it could open only for reading.
+bool ReadOnlyFileRefused(const ISC_STATUS* v) {
+  while (v && *v != isc_arg_end) {
+    const ISC_STATUS kind = v[0];
+    if (kind == isc_arg_gds && v[1] == isc_no_priv) {
+      const ISC_STATUS* arg = v + 2;
+      return arg[0] == isc_arg_string &&
+             std::strcmp(reinterpret_cast<const char*>(arg[1]), "read-write") == 0;
+    }
+    v += (kind == isc_arg_cstring) ? 3 : 2;
+  }
+  return false;
+}
+
+// What a user is told, in Spanish, for an engine error; the engine's text goes behind it.
+QString Status::Sentence() const {
+  auto any = [this](std::initializer_list<long> codes) {
+    for (long code : codes)
+      if (Has(code)) return true;
+    return false;
+  };
+  // The embedded engine keeps a database file to its own process.
+  if (Has(isc_already_opened))
+    return QStringLiteral("La base de datos está en uso por otro programa");
+  // The server stopped, the network went, or the engine ended the attachment while connected.
+  if (any({isc_att_shutdown, isc_shutdown, isc_net_read_err, isc_net_write_err,
+           isc_lost_db_connection, isc_conn_lost, isc_net_server_shutdown}))
+    return QStringLiteral("Se ha perdido la conexión con la base de datos");
+  if (any({isc_network_error, isc_net_connect_err, isc_net_lookup_err}))
+    return QStringLiteral("No se puede conectar con el servidor de bases de datos");
+  if (Has(isc_bad_db_format)) return QStringLiteral("El fichero no es una base de datos");
+  if (Has(isc_io_error)) {
+    switch (SystemError(raw_->getErrors())) {
+      case ENOENT:
+      case ENOTDIR:
+        return QStringLiteral("No existe el fichero de la base de datos");
+      case EACCES:
+        return QStringLiteral("No hay permiso para abrir el fichero de la base de datos");
+      case EPERM:
+      case EROFS:
+        return QStringLiteral("El fichero de la base de datos es de solo lectura");
+      default:
+        return QStringLiteral("No se puede leer o escribir el fichero de la base de datos");
+    }
+  }
+  if (ReadOnlyFileRefused(raw_->getErrors()))
+    return QStringLiteral("El fichero de la base de datos es de solo lectura");
+  if (Has(isc_read_only_database)) return QStringLiteral("La base de datos es de solo lectura");
+  if (Has(isc_login)) return QStringLiteral("El usuario o la contraseña no son válidos");
+  if (any({isc_lock_conflict, isc_update_conflict, isc_deadlock, isc_lock_timeout}))
+    return QStringLiteral("Otro usuario está modificando este registro");
+  if (any({isc_unique_key_violation, isc_no_dup}))
+    return QStringLiteral("Ya existe un registro con esa clave");
+  if (any({isc_transliteration_failed, isc_malformed_string}))
+    return QStringLiteral(
+        "Un texto contiene caracteres que el juego de caracteres de su columna no admite");
+  if (Has(isc_string_truncation))
+    return QStringLiteral("Un valor es demasiado largo para su columna");
+  if (Has(isc_numeric_out_of_range) || Has(isc_arith_except))
+    return QStringLiteral("Un número está fuera del rango que admite su columna");
+  if (Has(isc_not_valid)) return QStringLiteral("Falta un valor obligatorio");
+  return QStringLiteral("La base de datos no ha podido hacer la operación");
+}
+
 void Status::Check() {
   if (!Failed()) {
     wrapper_.clearException();
     return;
   }
-  QString sentence;
-  if (Has(isc_already_opened))
-    // The embedded engine keeps a database file to its own process.
-    sentence = QStringLiteral("La base de datos está en uso por otro programa. ");
-  else if (Has(isc_lock_conflict) || Has(isc_update_conflict) || Has(isc_deadlock) ||
-           Has(isc_lock_timeout))
-    sentence = QStringLiteral("Otro usuario está modificando este registro. ");
-  else if (Has(isc_unique_key_violation) || Has(isc_no_dup))
-    sentence = QStringLiteral("Ya existe un registro con esa clave. ");
-  else if (Has(isc_string_truncation) || Has(isc_numeric_out_of_range) || Has(isc_arith_except))
-    sentence = QStringLiteral("Un valor es demasiado largo para su columna. ");
-  else if (Has(isc_not_valid))
-    sentence = QStringLiteral("Falta un valor obligatorio. ");
-  else if (Has(isc_net_read_err) || Has(isc_net_write_err) || Has(isc_lost_db_connection) ||
-           Has(isc_conn_lost) || Has(isc_att_shutdown) || Has(isc_shutdown) ||
-           Has(isc_net_server_shutdown))
-    // The server stopped or the network went while connected.
-    sentence = QStringLiteral("Se ha perdido la conexión con el servidor de bases de datos. ");
-  else if (Has(isc_network_error) || Has(isc_net_connect_err) || Has(isc_net_lookup_err))
-    sentence = QStringLiteral("No se puede conectar con el servidor de bases de datos. ");
-  const QString text = sentence + EngineText(raw_);
+  const QString sentence = Sentence();
+  const QString text = EngineText(raw_);
   wrapper_.clearException();
-  throw DatabaseError(text);
+  throw DatabaseError(sentence, text);
 }
 
 }  // namespace fb

@@ -24,13 +24,15 @@ class Status {
   Firebird::CheckStatusWrapper* operator&() { return &wrapper_; }
   Firebird::CheckStatusWrapper* get() { return &wrapper_; }
   bool Failed() const;
-  // Raises DatabaseError with the engine's text (a Spanish sentence in front for the cases a
-  // user must understand) when the last call failed; clears the status otherwise.
+  // Raises DatabaseError when the last call failed: a Spanish sentence for the cause as its
+  // message, the engine's text as its details. Clears the status otherwise.
   void Check();
   // Whether the failed status carries this engine error code.
   bool Has(long code) const;
 
  private:
+  QString Sentence() const;
+
   Firebird::IStatus* raw_;
   Firebird::CheckStatusWrapper wrapper_;
 };

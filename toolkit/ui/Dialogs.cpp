@@ -28,6 +28,20 @@ QMessageBox::Icon ToQtIcon(DialogIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+QMessageBox::StandardButton ToStandardButton(DialogButton role) {
+  switch (role) {
+    case DialogButton::Ok:
+      return QMessageBox::Ok;
+    case DialogButton::Yes:
+      return QMessageBox::Yes;
+    case DialogButton::No:
+      return QMessageBox::No;
+    case DialogButton::Cancel:
+      break;
+  }
+  return QMessageBox::Cancel;
+}
+
 QMessageBox::ButtonRole ToQtRole(DialogButton role) {
   switch (role) {
     case DialogButton::Ok:
@@ -47,9 +61,12 @@ class RealDialogs final : public Dialogs {
     QMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     request.parent);
     box.setTextFormat(Qt::PlainText);
+    if (!request.details.isEmpty()) box.setDetailedText(request.details);
     QList<std::pair<QAbstractButton*, DialogButton>> made;
     for (const DialogButtonSpec& entry : request.buttons) {
-      QPushButton* button = box.addButton(entry.text, ToQtRole(entry.role));
+      // No text of its own: the standard button, in the language of Qt's translations.
+      QPushButton* button = entry.text.isEmpty() ? box.addButton(ToStandardButton(entry.role))
+                                                 : box.addButton(entry.text, ToQtRole(entry.role));
       made.append({button, entry.role});
       if (entry.role == request.defaultButton) box.setDefaultButton(button);
       if (entry.role == DialogButton::Cancel) box.setEscapeButton(button);
@@ -140,8 +157,8 @@ void SetDialogs(Dialogs* dialogs) {
 }
 
 DialogButtonSpec OkButton() {
-  return {DialogButton::Ok, QStringLiteral("OK")};
+  return {DialogButton::Ok, QString()};
 }
 DialogButtonSpec CancelButton() {
-  return {DialogButton::Cancel, QStringLiteral("Cancel")};
+  return {DialogButton::Cancel, QString()};
 }

@@ -14,12 +14,13 @@ enum class DialogButton { Ok, Cancel, Yes, No };
 
 struct DialogButtonSpec {
   DialogButton role;
-  QString text;  // as shown, with "&" marking the access key
+  QString text;  // as shown, with "&" marking the access key; empty: the standard button
 };
 
 struct MessageRequest {
   QString caption;
   QString text;
+  QString details;  // behind the box's details button; empty: no such button
   DialogIcon icon = DialogIcon::None;
   QList<DialogButtonSpec> buttons;
   DialogButton defaultButton = DialogButton::Ok;
@@ -78,6 +79,6 @@ Dialogs& CurrentDialogs();
 // Installs a replacement (nullptr restores the real dialogs). Not owned.
 void SetDialogs(Dialogs* dialogs);
 
-// The standard buttons with their usual texts.
+// The standard buttons, with the texts of Qt's translations ("Aceptar", "Cancelar").
 DialogButtonSpec OkButton();
 DialogButtonSpec CancelButton();

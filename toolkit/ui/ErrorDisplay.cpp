@@ -9,11 +9,12 @@ QString ErrorBoxText(const QString& message) {
   return message;
 }
 
-void ShowErrorMessage(const QString& message) {
+void ShowErrorMessage(const QString& message, const QString& details) {
   try {
     MessageRequest request;
     request.caption = QGuiApplication::applicationDisplayName();
     request.text = ErrorBoxText(message);
+    request.details = details;
     request.icon = DialogIcon::Error;
     request.buttons = {OkButton()};
     request.parent = QApplication::activeWindow();

@@ -11,8 +11,9 @@
 // The message as the error box shows it: "." appended when its last character sorts after ".".
 QString ErrorBoxText(const QString& message);
 
-// A modal box captioned with the application title, error icon, one OK button.
-void ShowErrorMessage(const QString& message);
+// A modal box captioned with the application title, error icon, one OK button; details (an
+// engine's own text), when given, behind the box's details button.
+void ShowErrorMessage(const QString& message, const QString& details = QString());
 
 // Runs body; an Exception or std::exception escaping it goes to ShowErrorMessage (a
 // SilentAbort to nobody).
@@ -25,7 +26,7 @@ bool RunGuarded(Body&& body) noexcept {
   } catch (const SilentAbort&) {
     // The user was asked already and chose to stop.
   } catch (const Exception& e) {
-    ShowErrorMessage(e.message());
+    ShowErrorMessage(e.message(), e.details());
   } catch (const std::exception& e) {
     ShowErrorMessage(QString::fromLocal8Bit(e.what()));
   } catch (...) {
