@@ -206,8 +206,7 @@ void SharedDatabaseTest::rowHeldByAnUncommittedTransaction() {
     desk.rows->Post();
     QFAIL("saved over a held row");
   } catch (const DatabaseError& e) {
-    QVERIFY2(e.message().startsWith("Otro usuario está modificando este registro."),
-             qPrintable(e.message()));
+    QCOMPARE(e.message(), QString("Otro usuario está modificando este registro"));
   }
   QCOMPARE(desk.rows->State(), DatasetState::Edit);
   QCOMPARE(desk.Value("PHONEEXT").toString(), QString("222"));
@@ -234,8 +233,7 @@ void SharedDatabaseTest::insertOfTheSameKey() {
     two.rows->Post();
     QFAIL("the same key twice");
   } catch (const DatabaseError& e) {
-    QVERIFY2(e.message().startsWith("Ya existe un registro con esa clave."),
-             qPrintable(e.message()));
+    QCOMPARE(e.message(), QString("Ya existe un registro con esa clave"));
   }
   QCOMPARE(two.rows->State(), DatasetState::Insert);
   QCOMPARE(two.Value("LASTNAME").toString(), QString("Segundo"));
