@@ -14,5 +14,10 @@ WorkingArea::WorkingArea(QWidget* parent) : QScrollArea(parent) {
 }
 
 void WorkingArea::FocusChanged(QWidget* now) {
-  if (now && Panel()->isAncestorOf(now)) ensureWidgetVisible(now, 8, 8);
+  if (!now || !Panel()->isAncestorOf(now)) return;
+  // The whole control when it fits, else its top left corner (ensureWidgetVisible would settle
+  // for a text control's cursor line).
+  const QRect control(now->mapTo(Panel(), QPoint(0, 0)), now->size());
+  ensureVisible(control.right(), control.bottom(), 8, 8);
+  ensureVisible(control.left(), control.top(), 8, 8);
 }

@@ -8,6 +8,8 @@
 #                             Installs a trap that cleans everything up at exit.
 #   e2e_start_xvfb W H        Starts Xvfb with one W x H screen on a free display
 #                             (Xvfb -displayfd) and exports DISPLAY.
+#   e2e_start_window_manager  Starts Debian's openbox on that display and waits until it
+#                             manages windows.
 #   e2e_start_app             Starts the copied program in the background; sets $E2E_PID
 #                             (the last started copy). Output goes to $E2E_DIR/app-N.log.
 #   e2e_wait_window PATTERN [SECONDS]
@@ -41,6 +43,7 @@ E2E_RUNTIME=""
 E2E_PID=""
 E2E_EXIT_CODE=""
 E2E_XVFB_PID=""
+E2E_WM_PID=""
 E2E_APP_PIDS=()
 
 e2e_fail() {
@@ -63,6 +66,7 @@ e2e_cleanup() {
     for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
     kill -0 "$pid" 2>/dev/null && kill -9 "$pid" 2>/dev/null
   done
+  [ -n "$E2E_WM_PID" ] && kill "$E2E_WM_PID" 2>/dev/null
   [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
   [ -n "$E2E_DIR" ] && rm -rf "$E2E_DIR"
   return 0
@@ -99,6 +103,19 @@ e2e_start_xvfb() {
   done
   [ -s "$displayfile" ] || e2e_fail "Xvfb did not start: $(cat "$E2E_DIR/xvfb.log")"
   export DISPLAY=":$(head -n1 "$displayfile")"
+}
+
+e2e_start_window_manager() {
+  local i
+  command -v openbox >/dev/null || e2e_fail "openbox is not installed"
+  HOME="$E2E_DIR" openbox >"$E2E_DIR/openbox.log" 2>&1 &
+  E2E_WM_PID=$!
+  # A managing window manager sets _NET_SUPPORTING_WM_CHECK on the root window.
+  for i in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  e2e_fail "openbox did not start: $(cat "$E2E_DIR/openbox.log")"
 }
 
 e2e_start_app() {
