@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -310,6 +311,39 @@ class TestMainWindow : public QObject {
     QCOMPARE(window_->font().family(), QStringLiteral("MS Sans Serif"));
     // Our own icon, drawn from its SVG.
     QVERIFY(!window_->windowIcon().pixmap(32, 32).isNull());
+  }
+
+  // On a dark desktop the bar keeps its cream colour, so its captions stay dark on it.
+  void actionBarReadableInDarkTheme() {
+    const QPalette desktop = QApplication::palette();
+    QPalette dark = desktop;
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
+      dark.setColor(role, QColor(40, 40, 40));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+      dark.setColor(role, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(desktop); });
+    MakeWindow();
+    QAction* alta = window_->ManejadorDeAcciones->ActionByIndex(kAcAlta);
+    alta->setVisible(true);
+    alta->setEnabled(true);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QToolButton* button = window_->BarraDeAcciones->ButtonFor(alta);
+    QTRY_VERIFY(button->isVisible());
+    // The caption, right of the 16-pixel image.
+    const QImage caption =
+        button->grab().toImage().copy(QRect(24, 0, button->width() - 26, button->height()));
+    int darkPixels = 0, lightPixels = 0;
+    for (int y = 0; y < caption.height(); ++y) {
+      for (int x = 0; x < caption.width(); ++x) {
+        const int lightness = caption.pixelColor(x, y).lightness();
+        darkPixels += lightness < 80;
+        lightPixels += lightness > 200;
+      }
+    }
+    QVERIFY(darkPixels > 10);           // the letters
+    QVERIFY(lightPixels > darkPixels);  // on cream, not on the dark theme's grey
   }
 
   // Whatever the window's width, every visible action is a button on the bar or an entry of
