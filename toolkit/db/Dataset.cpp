@@ -110,8 +110,7 @@ void Dataset::Open() {
   d.database->EnsureConnected();
   try {
     Firebird::ITransaction* handle = d.TransactionHandle();
-    const QString sql = SelectStatement();
-    d.select = std::make_unique<fb::Prepared>(d.Attachment(), handle, sql);
+    d.PrepareSelect(handle, SelectStatement());
     d.layout = d.select->Output();
     d.BuildFields();
     d.rows.Reset(d.layout.length);
@@ -340,6 +339,8 @@ void Dataset::Refresh() {
   d.rows.Clear();
   d.blobs.Clear();
   d.current = -1;
+  // A new order or filter: the same columns, other rows.
+  if (d.shape.changed) d.PrepareSelect(d.TransactionHandle(), SelectStatement());
   d.OpenCursor();
 
   int found = -1;

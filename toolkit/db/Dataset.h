@@ -11,10 +11,12 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "toolkit/db/DataEvents.h"
 #include "toolkit/db/Field.h"
 #include "toolkit/db/RowConflict.h"
+#include "toolkit/db/SortColumn.h"
 
 class Database;
 class DatasetCore;
@@ -91,6 +93,35 @@ class Dataset : public QObject {
   void MoveTo(int row);        // settles a pending edit first, like any move
   QString DisplayText(int row, int fieldIndex) const;
   QVariant RowValue(int row, int fieldIndex) const;
+
+  // --- order, filter and search, all made by the database
+  // Rows in this order (empty: the dataset's own), made total by the table's key unless an
+  // index walk already orders the ties; re-reads at once when open, keeping the current row.
+  // Blob fields cannot be ordered by.
+  void SetOrder(const SortOrder& order);
+  SortOrder Order() const;
+  // Only the rows whose field starts with text, ignoring case and accents (text and integer
+  // fields); re-reads at once, keeping the current row when it passes. Values travel as
+  // parameters.
+  void SetFilter(const QString& fieldName, const QString& text);
+  void ClearFilter();
+  bool Filtered() const;
+  QString FilterField() const;
+  QString FilterText() const;
+  // Rows that pass the filter, counted by the database.
+  qint64 CountRows();
+  // Moves to the first row of the current order whose field starts with text, ignoring case
+  // and accents; the database says which row when it is not fetched yet. False: none.
+  bool FindFirst(const QString& fieldName, const QString& text);
+  // The next (or previous) such row after the current one; false when there is none.
+  bool FindNext(const QString& fieldName, const QString& text, bool forward);
+  // The select of these fields in the current order and filter, to read every row apart from
+  // the dataset (same transaction).
+  struct Selection {
+    QString sql;
+    std::vector<QVariant> params;
+  };
+  Selection SelectionOf(const QStringList& fieldNames) const;
 
  protected:
   // What a kind of dataset supplies: the statements it reads and writes with.

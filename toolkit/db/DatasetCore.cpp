@@ -53,11 +53,7 @@ void DatasetCore::FetchAll(bool notify) {
 
 void DatasetCore::OpenCursor() {
   Firebird::ITransaction* handle = TransactionHandle();
-  const int params = static_cast<int>(select->Input().columns.size());
-  for (int i = 0; i < params; ++i)
-    select->SetParam(i, i < static_cast<int>(selectParams.size())
-                            ? selectParams[static_cast<size_t>(i)]
-                            : QVariant());
+  BindSelectParams(*select);
   cursor.reset(select->OpenCursor(handle));
 }
 

@@ -13,6 +13,7 @@
 #include "toolkit/db/BlobValues_p.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/DatasetNotifier_p.h"
+#include "toolkit/db/DatasetShape_p.h"
 #include "toolkit/db/EditBuffer_p.h"
 #include "toolkit/db/FirebirdApi_p.h"
 #include "toolkit/db/MessageLayout_p.h"
@@ -38,6 +39,7 @@ class DatasetCore {
   // Columns that identify a row again after a re-read; empty: by position.
   QStringList keyColumns;
   std::vector<QVariant> selectParams;
+  DatasetShape shape;  // order and filter the database adds to the select
 
   DatasetState state = DatasetState::Inactive;
   bool modified = false;
@@ -64,6 +66,13 @@ class DatasetCore {
   void FetchAll(bool notify);
   void OpenCursor();  // binds the select's parameters and opens its cursor
   void CloseCursor() noexcept;
+  // Prepares the kind's select (base) with the shape's order and filter (DatasetOrder.cpp).
+  void PrepareSelect(Firebird::ITransaction* handle, const QString& base);
+  // The select's own parameters, then the filter's, then extra (a search's).
+  void BindSelectParams(fb::Prepared& statement, const std::vector<QVariant>& extra = {});
+  // The order items for the shape's order, and those that break the ties of an index walk
+  // should the engine sort instead.
+  void ResolveOrder(QStringList& items, QStringList& tieBreak);
 
   // --- values
   Firebird::IAttachment* Attachment();

@@ -93,6 +93,13 @@ bool Prepared::Execute(Firebird::ITransaction* transaction, char* output) {
   return true;
 }
 
+QString Prepared::Plan() {
+  Status status;
+  const char* plan = statement_->getPlan(&status, false);
+  status.Check();
+  return plan ? QString::fromUtf8(plan) : QString();
+}
+
 bool Prepared::IsSelect() {
   if (type_ < 0) {
     Status status;

@@ -40,6 +40,7 @@ class Prepared {
   Firebird::IResultSet* OpenCursor(Firebird::ITransaction* transaction);
 
   bool IsSelect();
+  QString Plan();  // the engine's access plan, as isql shows it
   // Rows changed by the last Execute of an insert, update or delete.
   unsigned AffectedRows();
   Firebird::IMessageMetadata* OutputMetadata() const { return outMeta_.get(); }

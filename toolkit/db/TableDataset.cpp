@@ -165,7 +165,8 @@ QString TableDataset::SelectStatement() {
   list << QStringLiteral("RDB$DB_KEY as ") + Quoted(kDbKey);
   QString sql = QStringLiteral("select ") + list.join(QStringLiteral(", ")) +
                 QStringLiteral(" from ") + Quoted(p_->storedName);
-  if (!p_->primaryKey.isEmpty()) {
+  // An order asked for replaces the key order (the shape adds it around this select).
+  if (!p_->primaryKey.isEmpty() && Order().isEmpty()) {
     QStringList order;
     for (const QString& k : p_->primaryKey) order << Quoted(k);
     sql += QStringLiteral(" order by ") + order.join(QStringLiteral(", "));

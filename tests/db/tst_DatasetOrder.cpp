@@ -1,0 +1,297 @@
+// A table dataset's order, filter, count and search, all made by the database: each order
+// against a plain statement of the same ORDER BY read apart, the current row kept through a
+// re-sort, a post and a delete, and a search that ignores case and accents.
+
+#include <QtTest>
+
+#include "data/Schema.h"
+#include "tests/db/DbTestSupport.h"
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/TableDataset.h"
+
+class DatasetOrderTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ordersAsTheDatabase_data();
+  void ordersAsTheDatabase();
+  void indexedOrderWalksTheIndex();
+  void resortKeepsTheCurrentRow();
+  void orderHoldsAcrossPostAndDelete();
+  void blobColumnsAreNotOrdered();
+  void findIgnoresCaseAndAccents_data();
+  void findIgnoresCaseAndAccents();
+  void findNextAndPrevious();
+  void findBeyondTheFetchedRows();
+  void filterPostDelete();
+  void filterValuesAreOnlyParameters();
+  void countFollowsTheFilter();
+};
+
+namespace {
+
+struct Employees {
+  TestDatabase db;
+  TableDataset ds;
+  Employees() {
+    CreateSchema(db.database(), db.transaction());
+    // Duplicate names (Ruiz Ana twice, in key order), NULLs in every ordered column, accents.
+    const char* rows[] = {
+        "1, 'Ruiz', 'Ana', '10', '2001-03-04', 3000",
+        "2, 'Álvarez', 'Íñigo', '11', null, 2500",
+        "3, 'Ruiz', 'Ana', '12', '1999-01-01', null",
+        "4, null, 'Zoe', null, '2010-05-05', 3000",
+        "5, 'alonso', 'Beatriz', '13', '2005-07-07', 1800.5",
+        "6, 'Zamora', null, '14', '2001-03-04', 2500",
+        "7, 'Ruiz', 'Carlos', '15', null, 3000",
+        "8, 'Ñúñez', 'Óscar', '16', '2020-02-02', 4100",
+    };
+    for (const char* r : rows)
+      db.exec(QStringLiteral("insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME, PHONEEXT, "
+                             "HIREDATE, SALARY) values (%1)")
+                  .arg(QString::fromUtf8(r)));
+    ds.SetDatabase(&db.database());
+    ds.SetTransaction(&db.transaction());
+    ds.SetTableName("EMPLOYEE");
+    ds.AfterPost = [this](Dataset&) { db.transaction().CommitRetaining(); };
+    ds.AfterDelete = [this](Dataset&) { db.transaction().CommitRetaining(); };
+  }
+  // Every EMPNO, in dataset order (fetching every row).
+  QList<int> Keys() {
+    while (ds.CanFetchMore()) ds.FetchMore(100);
+    QList<int> keys;
+    for (int row = 0; row < ds.RowCount(); ++row)
+      keys << ds.RowValue(row, ds.FieldByName("EMPNO").Index()).toInt();
+    return keys;
+  }
+  QList<int> KeysOf(const QString& sql) {
+    QList<int> keys;
+    for (const QVariantList& row : db.rows(sql)) keys << row.at(0).toInt();
+    return keys;
+  }
+  int Current() { return ds.FieldByName("EMPNO").Value().toInt(); }
+};
+
+}  // namespace
+
+void DatasetOrderTest::ordersAsTheDatabase_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<bool>("descending");
+  QTest::addColumn<QString>("orderBy");  // a total order the same rows take in plain SQL
+  QTest::newRow("LASTNAME") << "LASTNAME" << false << "LASTNAME, FIRSTNAME, EMPNO";
+  QTest::newRow("LASTNAME desc") << "LASTNAME" << true << "LASTNAME desc, EMPNO";
+  QTest::newRow("FIRSTNAME") << "FIRSTNAME" << false << "FIRSTNAME, EMPNO";
+  QTest::newRow("FIRSTNAME desc") << "FIRSTNAME" << true << "FIRSTNAME desc, EMPNO";
+  QTest::newRow("EMPNO desc") << "EMPNO" << true << "EMPNO desc";
+  QTest::newRow("PHONEEXT") << "PHONEEXT" << false << "PHONEEXT, EMPNO";
+  QTest::newRow("HIREDATE") << "HIREDATE" << false << "HIREDATE, EMPNO";
+  QTest::newRow("HIREDATE desc") << "HIREDATE" << true << "HIREDATE desc, EMPNO";
+  QTest::newRow("SALARY") << "SALARY" << false << "SALARY, EMPNO";
+  QTest::newRow("SALARY desc") << "SALARY" << true << "SALARY desc, EMPNO";
+}
+
+void DatasetOrderTest::ordersAsTheDatabase() {
+  QFETCH(QString, field);
+  QFETCH(bool, descending);
+  QFETCH(QString, orderBy);
+  Employees e;
+  e.ds.Open();
+  e.ds.SetOrder({{field, descending}});
+  QCOMPARE(e.Keys(), e.KeysOf("select EMPNO from EMPLOYEE order by " + orderBy));
+  QCOMPARE(e.ds.Order(), SortOrder({{field, descending}}));
+  // A second read gives the very same order, ties included.
+  e.ds.Refresh();
+  QCOMPARE(e.Keys(), e.KeysOf("select EMPNO from EMPLOYEE order by " + orderBy));
+  // Back to the table's own order.
+  e.ds.SetOrder({});
+  QCOMPARE(e.Keys(), e.KeysOf("select EMPNO from EMPLOYEE order by EMPNO"));
+}
+
+void DatasetOrderTest::indexedOrderWalksTheIndex() {
+  // The last name is served by the index on (LASTNAME, FIRSTNAME): its ties (Ruiz Ana, twice)
+  // come in the index's own record order, which here is the key order.
+  Employees e;
+  e.ds.SetOrder({{"LASTNAME", false}});
+  e.ds.Open();
+  QCOMPARE(e.Keys(), e.KeysOf("select EMPNO from EMPLOYEE order by LASTNAME, FIRSTNAME"));
+  // NULL first; then the binary order of the text: capitals before small letters.
+  QCOMPARE(e.Keys().mid(0, 2), QList<int>({4, 1}));
+}
+
+void DatasetOrderTest::resortKeepsTheCurrentRow() {
+  Employees e;
+  e.ds.Open();
+  QVERIFY(e.ds.Locate("EMPNO", 6));
+  e.ds.SetOrder({{"SALARY", true}});
+  QCOMPARE(e.Current(), 6);
+  const QList<int> keys = e.Keys();
+  QCOMPARE(e.ds.RecNo(), keys.indexOf(6));
+  e.ds.SetOrder({{"FIRSTNAME", false}});
+  QCOMPARE(e.Current(), 6);
+}
+
+void DatasetOrderTest::orderHoldsAcrossPostAndDelete() {
+  Employees e;
+  e.ds.Open();
+  e.ds.SetOrder({{"SALARY", false}});
+  QVERIFY(e.ds.Locate("EMPNO", 8));
+  e.ds.Edit();
+  e.ds.FieldByName("SALARY").SetValue(100);
+  e.ds.Post();
+  QCOMPARE(e.db.scalar("select SALARY from EMPLOYEE where EMPNO = 8").toDouble(), 100.0);
+  e.ds.Refresh();  // as the browsers do after another module's post
+  QCOMPARE(e.Current(), 8);
+  QCOMPARE(e.Keys(), e.KeysOf("select EMPNO from EMPLOYEE order by SALARY, EMPNO"));
+  QCOMPARE(e.ds.Order(), SortOrder({{"SALARY", false}}));
+  QVERIFY(e.ds.Locate("EMPNO", 1));
+  e.ds.Delete();
+  e.ds.Refresh();
+  QCOMPARE(e.Keys(), e.KeysOf("select EMPNO from EMPLOYEE order by SALARY, EMPNO"));
+  QVERIFY(!e.Keys().contains(1));
+}
+
+void DatasetOrderTest::blobColumnsAreNotOrdered() {
+  TestDatabase db;
+  CreateSchema(db.database(), db.transaction());
+  db.exec("insert into BIOLIFE (SPECIES_NO, COMMON_NAME, NOTES) values (1, 'Pez', 'nota')");
+  TableDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("BIOLIFE");
+  ds.Open();
+  QVERIFY_THROWS_EXCEPTION(DatabaseError, ds.SetOrder({{"NOTES", false}}));
+  QVERIFY(ds.Order().isEmpty());
+  QCOMPARE(ds.RowCount(), 1);
+}
+
+void DatasetOrderTest::findIgnoresCaseAndAccents_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("found");  // EMPNO; 0: none
+  QTest::newRow("accent typed plain") << "LASTNAME"
+                                      << "alvarez" << 2;
+  QTest::newRow("plain typed with accents") << "LASTNAME"
+                                            << "ÁLÓ" << 5;
+  QTest::newRow("tilde n") << "LASTNAME"
+                           << "nun" << 8;
+  QTest::newRow("first name") << "FIRSTNAME"
+                              << "inigo" << 2;
+  QTest::newRow("upper case") << "FIRSTNAME"
+                              << "OSC" << 8;
+  QTest::newRow("number") << "PHONEEXT"
+                          << "15" << 7;
+  QTest::newRow("integer column") << "EMPNO"
+                                  << "7" << 7;
+  QTest::newRow("none") << "LASTNAME"
+                        << "xyz" << 0;
+}
+
+void DatasetOrderTest::findIgnoresCaseAndAccents() {
+  QFETCH(QString, field);
+  QFETCH(QString, typed);
+  QFETCH(int, found);
+  Employees e;
+  e.ds.Open();
+  e.ds.SetOrder({{field, false}});
+  // Once over the fetched rows, once asking the database (only the first row fetched).
+  QCOMPARE(e.ds.FindFirst(field, typed), found != 0);
+  if (found) QCOMPARE(e.Current(), found);
+  e.ds.Close();
+  e.ds.Open();
+  QCOMPARE(e.ds.RowCount(), 1);
+  QCOMPARE(e.ds.FindFirst(field, typed), found != 0);
+  if (found) QCOMPARE(e.Current(), found);
+}
+
+void DatasetOrderTest::findNextAndPrevious() {
+  Employees e;
+  e.ds.Open();
+  e.ds.SetOrder({{"LASTNAME", false}});
+  QVERIFY(e.ds.FindFirst("LASTNAME", "ruiz"));
+  QCOMPARE(e.Current(), 1);
+  QVERIFY(e.ds.FindNext("LASTNAME", "ruiz", true));
+  QCOMPARE(e.Current(), 3);
+  QVERIFY(e.ds.FindNext("LASTNAME", "ruiz", true));
+  QCOMPARE(e.Current(), 7);
+  QVERIFY(!e.ds.FindNext("LASTNAME", "ruiz", true));
+  QCOMPARE(e.Current(), 7);
+  QVERIFY(e.ds.FindNext("LASTNAME", "RUIZ", false));
+  QCOMPARE(e.Current(), 3);
+}
+
+void DatasetOrderTest::findBeyondTheFetchedRows() {
+  // Far past the first screen, the database names the row; the dataset then reaches it.
+  TestDatabase db;
+  CreateSchema(db.database(), db.transaction());
+  db.exec(
+      "execute block as declare i integer = 1; begin while (i <= 3000) do begin "
+      "insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME) values (:i, 'Apellido ' || "
+      "lpad(:i, 4, '0'), 'X'); i = i + 1; end end");
+  db.exec("update EMPLOYEE set LASTNAME = 'Zúñiga' where EMPNO = 1500");
+  TableDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("EMPLOYEE");
+  ds.Open();
+  ds.SetOrder({{"LASTNAME", false}});
+  QVERIFY(ds.RowCount() < 1500);
+  QVERIFY(ds.FindFirst("LASTNAME", "zuni"));
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), 1500);
+  QCOMPARE(ds.RecNo(), 2999);
+}
+
+void DatasetOrderTest::filterPostDelete() {
+  Employees e;
+  e.ds.Open();
+  e.ds.SetOrder({{"FIRSTNAME", false}});
+  QVERIFY(e.ds.Locate("EMPNO", 7));
+  e.ds.SetFilter("LASTNAME", "RUÍZ");
+  QVERIFY(e.ds.Filtered());
+  QCOMPARE(e.Keys(), QList<int>({1, 3, 7}));
+  QCOMPARE(e.Current(), 7);  // the current row passes: it stays current
+  // A post under the filter keeps it.
+  e.ds.Edit();
+  e.ds.FieldByName("FIRSTNAME").SetValue("Aaron");
+  e.ds.Post();
+  e.ds.Refresh();
+  QCOMPARE(e.Keys(), QList<int>({7, 1, 3}));
+  QCOMPARE(e.Current(), 7);
+  QVERIFY(e.ds.Locate("EMPNO", 1));
+  e.ds.Delete();
+  QCOMPARE(e.db.scalar("select count(*) from EMPLOYEE where EMPNO = 1").toInt(), 0);
+  e.ds.Refresh();
+  QCOMPARE(e.Keys(), QList<int>({7, 3}));
+  QVERIFY(e.ds.Filtered());
+  // Taking the filter off shows every row again, on the same record.
+  QVERIFY(e.ds.Locate("EMPNO", 3));
+  e.ds.ClearFilter();
+  QVERIFY(!e.ds.Filtered());
+  QCOMPARE(e.Keys().size(), 7);
+  QCOMPARE(e.Current(), 3);
+  QCOMPARE(e.ds.Order(), SortOrder({{"FIRSTNAME", false}}));
+}
+
+void DatasetOrderTest::filterValuesAreOnlyParameters() {
+  Employees e;
+  e.ds.Open();
+  e.ds.SetFilter("LASTNAME", "x' or 1=1 --");
+  QCOMPARE(e.ds.RowCount(), 0);
+  e.ds.SetFilter("LASTNAME", "Ruiz\"; delete from EMPLOYEE");
+  QCOMPARE(e.ds.RowCount(), 0);
+  QCOMPARE(e.db.scalar("select count(*) from EMPLOYEE").toInt(), 8);
+}
+
+void DatasetOrderTest::countFollowsTheFilter() {
+  Employees e;
+  e.ds.Open();
+  QCOMPARE(e.ds.CountRows(), 8);
+  e.ds.SetFilter("FIRSTNAME", "a");
+  QCOMPARE(e.ds.CountRows(), 2);
+  e.ds.SetFilter("EMPNO", "1");
+  QCOMPARE(e.ds.CountRows(), 1);
+  QVERIFY_THROWS_EXCEPTION(DatabaseError, e.ds.SetFilter("SALARY", "3"));
+  QCOMPARE(e.ds.CountRows(), 1);  // the filter before still holds
+}
+
+QTEST_GUILESS_MAIN(DatasetOrderTest)
+#include "tst_DatasetOrder.moc"

@@ -1,0 +1,168 @@
+// The order of a dataset's rows, made by the database: the order asked for, resolved into ORDER
+// BY items that an index can serve and that leave no tie unordered.
+
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/Dataset.h"
+#include "toolkit/db/DatasetCore_p.h"
+#include "toolkit/db/FieldImpl_p.h"
+#include "toolkit/db/MessageLayout_p.h"
+#include "toolkit/db/Statement.h"
+#include "toolkit/db/TableDataset.h"
+
+namespace {
+
+bool SameName(const QString& a, const QString& b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+std::vector<IndexInfo> ReadIndexes(Database& database, Transaction& transaction,
+                                   const QString& table) {
+  Statement read(
+      database, transaction,
+      QStringLiteral("select i.RDB$INDEX_NAME, coalesce(i.RDB$UNIQUE_FLAG, 0), "
+                     "coalesce(i.RDB$INDEX_TYPE, 0), s.RDB$FIELD_NAME "
+                     "from RDB$INDICES i join RDB$INDEX_SEGMENTS s "
+                     "on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                     "where (i.RDB$RELATION_NAME = ? or i.RDB$RELATION_NAME = upper(?)) "
+                     "and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0 and i.RDB$EXPRESSION_BLR is null "
+                     "order by i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"));
+  read.SetParam(0, table.trimmed());
+  read.SetParam(1, table.trimmed());
+  std::vector<IndexInfo> indexes;
+  QString current;
+  while (read.Fetch()) {
+    const QString name = read.ColumnValue(0).toString().trimmed();
+    if (name != current || indexes.empty()) {
+      current = name;
+      indexes.push_back({{}, read.ColumnValue(1).toInt() == 1, read.ColumnValue(2).toInt() == 1});
+    }
+    indexes.back().columns << read.ColumnValue(3).toString().trimmed();
+  }
+  return indexes;
+}
+
+// The index that walks the rows in this order: its first columns are the order's, all in its
+// direction. The unique one first, then the shortest.
+const IndexInfo* ServingIndex(const std::vector<IndexInfo>& indexes, const SortOrder& order) {
+  const bool descending = order.first().descending;
+  for (const SortColumn& c : order)
+    if (c.descending != descending) return nullptr;
+  const IndexInfo* best = nullptr;
+  for (const IndexInfo& index : indexes) {
+    if (index.descending != descending || index.columns.size() < order.size()) continue;
+    bool serves = true;
+    for (qsizetype i = 0; i < order.size(); ++i)
+      serves = serves && SameName(index.columns[i], order[i].field);
+    if (!serves) continue;
+    if (!best || (index.unique && !best->unique) ||
+        (index.unique == best->unique && index.columns.size() < best->columns.size()))
+      best = &index;
+  }
+  return best;
+}
+
+QString Item(const QString& column, bool descending) {
+  return shape::Quoted(column) + (descending ? QStringLiteral(" desc") : QString());
+}
+
+}  // namespace
+
+void DatasetCore::ResolveOrder(QStringList& items, QStringList& tieBreak) {
+  items.clear();
+  tieBreak.clear();
+  if (shape.order.isEmpty()) return;
+  QStringList used;
+  auto* table = qobject_cast<TableDataset*>(&self);
+  if (table && database && transaction) {
+    if (shape.indexesOf != table->TableName()) {
+      shape.indexes = ReadIndexes(*database, *transaction, table->TableName());
+      shape.indexesOf = table->TableName();
+    }
+    if (const IndexInfo* index = ServingIndex(shape.indexes, shape.order)) {
+      // All the index's columns: the engine then walks it, and its ties come in the order of
+      // the rows' record numbers, the same at every read.
+      bool readable = true;
+      for (const QString& c : index->columns) readable = readable && ColumnIndex(c) >= 0;
+      if (readable) {
+        for (const QString& c : index->columns) {
+          items << Item(ColumnIndex(c) >= 0 ? layout.columns[size_t(ColumnIndex(c))].name : c,
+                        index->descending);
+          used << c;
+        }
+        if (index->unique) return;
+        for (const QString& k : keyColumns)
+          if (!used.contains(k, Qt::CaseInsensitive)) tieBreak << Item(k, false);
+        return;
+      }
+    }
+  }
+  for (const SortColumn& c : shape.order) {
+    items << Item(self.FieldByName(c.field).FieldName(), c.descending);
+    used << c.field;
+  }
+  // The engine sorts anyway: the key after the columns costs nothing more.
+  for (const QString& k : keyColumns)
+    if (!used.contains(k, Qt::CaseInsensitive)) items << Item(k, false);
+}
+
+void DatasetCore::PrepareSelect(Firebird::ITransaction* handle, const QString& base) {
+  shape.base = base;
+  if (layout.columns.empty() && !shape.order.isEmpty()) {
+    // The first open: the columns are known only once the dataset's own select is prepared.
+    select = std::make_unique<fb::Prepared>(Attachment(), handle, shape.base);
+    layout = select->Output();
+  }
+  QStringList items, tieBreak;
+  ResolveOrder(items, tieBreak);
+  shape.orderItems = items;
+  select = std::make_unique<fb::Prepared>(Attachment(), handle, shape::Wrap(shape.base, shape));
+  if (!tieBreak.isEmpty() && select->Plan().contains(QLatin1String("SORT"))) {
+    // The engine sorts instead of walking the index (a filter made it choose so): then the
+    // ties need the key.
+    shape.orderItems += tieBreak;
+    select = std::make_unique<fb::Prepared>(Attachment(), handle, shape::Wrap(shape.base, shape));
+  }
+  shape.changed = false;
+  BindSelectParams(*select);
+}
+
+void DatasetCore::BindSelectParams(fb::Prepared& statement, const std::vector<QVariant>& extra) {
+  const int total = static_cast<int>(statement.Input().columns.size());
+  const int own = total - static_cast<int>(shape.filterParams.size() + extra.size());
+  int index = 0;
+  for (; index < own; ++index)
+    statement.SetParam(index, index < static_cast<int>(selectParams.size())
+                                  ? selectParams[static_cast<size_t>(index)]
+                                  : QVariant());
+  for (const QVariant& v : shape.filterParams) statement.SetParam(index++, v);
+  for (const QVariant& v : extra) statement.SetParam(index++, v);
+}
+
+void Dataset::SetOrder(const SortOrder& order) {
+  DatasetCore& d = *core_;
+  if (Active())
+    for (const SortColumn& c : order)
+      if (FieldByName(c.field).IsBlob())
+        throw DatabaseError(QStringLiteral("No se puede ordenar por la columna %1").arg(c.field));
+  if (d.shape.order == order) return;
+  const SortOrder before = d.shape.order;
+  d.shape.order = order;
+  d.shape.changed = true;
+  if (!Active()) return;
+  try {
+    Refresh();
+  } catch (...) {
+    // Back to the order that worked, so that the dataset stays readable.
+    d.shape.order = before;
+    d.shape.changed = true;
+    try {
+      Refresh();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+SortOrder Dataset::Order() const {
+  return core_->shape.order;
+}

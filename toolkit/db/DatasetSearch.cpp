@@ -1,0 +1,196 @@
+// Filter, count and search of a dataset's rows, asked of the database with parameters only.
+
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/Dataset.h"
+#include "toolkit/db/DatasetCore_p.h"
+#include "toolkit/db/FieldImpl_p.h"
+#include "toolkit/db/MessageLayout_p.h"
+
+namespace {
+
+constexpr int kSearchBatch = 256;
+
+enum class MatchKind { Text, Number, Other };
+
+MatchKind KindOf(const Field& field) {
+  switch (field.DataType()) {
+    case FieldType::String:
+      return MatchKind::Text;
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::BigInt:
+      return MatchKind::Number;
+    default:
+      return MatchKind::Other;
+  }
+}
+
+}  // namespace
+
+void Dataset::SetFilter(const QString& fieldName, const QString& text) {
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  Field& field = FieldByName(fieldName);
+  const MatchKind kind = KindOf(field);
+  if (kind == MatchKind::Other)
+    throw DatabaseError(
+        QStringLiteral("Solo se puede filtrar por columnas de texto o de números enteros (%1)")
+            .arg(field.FieldName()));
+  const shape::Condition condition =
+      shape::StartsWith(field.FieldName(), kind == MatchKind::Text, text, field.Size());
+  DatasetShape before = d.shape;
+  d.shape.filter = condition.sql;
+  d.shape.filterParams = condition.params;
+  d.shape.filterField = field.FieldName();
+  d.shape.filterText = text;
+  d.shape.changed = true;
+  try {
+    Refresh();
+  } catch (...) {
+    d.shape = before;
+    d.shape.changed = true;
+    try {
+      Refresh();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+void Dataset::ClearFilter() {
+  DatasetCore& d = *core_;
+  if (d.shape.filter.isEmpty()) return;
+  d.shape.filter.clear();
+  d.shape.filterParams.clear();
+  d.shape.filterField.clear();
+  d.shape.filterText.clear();
+  d.shape.changed = true;
+  if (Active()) Refresh();
+}
+
+bool Dataset::Filtered() const {
+  return !core_->shape.filter.isEmpty();
+}
+
+QString Dataset::FilterField() const {
+  return core_->shape.filterField;
+}
+
+QString Dataset::FilterText() const {
+  return core_->shape.filterText;
+}
+
+qint64 Dataset::CountRows() {
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  Firebird::ITransaction* handle = d.TransactionHandle();
+  fb::Prepared count(d.Attachment(), handle,
+                     shape::Wrap(d.shape.base, d.shape, QStringLiteral("count(*)"), {}, false));
+  d.BindSelectParams(count);
+  std::vector<char> row(count.Output().length);
+  if (!count.Execute(handle, row.data())) return 0;
+  return fb::Decode(count.Output().columns.at(0), row.data()).toLongLong();
+}
+
+bool Dataset::FindFirst(const QString& fieldName, const QString& text) {
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  Field& field = FieldByName(fieldName);
+  if (field.IsBlob()) return false;
+  d.Settle();
+  const QString wanted = shape::Folded(text);
+  const auto matches = [&](int row) {
+    return shape::Folded(DisplayText(row, field.Index())).startsWith(wanted);
+  };
+  for (int row = 0; row < d.RowCount(); ++row)
+    if (matches(row)) {
+      MoveTo(row);
+      return true;
+    }
+  if (!d.cursor) return false;
+  const MatchKind kind = KindOf(field);
+  if (kind == MatchKind::Other) {
+    // No database comparison agrees with the shown text of these: read on and compare here.
+    return FindNext(fieldName, text, true);
+  }
+  // The rows fetched so far do not hold it: the database says which row is the first.
+  QStringList keys;
+  for (const QString& k : d.keyColumns) keys << shape::Quoted(k);
+  const shape::Condition condition =
+      shape::StartsWith(field.FieldName(), kind == MatchKind::Text, text, field.Size());
+  Firebird::ITransaction* handle = d.TransactionHandle();
+  fb::Prepared first(
+      d.Attachment(), handle,
+      shape::Wrap(d.shape.base, d.shape, keys.join(QStringLiteral(", ")), condition.sql) +
+          QStringLiteral(" rows 1"));
+  d.BindSelectParams(first, condition.params);
+  std::vector<char> row(first.Output().length);
+  if (!first.Execute(handle, row.data())) return false;
+  std::vector<QVariant> key;
+  for (const fb::Column& c : first.Output().columns) key.push_back(fb::Decode(c, row.data()));
+  if (key.size() == 1 && FindField(d.keyColumns.first()))
+    return Locate(d.keyColumns.first(), key[0]);
+  // A key the fields do not show (the row identifier): read on until that row.
+  std::vector<int> columns;
+  for (const QString& k : d.keyColumns) columns.push_back(d.ColumnIndex(k));
+  int scanned = 0;
+  for (;;) {
+    for (; scanned < d.RowCount(); ++scanned) {
+      bool same = true;
+      for (size_t i = 0; i < columns.size() && same; ++i)
+        same = d.ColumnValue(columns[i], scanned) == key[i];
+      if (same) {
+        MoveTo(scanned);
+        return true;
+      }
+    }
+    if (!d.cursor) return false;
+    d.FetchRows(kSearchBatch, true);
+  }
+}
+
+bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forward) {
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  Field& field = FieldByName(fieldName);
+  if (field.IsBlob()) return false;
+  d.Settle();
+  const QString wanted = shape::Folded(text);
+  const auto matches = [&](int row) {
+    return shape::Folded(DisplayText(row, field.Index())).startsWith(wanted);
+  };
+  if (!forward) {
+    for (int row = d.current - 1; row >= 0; --row)
+      if (matches(row)) {
+        MoveTo(row);
+        return true;
+      }
+    return false;
+  }
+  int row = d.current + 1;
+  for (;;) {
+    for (; row < d.RowCount(); ++row)
+      if (matches(row)) {
+        MoveTo(row);
+        return true;
+      }
+    if (!d.cursor) return false;
+    d.FetchRows(kSearchBatch, true);
+  }
+}
+
+Dataset::Selection Dataset::SelectionOf(const QStringList& fieldNames) const {
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  QStringList columns;
+  for (const QString& name : fieldNames) columns << shape::Quoted(FieldByName(name).FieldName());
+  Selection selection;
+  selection.sql = shape::Wrap(d.shape.base, d.shape, columns.join(QStringLiteral(", ")));
+  const int own = static_cast<int>(d.select->Input().columns.size() - d.shape.filterParams.size());
+  for (int i = 0; i < own; ++i)
+    selection.params.push_back(i < static_cast<int>(d.selectParams.size())
+                                   ? d.selectParams[static_cast<size_t>(i)]
+                                   : QVariant());
+  for (const QVariant& v : d.shape.filterParams) selection.params.push_back(v);
+  return selection;
+}

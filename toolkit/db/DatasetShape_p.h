@@ -1,0 +1,55 @@
+#pragma once
+// Private to the data layer: what narrows and orders a dataset's rows beyond its own select
+// (the order asked for, a filter), and the SQL that wraps the select with it. Plain values.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+#include "toolkit/db/SortColumn.h"
+
+// An index of the dataset's table, as far as ordering goes.
+struct IndexInfo {
+  QStringList columns;
+  bool unique = false;
+  bool descending = false;
+};
+
+struct DatasetShape {
+  SortOrder order;         // as asked; empty: the dataset's own order
+  QStringList orderItems;  // ORDER BY items that make the order total (quoted, with direction)
+  QString base;            // the dataset's own select, as last prepared
+  QString filter;          // a condition over the select's columns with "?" parameters
+  QString filterField;     // what the filter asks for, as the user gave it
+  QString filterText;
+  std::vector<QVariant> filterParams;
+  bool changed = false;  // the prepared select no longer matches the shape
+  // The table's indexes, read once per table name.
+  QString indexesOf;
+  std::vector<IndexInfo> indexes;
+
+  bool Shaped() const { return !orderItems.isEmpty() || !filter.isEmpty(); }
+};
+
+namespace shape {
+
+QString Quoted(const QString& identifier);
+// The dataset's select wrapped as a derived table, filtered and ordered; unchanged when there
+// is nothing to add. extraCondition is and-ed to the filter; columns "" selects every column.
+QString Wrap(const QString& base, const DatasetShape& shape, const QString& columns = {},
+             const QString& extraCondition = {}, bool withOrder = true);
+
+// A case- and accent-insensitive "starts with" over one column, with its parameters: the first
+// character's variants as plain prefixes (so an index on the column can narrow the rows), then
+// the insensitive comparison itself. Numbers match their digits. maxChars: the column's size.
+struct Condition {
+  QString sql;
+  std::vector<QVariant> params;
+};
+Condition StartsWith(const QString& column, bool text, const QString& prefix, int maxChars);
+
+// The text folded the way the insensitive comparison folds it (case and accents).
+QString Folded(const QString& text);
+
+}  // namespace shape
