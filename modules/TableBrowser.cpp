@@ -6,6 +6,7 @@
 
 #include "framework/MainWindowAccess.h"
 #include "framework/dmActions.h"
+#include "toolkit/ui/DBGridPanel.h"
 #include "toolkit/ui/Dialogs.h"
 
 namespace {
@@ -39,14 +40,16 @@ TTableBrowser::TTableBrowser(const TBrowserLayout& layout, QWidget* parent)
   pageControl_->addTab(tabRejilla, layout.GridPageCaption);
   auto* gridPage = new QVBoxLayout(tabRejilla);
   gridPage->setContentsMargins(0, 0, 0, 0);
-  grid_ = new DBGrid(tabRejilla);
+  // The grid with its find bar and record counter under it.
+  auto* gridPanel = new DBGridPanel(tabRejilla);
+  grid_ = gridPanel->Grid();
   grid_->setObjectName(QLatin1String(layout.GridName));
   grid_->setFont(BrowserFont(false));
   grid_->horizontalHeader()->setFont(BrowserFont(true));
-  grid_->SetDataSource(dsGeneral());
+  gridPanel->SetDataSource(dsGeneral());
   // The viewport gets the double-clicks, on rows and on the empty area below them alike.
   grid_->viewport()->installEventFilter(this);
-  gridPage->addWidget(grid_);
+  gridPage->addWidget(gridPanel);
 
   tabFicha = new QWidget(pageControl_);
   tabFicha->setObjectName(QStringLiteral("tabFicha"));

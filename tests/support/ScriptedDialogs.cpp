@@ -33,6 +33,7 @@ std::optional<LoginAnswer> ScriptedDialogs::Login(const LoginRequest& request) {
 std::optional<QString> ScriptedDialogs::SaveFile(const SaveFileRequest& request) {
   saveRequests.append(request);
   order.append(QStringLiteral("save"));
+  if (onSaveFile) onSaveFile(request);
   if (!saveAnswers.isEmpty()) return saveAnswers.dequeue();
   return std::nullopt;
 }

@@ -22,6 +22,8 @@ class ScriptedDialogs final : public Dialogs {
   void QueueSaveFileAnswer(std::optional<QString> path) { saveAnswers.enqueue(path); }
   // Runs while a message box is "shown" (for checks of what the program does meanwhile).
   std::function<void(const MessageRequest&)> onMessage;
+  // Runs while the save-file dialog is "shown".
+  std::function<void(const SaveFileRequest&)> onSaveFile;
 
   DialogButton Message(const MessageRequest& request) override;
   std::optional<QString> OpenFile(const OpenFileRequest& request) override;

@@ -1,11 +1,20 @@
 #include "toolkit/ui/DBGrid.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressDialog>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <algorithm>
 
+#include "toolkit/db/TableDataset.h"
+#include "toolkit/ui/CsvExport.h"
 #include "toolkit/ui/Dialogs.h"
 #include "toolkit/ui/ErrorDisplay.h"
 
@@ -51,7 +60,12 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableMod
   horizontalHeader()->setFont(titleFont);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setHighlightSections(false);
-  horizontalHeader()->setSectionsClickable(false);
+  // The titles order the rows; the grid itself shows which way (sortingEnabled stays off: the
+  // database orders, not the view).
+  horizontalHeader()->setSectionsClickable(true);
+  horizontalHeader()->setSortIndicatorShown(true);
+  horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  horizontalHeader()->viewport()->installEventFilter(this);
   horizontalHeader()->setStretchLastSection(false);
 
   // The vertical header is the record indicator: narrow, fixed rows (no per-row measuring,
@@ -65,7 +79,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableMod
   setShowGrid(true);
   setGridStyle(Qt::SolidLine);
   setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);  // rows to copy
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setTabKeyNavigation(true);
   setSortingEnabled(false);
@@ -81,8 +95,11 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableMod
     RunGuarded([&] {
       SizeColumns();
       RestoreTopRow();
+      ShowSortIndicator();
     });
   });
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int column) { RunGuarded([&] { SortByTitle(column); }); });
 }
 
 DBGrid::~DBGrid() = default;
@@ -114,6 +131,28 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     Dataset* dataset = model_->DataSet();
+    if (event->matches(QKeySequence::Find)) {
+      event->accept();
+      emit findRequested(QString());
+      return;
+    }
+    if (event->key() == Qt::Key_F3 && (modifiers & ~Qt::ShiftModifier) == 0) {
+      event->accept();
+      emit findNextRequested(modifiers != Qt::ShiftModifier);
+      return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+      event->accept();
+      CopySelection();
+      return;
+    }
+    const QString typed = event->text();
+    if ((modifiers & (Qt::ControlModifier | Qt::AltModifier)) == 0 && !typed.trimmed().isEmpty() &&
+        typed.at(0).isPrint()) {
+      event->accept();  // typing searches; it never edits
+      emit findRequested(typed);
+      return;
+    }
     if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
       event->accept();
       DeleteCurrentRow();
@@ -263,4 +302,173 @@ void DBGrid::RestoreTopRow() {
   if (top > 0 && top < model_->rowCount())
     scrollTo(model_->index(top, 0), QAbstractItemView::PositionAtTop);
   FollowDataset(model_->CurrentRow());
+}
+
+void DBGrid::ShowSortIndicator() {
+  Dataset* dataset = model_->DataSet();
+  const SortOrder order = dataset ? dataset->Order() : SortOrder();
+  int section = -1;
+  for (int column = 0; !order.isEmpty() && column < model_->columnCount(); ++column)
+    if (model_->ColumnField(column)->FieldName().compare(order.first().field,
+                                                         Qt::CaseInsensitive) == 0)
+      section = column;
+  QHeaderView* titles = horizontalHeader();
+  const QSignalBlocker quiet(titles);
+  titles->setSortIndicator(
+      section, section >= 0 && order.first().descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void DBGrid::SortByColumn(int column, bool descending) {
+  Dataset* dataset = model_->DataSet();
+  Field* field = model_->ColumnField(column);
+  if (dataset && field && !field->IsBlob()) dataset->SetOrder({{field->FieldName(), descending}});
+  ShowSortIndicator();
+}
+
+void DBGrid::SortByTitle(int column) {
+  if (titlePressModifiers_ & Qt::ControlModifier) {
+    ClearSort();
+    return;
+  }
+  Dataset* dataset = model_->DataSet();
+  Field* field = model_->ColumnField(column);
+  if (!dataset || !field) return;
+  const SortOrder order = dataset->Order();
+  const bool already = !order.isEmpty() && !order.first().descending &&
+                       order.first().field.compare(field->FieldName(), Qt::CaseInsensitive) == 0;
+  SortByColumn(column, already);
+}
+
+void DBGrid::ClearSort() {
+  if (Dataset* dataset = model_->DataSet()) dataset->SetOrder({});
+  ShowSortIndicator();
+}
+
+Field* DBGrid::FindField() const {
+  Dataset* dataset = model_->DataSet();
+  if (!dataset) return nullptr;
+  const SortOrder order = dataset->Order();
+  if (!order.isEmpty())
+    if (Field* sorted = dataset->FindField(order.first().field)) return sorted;
+  Field* focused = model_->ColumnField(currentIndex().column());
+  if (focused && !focused->IsBlob()) return focused;
+  for (int column = 0; column < model_->columnCount(); ++column)
+    if (!model_->ColumnField(column)->IsBlob()) return model_->ColumnField(column);
+  return nullptr;
+}
+
+QString DBGrid::SelectionText() const {
+  QList<int> rows;
+  for (const QModelIndex& index : selectionModel()->selectedRows()) rows << index.row();
+  if (rows.isEmpty() && model_->CurrentRow() >= 0) rows << model_->CurrentRow();
+  std::sort(rows.begin(), rows.end());
+  const auto clean = [](QString text) {
+    // One line per row, one cell per column, whatever the values hold.
+    for (QChar& c : text)
+      if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+        c = QLatin1Char(' ');
+    return text;
+  };
+  QStringList lines;
+  QStringList cells;
+  for (int column = 0; column < model_->columnCount(); ++column)
+    cells << clean(model_->headerData(column, Qt::Horizontal).toString());
+  lines << cells.join(QLatin1Char('\t'));
+  for (int row : rows) {
+    cells.clear();
+    for (int column = 0; column < model_->columnCount(); ++column)
+      cells << clean(model_->data(model_->index(row, column)).toString());
+    lines << cells.join(QLatin1Char('\t'));
+  }
+  return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void DBGrid::CopySelection() {
+  if (!model_->DataSet()) return;
+  QApplication::clipboard()->setText(SelectionText());
+}
+
+void DBGrid::ExportToCsv() {
+  Dataset* dataset = model_->DataSet();
+  if (!dataset) return;
+  SaveFileRequest request;
+  const auto* table = qobject_cast<const TableDataset*>(dataset);
+  request.proposedFileName = (table && !table->TableName().isEmpty() ? table->TableName().toLower()
+                                                                     : QStringLiteral("datos")) +
+                             QStringLiteral(".csv");
+  request.filterDescription =
+      QStringLiteral("CSV para hojas de cálculo: separador \";\", decimales con \",\", UTF-8");
+  request.filterPattern = QStringLiteral("*.csv");
+  request.defaultSuffix = QStringLiteral("csv");
+  request.parent = window();
+  const std::optional<QString> path = CurrentDialogs().SaveFile(request);
+  if (!path) return;
+
+  const qint64 total = dataset->CountRows();
+  QProgressDialog progress(QStringLiteral("Exportando %1 registros a %2…").arg(total).arg(*path),
+                           QStringLiteral("Cancelar"), 0, int(qMin<qint64>(total, INT_MAX)),
+                           window());
+  progress.setObjectName(QStringLiteral("dlgExportProgress"));
+  progress.setWindowTitle(QStringLiteral("Exportar a CSV"));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(0);
+  progress.setAutoClose(false);
+  progress.setAutoReset(false);
+  ExportCsv(*dataset, *path, [&](qint64 done) {
+    progress.setValue(int(qMin(done, total)));
+    QCoreApplication::processEvents();
+    return !progress.wasCanceled();
+  });
+}
+
+QMenu* DBGrid::CreateContextMenu(int column) {
+  if (column < 0) column = currentIndex().column();
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("mnuRejilla"));
+  Dataset* dataset = model_->DataSet();
+  Field* field = model_->ColumnField(column);
+  const bool sortable = dataset && field && !field->IsBlob();
+  const QString name = field ? field->FieldName() : QString();
+  const auto add = [&](const QString& text, bool enabled, std::function<void()> run,
+                       const QKeySequence& keys = {}) {
+    QAction* action = menu->addAction(text);
+    action->setEnabled(enabled);
+    if (!keys.isEmpty()) action->setShortcut(keys);  // shown only; the grid takes the keys
+    connect(action, &QAction::triggered, this, [run = std::move(run)] { RunGuarded(run); });
+  };
+  add(QStringLiteral("Orden ascendente por %1").arg(name), sortable,
+      [this, column] { SortByColumn(column, false); });
+  add(QStringLiteral("Orden descendente por %1").arg(name), sortable,
+      [this, column] { SortByColumn(column, true); });
+  add(QStringLiteral("Orden de la tabla"), dataset && !dataset->Order().isEmpty(),
+      [this] { ClearSort(); });
+  menu->addSeparator();
+  add(
+      QStringLiteral("Buscar…"), dataset != nullptr, [this] { emit findRequested(QString()); },
+      QKeySequence::Find);
+  add(
+      QStringLiteral("Buscar siguiente"), dataset != nullptr,
+      [this] { emit findNextRequested(true); }, QKeySequence(Qt::Key_F3));
+  add(QStringLiteral("Quitar filtro"), dataset && dataset->Filtered(),
+      [dataset] { dataset->ClearFilter(); });
+  menu->addSeparator();
+  add(
+      QStringLiteral("Copiar"), dataset != nullptr, [this] { CopySelection(); },
+      QKeySequence::Copy);
+  add(QStringLiteral("Exportar a CSV…"), dataset != nullptr, [this] { ExportToCsv(); });
+  return menu;
+}
+
+bool DBGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress)
+    titlePressModifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
+  return QTableView::eventFilter(watched, event);
+}
+
+void DBGrid::contextMenuEvent(QContextMenuEvent* event) {
+  // The titles pass their right-clicks on here too: the column comes from the screen position.
+  const int column = columnAt(viewport()->mapFromGlobal(event->globalPos()).x());
+  std::unique_ptr<QMenu> menu(CreateContextMenu(column));
+  event->accept();
+  menu->exec(event->globalPos());
 }

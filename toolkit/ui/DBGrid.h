@@ -6,8 +6,16 @@
 // The grid's current row follows the dataset and moves it; Tab walks the cells without leaving
 // the grid; Ctrl+Del deletes the current row after the grid's own question; a new row left
 // unchanged is cancelled when the focus leaves the grid. Nothing is edited in the grid itself.
+//
+// A click on a column title orders the rows by that column (again: the other way round;
+// Ctrl+click: the table's own order), made by the database. Typing or Ctrl+F asks for the find
+// bar (findRequested; DBGridPanel shows it), F3 and Shift+F3 ask for the next and previous
+// match. Ctrl+C copies the selected rows as tab-separated text under the column titles. The
+// context menu holds the order, find, copy and CSV export entries.
 
 #include <QTableView>
+
+class QMenu;
 
 #include "toolkit/ui/DatasetTableModel.h"
 
@@ -24,6 +32,26 @@ class DBGrid : public QTableView {
   // Ctrl+Del: asks "Delete record?" and deletes the current row on OK.
   void DeleteCurrentRow();
 
+  // Orders by the field of column (a blob column cannot be); a click on a title runs it.
+  void SortByColumn(int column, bool descending);
+  void SortByTitle(int column);  // ascending, or the other way round when already so
+  void ClearSort();              // the table's own order
+  // The field a search looks at: the ordered column's, else the focused cell's.
+  Field* FindField() const;
+  // The selected rows (the current one when none is selected) as tab-separated text, titles
+  // first; also placed on the clipboard by CopySelection.
+  QString SelectionText() const;
+  void CopySelection();
+  // Asks where to write (the dialogs seam) and writes every row of the current order and
+  // filter there as CSV, with a progress dialog that can cancel it.
+  void ExportToCsv();
+  // The context menu for a column (-1: the current one); the caller owns it.
+  QMenu* CreateContextMenu(int column);
+
+ signals:
+  void findRequested(const QString& typed);  // typed: the text that opened it, may be empty
+  void findNextRequested(bool forward);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -32,6 +60,8 @@ class DBGrid : public QTableView {
   void keyboardSearch(const QString& search) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FollowDataset(int row);
@@ -40,8 +70,10 @@ class DBGrid : public QTableView {
   void SizeColumns();
   void RememberTopRow();
   void RestoreTopRow();
+  void ShowSortIndicator();
 
   DatasetTableModel* model_;
   bool following_ = false;
   int topRowBeforeReset_ = -1;
+  Qt::KeyboardModifiers titlePressModifiers_;  // of the press that a title click ends
 };

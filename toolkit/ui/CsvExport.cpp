@@ -1,0 +1,89 @@
+#include "toolkit/ui/CsvExport.h"
+
+#include <QSaveFile>
+
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/Dataset.h"
+#include "toolkit/db/Statement.h"
+#include "toolkit/db/ValueConversion.h"
+
+namespace {
+
+constexpr char kSeparator = ';';
+constexpr qint64 kProgressEvery = 500;
+constexpr qsizetype kFlushBytes = 64 * 1024;
+
+void Write(QSaveFile& file, QByteArray& buffer, bool force) {
+  if (!force && buffer.size() < kFlushBytes) return;
+  if (file.write(buffer) != buffer.size())
+    throw DatabaseError(QStringLiteral("No se puede escribir el archivo %1: %2")
+                            .arg(file.fileName(), file.errorString()));
+  buffer.clear();
+}
+
+}  // namespace
+
+QStringList ExportedFields(const Dataset& dataset) {
+  QStringList names;
+  for (int i = 0; i < dataset.FieldCount(); ++i) {
+    const Field* field = dataset.Fields(i);
+    if (field->DataType() != FieldType::BinaryBlob) names << field->FieldName();
+  }
+  return names;
+}
+
+QString CsvField(const QString& value) {
+  if (!value.contains(QLatin1Char(kSeparator)) && !value.contains(QLatin1Char('"')) &&
+      !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')))
+    return value;
+  QString quoted = value;
+  quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+  return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+qint64 ExportCsv(Dataset& dataset, const QString& path,
+                 const std::function<bool(qint64)>& progress) {
+  const QStringList names = ExportedFields(dataset);
+  std::vector<FieldType> types;
+  for (const QString& n : names) types.push_back(dataset.FieldByName(n).DataType());
+  const Dataset::Selection selection = dataset.SelectionOf(names);
+
+  Statement rows(*dataset.GetDatabase(), *dataset.GetTransaction(), selection.sql);
+  for (size_t i = 0; i < selection.params.size(); ++i)
+    rows.SetParam(static_cast<int>(i), selection.params[i]);
+
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    throw DatabaseError(
+        QStringLiteral("No se puede crear el archivo %1: %2").arg(path, file.errorString()));
+  QByteArray buffer("\xEF\xBB\xBF");  // so that spreadsheets take the text as UTF-8
+  QStringList line;
+  for (const QString& n : names) line << CsvField(n);
+  buffer += line.join(QLatin1Char(kSeparator)).toUtf8() + "\r\n";
+
+  qint64 written = 0;
+  if (progress && !progress(0)) {
+    file.cancelWriting();
+    return -1;
+  }
+  while (rows.Fetch()) {
+    line.clear();
+    for (int i = 0; i < static_cast<int>(names.size()); ++i)
+      line << CsvField(TextOf(types[static_cast<size_t>(i)], rows.ColumnValue(i)));
+    buffer += line.join(QLatin1Char(kSeparator)).toUtf8() + "\r\n";
+    Write(file, buffer, false);
+    if (++written % kProgressEvery == 0 && progress && !progress(written)) {
+      file.cancelWriting();
+      return -1;
+    }
+  }
+  Write(file, buffer, true);
+  if (progress && !progress(written)) {
+    file.cancelWriting();
+    return -1;
+  }
+  if (!file.commit())
+    throw DatabaseError(
+        QStringLiteral("No se puede guardar el archivo %1: %2").arg(path, file.errorString()));
+  return written;
+}
