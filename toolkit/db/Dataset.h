@@ -115,13 +115,12 @@ class Dataset : public QObject {
   bool FindFirst(const QString& fieldName, const QString& text);
   // The next (or previous) such row after the current one; false when there is none.
   bool FindNext(const QString& fieldName, const QString& text, bool forward);
-  // The select of these fields in the current order and filter, to read every row apart from
-  // the dataset (same transaction).
-  struct Selection {
-    QString sql;
-    std::vector<QVariant> params;
-  };
-  Selection SelectionOf(const QStringList& fieldNames) const;
+  // Reads every row of the current order and filter through a cursor of its own (the rows
+  // fetched here stay as they are), handing take each row's values of these fields as text:
+  // numbers with the decimal comma, dates dd/MM/yyyy, a memo's whole content, null as empty.
+  // take returns false to stop. Returns the rows handed over.
+  qint64 ReadAllAsText(const QStringList& fieldNames,
+                       const std::function<bool(const QStringList&)>& take);
 
  protected:
   // What a kind of dataset supplies: the statements it reads and writes with.

@@ -4,8 +4,6 @@
 
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Dataset.h"
-#include "toolkit/db/Statement.h"
-#include "toolkit/db/ValueConversion.h"
 
 namespace {
 
@@ -44,41 +42,34 @@ QString CsvField(const QString& value) {
 qint64 ExportCsv(Dataset& dataset, const QString& path,
                  const std::function<bool(qint64)>& progress) {
   const QStringList names = ExportedFields(dataset);
-  std::vector<FieldType> types;
-  for (const QString& n : names) types.push_back(dataset.FieldByName(n).DataType());
-  const Dataset::Selection selection = dataset.SelectionOf(names);
-
-  Statement rows(*dataset.GetDatabase(), *dataset.GetTransaction(), selection.sql);
-  for (size_t i = 0; i < selection.params.size(); ++i)
-    rows.SetParam(static_cast<int>(i), selection.params[i]);
-
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly))
     throw DatabaseError(
         QStringLiteral("No se puede crear el archivo %1: %2").arg(path, file.errorString()));
   QByteArray buffer("\xEF\xBB\xBF");  // so that spreadsheets take the text as UTF-8
-  QStringList line;
-  for (const QString& n : names) line << CsvField(n);
-  buffer += line.join(QLatin1Char(kSeparator)).toUtf8() + "\r\n";
-
-  qint64 written = 0;
+  const auto addLine = [&](const QStringList& values) {
+    QStringList cells;
+    for (const QString& v : values) cells << CsvField(v);
+    buffer += cells.join(QLatin1Char(kSeparator)).toUtf8() + "\r\n";
+  };
+  addLine(names);
   if (progress && !progress(0)) {
     file.cancelWriting();
     return -1;
   }
-  while (rows.Fetch()) {
-    line.clear();
-    for (int i = 0; i < static_cast<int>(names.size()); ++i)
-      line << CsvField(TextOf(types[static_cast<size_t>(i)], rows.ColumnValue(i)));
-    buffer += line.join(QLatin1Char(kSeparator)).toUtf8() + "\r\n";
+  bool cancelled = false;
+  qint64 written = 0;
+  dataset.ReadAllAsText(names, [&](const QStringList& values) {
+    addLine(values);
     Write(file, buffer, false);
-    if (++written % kProgressEvery == 0 && progress && !progress(written)) {
-      file.cancelWriting();
-      return -1;
-    }
+    if (++written % kProgressEvery == 0 && progress && !progress(written)) cancelled = true;
+    return !cancelled;
+  });
+  if (!cancelled) {
+    Write(file, buffer, true);
+    cancelled = progress && !progress(written);
   }
-  Write(file, buffer, true);
-  if (progress && !progress(written)) {
+  if (cancelled) {
     file.cancelWriting();
     return -1;
   }
