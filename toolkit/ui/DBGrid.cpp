@@ -238,7 +238,12 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
   if (following_ || !current.isValid() || model_->HandlingDatasetEvent()) return;
   Dataset* dataset = model_->DataSet();
   if (!dataset || current.row() == dataset->RecNo()) return;
-  const bool moved = RunGuarded([&] { dataset->MoveTo(current.row()); });
+  bool moved = false;
+  {
+    // The view is making this move and selects as the user asked (Ctrl, Shift).
+    const QScopedValueRollback user(userMoving_, true);
+    moved = RunGuarded([&] { dataset->MoveTo(current.row()); });
+  }
   if (!moved) {
     // The move was refused (a pending edit that cannot be posted): back to the dataset's row,
     // once the selection model has finished with this change.
@@ -249,6 +254,7 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 }
 
 void DBGrid::FollowDataset(int row) {
+  if (userMoving_) return;
   const QScopedValueRollback following(following_, true);
   if (row < 0 || row >= model_->rowCount()) {
     selectionModel()->clearSelection();

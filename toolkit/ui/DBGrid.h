@@ -74,6 +74,7 @@ class DBGrid : public QTableView {
 
   DatasetTableModel* model_;
   bool following_ = false;
+  bool userMoving_ = false;
   int topRowBeforeReset_ = -1;
   Qt::KeyboardModifiers titlePressModifiers_;  // of the press that a title click ends
 };

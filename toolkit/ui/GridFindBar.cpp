@@ -67,7 +67,8 @@ void GridFindBar::FindFirst() {
 }
 
 void GridFindBar::FindNext(bool forward) {
-  if (isHidden() || text_->text().isEmpty()) {
+  // F3 repeats the last search even with the bar closed; with nothing to look for it opens.
+  if (text_->text().isEmpty()) {
     Open(QString());
     return;
   }

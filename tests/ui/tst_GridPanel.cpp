@@ -1,0 +1,326 @@
+// The grid's order, find bar, filter, record counter, copy and CSV export, driven the way a user
+// drives them: a click on a title, keys typed into the grid, the find bar's buttons and the
+// grid's context menu, over a real table.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/ui/UiTestDatabase.h"
+#include "toolkit/ui/DBGridPanel.h"
+#include "toolkit/ui/GridFindBar.h"
+#include "toolkit/ui/RecordCounter.h"
+
+class TestGridPanel : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() {
+    window_.reset();
+    source_.reset();
+    db_.reset();
+  }
+
+  void titleClickOrdersAndKeepsTheRow() {
+    QVERIFY(Build());
+    QVERIFY(items_->Locate("ID", 3));
+    ClickTitle(1);  // NAME
+    QCOMPARE(items_->Order(), SortOrder({{"NAME", false}}));
+    QCOMPARE(Names(), ExpectedNames(false));
+    QCOMPARE(CurrentId(), 3);  // still the same record, and in sight
+    QVERIFY(grid_->viewport()->rect().intersects(grid_->visualRect(grid_->currentIndex())));
+    QCOMPARE(grid_->horizontalHeader()->sortIndicatorSection(), 1);
+    QCOMPARE(grid_->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    ClickTitle(1);
+    QCOMPARE(items_->Order(), SortOrder({{"NAME", true}}));
+    QCOMPARE(Names(), ExpectedNames(true));
+    QCOMPARE(grid_->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(CurrentId(), 3);
+
+    ClickTitle(3);  // NOTES, a memo: not an order
+    QCOMPARE(items_->Order(), SortOrder({{"NAME", true}}));
+
+    ClickTitle(2, Qt::ControlModifier);  // back to the table's own order
+    QVERIFY(items_->Order().isEmpty());
+    QCOMPARE(grid_->horizontalHeader()->sortIndicatorSection(), -1);
+    QCOMPARE(Column(0), QStringList({"1", "2", "3", "4", "5", "6"}));
+  }
+
+  void typingFindsAsTyped() {
+    QVERIFY(Build());
+    ClickTitle(1);
+    grid_->setFocus();
+    QTest::keyClicks(grid_, "n");  // opens the bar with what was typed
+    GridFindBar* bar = panel_->FindBar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->TextEdit()->text(), QString("n"));
+    QVERIFY(bar->TextEdit()->hasFocus());
+    QCOMPARE(CurrentName(), QString("Ñandú"));  // case and accents do not count
+    QTest::keyClicks(bar->TextEdit(), "u ");
+    QCOMPARE(bar->TextEdit()->text(), QString("nu "));
+    QVERIFY(bar->findChild<QLabel*>("labNoEncontrado")->isVisible());
+    QTest::keyClick(bar->TextEdit(), Qt::Key_Backspace);
+    QCOMPARE(CurrentName(), QString("Ñu"));
+    QVERIFY(!bar->findChild<QLabel*>("labNoEncontrado")->isVisible());
+
+    // F3 and Shift+F3: next and previous match, here of "ñ".
+    bar->TextEdit()->clear();
+    Type(bar->TextEdit(), "Ñ");
+    QCOMPARE(CurrentName(), QString("Ñandú"));
+    QTest::keyClick(bar->TextEdit(), Qt::Key_F3);
+    QCOMPARE(CurrentName(), QString("Ñu"));
+    QTest::keyClick(bar->TextEdit(), Qt::Key_F3);
+    QCOMPARE(CurrentName(), QString("Ñu"));  // no further match: it stays
+    QTest::keyClick(bar->TextEdit(), Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(CurrentName(), QString("Ñandú"));
+
+    QTest::keyClick(bar->TextEdit(), Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(grid_->hasFocus());
+    QTest::keyClick(grid_, Qt::Key_F3);  // the last search again, from the grid
+    QCOMPARE(CurrentName(), QString("Ñu"));
+  }
+
+  void findLooksInTheFocusedColumnWhenUnordered() {
+    QVERIFY(Build());
+    grid_->setCurrentIndex(grid_->DataModel()->index(0, 2));  // AMOUNT
+    QTest::keyClick(grid_, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(panel_->FindBar()->isVisible());
+    QTest::keyClicks(panel_->FindBar()->TextEdit(), "50");
+    QCOMPARE(CurrentId(), 5);
+  }
+
+  void filterPostDeleteAndBack() {
+    QVERIFY(Build());
+    ClickTitle(1);
+    Type(grid_, "ñ");
+    GridFindBar* bar = panel_->FindBar();
+    QTest::mouseClick(bar->findChild<QPushButton*>("btnFiltrar"), Qt::LeftButton);
+    QVERIFY(items_->Filtered());
+    QCOMPARE(Names(), QStringList({"Ñandú", "Ñu"}));
+    QVERIFY(panel_->Counter()->text().contains("filtrado"));
+    QCOMPARE(panel_->Counter()->text(),
+             QString("Registro 1 de 2  (filtrado: NAME empieza por \"ñ\")"));
+    // A post and a delete under the filter keep it.
+    items_->Edit();
+    items_->FieldByName("AMOUNT").SetValue(999);
+    items_->Post();
+    items_->Refresh();
+    QCOMPARE(Names(), QStringList({"Ñandú", "Ñu"}));
+    ScriptedDialogs dialogs;
+    dialogs.QueueMessageAnswer(DialogButton::Ok);
+    grid_->setFocus();
+    QTest::keyClick(grid_, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(db_->fixture().scalar("select count(*) from ITEMS").toInt(), 5);
+    items_->Refresh();
+    QVERIFY(items_->Filtered());
+    QCOMPARE(Names(), QStringList({"Ñu"}));
+    QCOMPARE(panel_->Counter()->text(),
+             QString("Registro 1 de 1  (filtrado: NAME empieza por \"ñ\")"));
+    QTest::mouseClick(bar->findChild<QPushButton*>("btnQuitarFiltro"), Qt::LeftButton);
+    QVERIFY(!items_->Filtered());
+    QCOMPARE(Names().size(), 5);
+    QCOMPARE(CurrentName(), QString("Ñu"));  // the same record
+    QVERIFY(!bar->findChild<QPushButton*>("btnQuitarFiltro")->isEnabled());
+  }
+
+  void counterCountsLazilyWhenRowsAreNotAllFetched() {
+    QVERIFY(Build(3000));
+    // The first screen does not wait for the count; the count comes once the loop is idle.
+    QTRY_COMPARE(panel_->Counter()->text(), QString("Registro 1 de 3000"));
+    items_->Next();
+    QCOMPARE(panel_->Counter()->text(), QString("Registro 2 de 3000"));
+    items_->Delete();
+    QCOMPARE(panel_->Counter()->text(), QString("Registro 2 de 2999"));
+  }
+
+  void copyPutsTheSelectedRowsOnTheClipboard() {
+    QVERIFY(Build());
+    const QRect second = grid_->visualRect(grid_->DataModel()->index(1, 1));
+    const QRect fourth = grid_->visualRect(grid_->DataModel()->index(3, 1));
+    QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::keyClick(grid_, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString("ID\tNAME\tAMOUNT\tNOTES\n2\tÁlamo\t20\t(MEMO)\n"));
+    QTest::mouseClick(grid_->viewport(), Qt::LeftButton, Qt::ControlModifier, fourth.center());
+    QTest::keyClick(grid_, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString("ID\tNAME\tAMOUNT\tNOTES\n2\tÁlamo\t20\t(MEMO)\n4\tZorro\t40\t(MEMO)\n"));
+  }
+
+  void exportWritesWhatCsvReadersReadBack() {
+    QVERIFY(Build());
+    db_->Exec(
+        "update ITEMS set NOTES = 'dice \"hola\"; adiós' || ascii_char(13) || ascii_char(10) "
+        "|| 'otra línea' where ID = 1");
+    db_->Exec("update ITEMS set NAME = 'a;b\"c' where ID = 6");
+    items_->Refresh();
+    ClickTitle(2);  // AMOUNT descending next
+    ClickTitle(2);
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("items.csv");
+    dialogs.QueueSaveFileAnswer(path);
+    ChooseFromContextMenu("Exportar a CSV…");
+    QCOMPARE(dialogs.saveRequests.size(), 1);
+    QVERIFY(dialogs.saveRequests[0].filterDescription.contains("\";\""));
+    QVERIFY(dialogs.saveRequests[0].filterDescription.contains("\",\""));
+    QCOMPARE(dialogs.saveRequests[0].proposedFileName, QString("items.csv"));
+    // Parsed back by Python's csv module: the rows of the current order, the memo whole, the
+    // picture left out.
+    const QJsonArray rows = ParseCsv(path);
+    QCOMPARE(rows.size(), 7);
+    QCOMPARE(rows[0].toArray().toVariantList(), QVariantList({"ID", "NAME", "AMOUNT", "NOTES"}));
+    QCOMPARE(rows[1].toArray().toVariantList(), QVariantList({"6", "a;b\"c", "60", ""}));
+    QCOMPARE(rows[6].toArray().toVariantList(),
+             QVariantList({"1", "Oca", "10", "dice \"hola\"; adiós\r\notra línea"}));
+    QCOMPARE(rows[2].toArray()[1].toString(), QString("Ñu"));
+  }
+
+  void cancelledExportLeavesNoFile() {
+    QVERIFY(Build(2000));
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("todo.csv");
+    dialogs.QueueSaveFileAnswer(path);
+    // Its Cancel button is pressed as soon as the progress dialog takes events.
+    dialogs.onSaveFile = [](const SaveFileRequest&) { QTimer::singleShot(0, &PressCancel); };
+    ChooseFromContextMenu("Exportar a CSV…");
+    QCOMPARE(dialogs.saveRequests.size(), 1);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+  }
+
+ private:
+  static void PressCancel() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = qobject_cast<QProgressDialog*>(w)) {
+        progress->findChild<QPushButton*>()->click();
+        return;
+      }
+    QTimer::singleShot(0, &PressCancel);  // not there yet
+  }
+
+  [[nodiscard]] bool Build(int generated = 0) {
+    db_ = std::make_unique<UiTestDatabase>();
+    if (generated > 0) {
+      db_->CreateItems(generated);
+    } else {
+      db_->CreateItems(0);
+      const char* rows[] = {"1, 'Oca', 10",   "2, 'Álamo', 20", "3, 'Ñandú', 30",
+                            "4, 'Zorro', 40", "5, 'Ñu', 50",    "6, 'alba', 60"};
+      for (const char* r : rows)
+        db_->Exec(QStringLiteral("insert into ITEMS (ID, NAME, AMOUNT) values (%1)")
+                      .arg(QString::fromUtf8(r)));
+    }
+    items_ = &db_->Items();
+    items_->AfterPost = [this](Dataset&) { db_->fixture().transaction().CommitRetaining(); };
+    items_->AfterDelete = [this](Dataset&) { db_->fixture().transaction().CommitRetaining(); };
+    items_->Open();
+    source_ = std::make_unique<DataSource>();
+    source_->SetDataSet(items_);
+    window_ = std::make_unique<QWidget>();
+    window_->resize(500, 400);
+    auto* layout = new QVBoxLayout(window_.get());
+    panel_ = new DBGridPanel(window_.get());
+    panel_->SetDataSource(source_.get());
+    grid_ = panel_->Grid();
+    layout->addWidget(panel_);
+    window_->show();
+    window_->activateWindow();
+    if (!QTest::qWaitForWindowActive(window_.get())) return false;
+    DatasetTableModel* model = grid_->DataModel();
+    return QTest::qWaitFor([&] { return !model->canFetchMore({}) || model->rowCount() > 1; });
+  }
+
+  // Typed text, letters outside ASCII too, as key presses carrying it.
+  static void Type(QWidget* target, const QString& text) {
+    for (const QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(target, &press);
+      QApplication::sendEvent(target, &release);
+    }
+  }
+
+  void ClickTitle(int column, Qt::KeyboardModifiers modifiers = {}) {
+    QHeaderView* titles = grid_->horizontalHeader();
+    const QPoint at(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                    titles->height() / 2);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, modifiers, at);
+  }
+
+  void ChooseFromContextMenu(const QString& entry) {
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* action : menu->actions())
+        if (action->text() == entry) {
+          chosen = true;
+          menu->close();
+          action->trigger();
+          return;
+        }
+      menu->close();
+    });
+    const QPoint at = grid_->visualRect(grid_->currentIndex()).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid_->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid_->viewport(), &event);
+    QVERIFY(chosen);
+  }
+
+  QStringList Column(int column) {
+    while (items_->CanFetchMore()) items_->FetchMore(100);
+    QStringList values;
+    for (int row = 0; row < grid_->DataModel()->rowCount(); ++row)
+      values << grid_->DataModel()->data(grid_->DataModel()->index(row, column)).toString();
+    return values;
+  }
+  QStringList Names() { return Column(1); }
+  // The names in the database's binary order of the text (capitals, then small letters, then
+  // accented capitals), ties none.
+  static QStringList ExpectedNames(bool descending) {
+    QStringList names = {"Oca", "Zorro", "alba", "Álamo", "Ñandú", "Ñu"};
+    if (descending) std::reverse(names.begin(), names.end());
+    return names;
+  }
+  int CurrentId() { return items_->FieldByName("ID").Value().toInt(); }
+  QString CurrentName() { return items_->FieldByName("NAME").Value().toString(); }
+
+  static QJsonArray ParseCsv(const QString& path) {
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import csv, json, sys\n"
+                             "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                             "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n",
+                             path});
+    if (!python.waitForFinished(60000)) return {};
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+  }
+
+  std::unique_ptr<UiTestDatabase> db_;
+  TableDataset* items_ = nullptr;
+  std::unique_ptr<DataSource> source_;
+  std::unique_ptr<QWidget> window_;
+  DBGridPanel* panel_ = nullptr;
+  DBGrid* grid_ = nullptr;
+};
+
+QTEST_MAIN(TestGridPanel)
+#include "tst_GridPanel.moc"
