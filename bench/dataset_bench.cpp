@@ -15,6 +15,7 @@
 
 #include "bench/BenchReport.h"
 #include "bench/Contender.h"
+#include "bench/GridFigures.h"
 #include "bench/RawFirebird.h"
 
 namespace {
@@ -214,6 +215,7 @@ int RunBenchmark(const QString& path) {
       {QStringLiteral("memory per row, ours (bytes)"), memory.ours, double(facts.messageLength),
        true},
   });
+  RunGridFigures(path, fetch.raw, errors);
   PrintErrors(errors);
   return 0;
 }
