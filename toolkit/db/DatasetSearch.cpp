@@ -26,6 +26,15 @@ MatchKind KindOf(const Field& field) {
   }
 }
 
+// The first row in [from, to) (stepping by step) whose field's text starts with the folded
+// prefix, -1 when none.
+int Scan(const Dataset& dataset, const Field& field, const QString& folded, int from, int to,
+         int step) {
+  for (int row = from; row != to; row += step)
+    if (shape::Folded(dataset.DisplayText(row, field.Index())).startsWith(folded)) return row;
+  return -1;
+}
+
 }  // namespace
 
 void Dataset::SetFilter(const QString& fieldName, const QString& text) {
@@ -99,15 +108,11 @@ bool Dataset::FindFirst(const QString& fieldName, const QString& text) {
   Field& field = FieldByName(fieldName);
   if (field.IsBlob()) return false;
   d.Settle();
-  const QString wanted = shape::Folded(text);
-  const auto matches = [&](int row) {
-    return shape::Folded(DisplayText(row, field.Index())).startsWith(wanted);
-  };
-  for (int row = 0; row < d.RowCount(); ++row)
-    if (matches(row)) {
-      MoveTo(row);
-      return true;
-    }
+  const int hit = Scan(*this, field, shape::Folded(text), 0, d.RowCount(), 1);
+  if (hit >= 0) {
+    MoveTo(hit);
+    return true;
+  }
   if (!d.cursor) return false;
   const MatchKind kind = KindOf(field);
   if (kind == MatchKind::Other) {
@@ -157,27 +162,20 @@ bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forwa
   if (field.IsBlob()) return false;
   d.Settle();
   const QString wanted = shape::Folded(text);
-  const auto matches = [&](int row) {
-    return shape::Folded(DisplayText(row, field.Index())).startsWith(wanted);
-  };
+  int hit = -1;
   if (!forward) {
-    for (int row = d.current - 1; row >= 0; --row)
-      if (matches(row)) {
-        MoveTo(row);
-        return true;
-      }
-    return false;
+    hit = Scan(*this, field, wanted, d.current - 1, -1, -1);
+  } else {
+    // Onwards through the rows not fetched yet, a batch at a time.
+    for (int from = d.current + 1;; from = d.RowCount()) {
+      hit = Scan(*this, field, wanted, from, d.RowCount(), 1);
+      if (hit >= 0 || !d.cursor) break;
+      d.FetchRows(kSearchBatch, true);
+    }
   }
-  int row = d.current + 1;
-  for (;;) {
-    for (; row < d.RowCount(); ++row)
-      if (matches(row)) {
-        MoveTo(row);
-        return true;
-      }
-    if (!d.cursor) return false;
-    d.FetchRows(kSearchBatch, true);
-  }
+  if (hit < 0) return false;
+  MoveTo(hit);
+  return true;
 }
 
 qint64 Dataset::ReadAllAsText(const QStringList& fieldNames,
