@@ -72,6 +72,7 @@ void RunGridFigures(const QString& path, double rawFetchAllMs, QStringList& erro
     {
       auto table = session.Employees();
       table->SetOrder({{"LASTNAME", true}});
+      table->First();  // the order keeps the current row; its first row is the last name
       lastName = table->FieldByName("LASTNAME").Value().toString();
     }
     const double byName = Best(session, [](TableDataset& t, Stopwatch& w, double& s) {
