@@ -19,7 +19,8 @@ class SharedDatabaseTest : public QObject {
   void rowHeldByAnUncommittedTransaction();
   void insertOfTheSameKey();
   void blobsComparedByContent();
-  void stoppedServer();  // last: it restarts the server
+  void stoppedServer();
+  void reconnectKeepsEveryDataset();
 
  private:
   // Committed value of one column of one employee, read afresh (invalid: no such row).
@@ -277,16 +278,19 @@ void SharedDatabaseTest::stoppedServer() {
   desk.Set("PHONEEXT", "777");
   server_.Stop();
 
-  // The next actions fail at once with a Spanish message; the typed value stays.
-  for (const char* action : {"post", "refresh"}) {
+  // The next actions fail at once with a Spanish message (the first one finds the connection
+  // gone, the next ones cannot connect again yet); the typed value stays.
+  const QStringList said{"Se ha perdido la conexión con la base de datos",
+                         "No se puede conectar con el servidor de bases de datos"};
+  for (int i = 0; i < said.size(); ++i) {
     try {
-      if (QByteArray(action) == "post")
+      if (i == 0)
         desk.rows->Post();
       else
         desk.rows->Refresh();
       QFAIL("no error without the server");
     } catch (const DatabaseError& e) {
-      QCOMPARE(e.message(), QString("Se ha perdido la conexión con la base de datos"));
+      QCOMPARE(e.message(), said[i]);
     }
     QCOMPARE(desk.rows->State(), DatasetState::Edit);
     QCOMPARE(desk.Value("PHONEEXT").toString(), QString("777"));
@@ -302,6 +306,59 @@ void SharedDatabaseTest::stoppedServer() {
     QCOMPARE(e.message(), QString("No se puede conectar con el servidor de bases de datos"));
   }
   QVERIFY2(server_.Start(), qPrintable(server_.error()));
+
+  // With the server back, the next action connects again: the dataset reopens on its row with
+  // the typed value, and the save goes through.
+  desk.rows->Post();
+  QCOMPARE(desk.rows->State(), DatasetState::Browse);
+  QCOMPARE(desk.Value("EMPNO").toInt(), 60);
+  QCOMPARE(Stored(60, "PHONEEXT").toString(), QString("777"));
+  QVERIFY(desk.database.Connected());
+}
+
+void SharedDatabaseTest::reconnectKeepsEveryDataset() {
+  // A browser on its row, the record module inserting, both on one connection.
+  SharedDesk desk(server_.databaseName(), "EMPLOYEE");
+  SqlDataset record;
+  record.SetDatabase(&desk.database);
+  record.SetTransaction(&desk.transaction);
+  record.SetSelectSQL(EmpleadoSelectSQL());
+  record.SetInsertSQL(EmpleadoInsertSQL());
+  record.SetModifySQL(EmpleadoModifySQL());
+  record.SetDeleteSQL(EmpleadoDeleteSQL());
+  record.SetRefreshSQL(EmpleadoRefreshSQL());
+  record.SetParam(0, 901);
+  record.AfterPost = [&](Dataset&) { desk.transaction.CommitRetaining(); };
+  record.Open();
+  record.Insert();
+  record.FieldByName("EMPNO").SetValue(901);
+  record.FieldByName("LASTNAME").SetValue("Nuevo");
+  QVERIFY(desk.Go("EMPNO", 63));
+  const int row = desk.rows->RecNo();
+  // A species edited on a connection of its own; its pictures and notes stay untouched.
+  SharedDesk species(server_.databaseName(), "BIOLIFE");
+  const QVariant speciesNo = species.Value("SPECIES_NO");
+  species.Set("CATEGORY", "Reconexión");
+
+  server_.Stop();
+  QVERIFY2(server_.Start(), qPrintable(server_.error()));
+  // The first action meets the dead connection and says so; the next one, on another dataset
+  // of the connection, connects again and puts both back.
+  QVERIFY_THROWS_EXCEPTION(DatabaseError, record.Post());
+  QCOMPARE(record.State(), DatasetState::Insert);
+  desk.rows->Refresh();
+  QCOMPARE(desk.rows->RecNo(), row);
+  QCOMPARE(desk.Value("EMPNO").toInt(), 63);
+  QCOMPARE(record.State(), DatasetState::Insert);
+  QCOMPARE(record.FieldByName("LASTNAME").Value().toString(), QString("Nuevo"));
+  record.Post();
+  QCOMPARE(Stored(901, "LASTNAME").toString(), QString("Nuevo"));
+
+  // Its connection was found gone with the others': its next action connects at once.
+  species.rows->Post();
+  QCOMPARE(species.Value("SPECIES_NO"), speciesNo);
+  QCOMPARE(species.Value("CATEGORY").toString(), QString("Reconexión"));
+  QVERIFY(!species.Value("GRAPHIC").toByteArray().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(SharedDatabaseTest)

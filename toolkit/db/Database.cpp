@@ -166,7 +166,11 @@ void Database::Open() {
   if (BeforeConnect) BeforeConnect(*this);
   if (impl_->name.isEmpty())
     throw DatabaseError(QStringLiteral("No se ha indicado el nombre de la base de datos"));
+  impl_->attachment.reset(AttachWithLogin());
+  impl_->seenLosses = fb::ConnectionLosses();
+}
 
+Firebird::IAttachment* Database::AttachWithLogin() {
   std::optional<Credentials> given;
   bool refused = qEnvironmentVariableIsSet("ISC_PASSWORD");
   for (;;) {
@@ -176,10 +180,7 @@ void Database::Open() {
       given->password.fill(QLatin1Char('\0'));
       refused = true;
     }
-    if (!status.Failed()) {
-      impl_->attachment.reset(attachment);
-      return;
-    }
+    if (!status.Failed()) return attachment;
     if (!Login || !status.Has(isc_login)) status.Check();
     given = Login(LoginAttempt{UserName(impl_->params), refused});
     if (!given)

@@ -15,6 +15,9 @@
 #include <optional>
 
 class Transaction;
+namespace Firebird {
+class IAttachment;
+}
 
 class Database : public QObject {
   Q_OBJECT
@@ -57,6 +60,12 @@ class Database : public QObject {
   void Close();
   // Connect on demand: opens when not yet connected. Datasets call it when they open.
   void EnsureConnected();
+  // Once any connection was found gone: when this one is gone too, connects again (the same
+  // name, credentials asked again when the server wants them) and reopens its open datasets on
+  // the same row numbers, a pending edit or insertion with its typed values. Raises, leaving
+  // everything as it was, while the server cannot be reached. Cheap when nothing was lost.
+  // Returns whether it connected again.
+  bool Revive();
 
   // Creates a new database file (UTF8 default character set) and leaves it closed. Forced
   // writes (every commit synced to disk) stay on for users' data; throwaway test databases
@@ -80,6 +89,9 @@ class Database : public QObject {
   struct Impl;
   // Started transactions are rolled back and their datasets closed when the connection closes.
   void AttachTransaction(Transaction* transaction);
+  // A new attachment to the database name, asking for credentials as Open does; the caller
+  // owns it.
+  Firebird::IAttachment* AttachWithLogin();
   void DetachTransaction(Transaction* transaction);
 
   std::unique_ptr<Impl> impl_;

@@ -19,6 +19,7 @@ struct Database::Impl {
   QPointer<Transaction> defaultTransaction;
   fb::Ref<Firebird::IAttachment> attachment;
   QList<QPointer<Transaction>> transactions;  // those that started on this attachment
+  unsigned seenLosses = 0;  // fb::ConnectionLosses() when this attachment was last known good
 
   // Statements the data layer runs again and again (reading a table's description), prepared
   // once per connection; freed before the attachment goes.

@@ -47,6 +47,12 @@ bool RawEquals(const fb::Column& c, const char* row, const char* probe) {
 
 // ---------------------------------------------------------------------------------- Dataset
 
+// A connection found lost by an earlier action comes back first, this dataset reopened as it
+// stood.
+void Dataset::ReviveConnection() {
+  if (core_->database) core_->database->Revive();
+}
+
 Dataset::Dataset(QObject* parent) : QObject(parent), core_(std::make_unique<DatasetCore>(*this)) {}
 
 Dataset::~Dataset() {
@@ -229,6 +235,7 @@ void Dataset::Edit() {
 void Dataset::Post() {
   DatasetCore& d = *core_;
   d.CheckActive();
+  ReviveConnection();
   if (!d.Editing() || d.events.UpdatingRecord()) return;
   {
     d.events.SetUpdatingRecord(true);
@@ -297,6 +304,7 @@ void Dataset::Cancel() {
 void Dataset::Delete() {
   DatasetCore& d = *core_;
   d.CheckActive();
+  ReviveConnection();
   if (d.state == DatasetState::Insert) {
     Cancel();
     return;
@@ -322,6 +330,7 @@ void Dataset::Delete() {
 void Dataset::Refresh() {
   DatasetCore& d = *core_;
   d.CheckActive();
+  ReviveConnection();
   d.Settle();
   // What identifies the current row once the rows are read again.
   std::vector<int> keys;
@@ -372,6 +381,7 @@ void Dataset::Refresh() {
 bool Dataset::Locate(const QString& fieldName, const QVariant& value) {
   DatasetCore& d = *core_;
   d.CheckActive();
+  ReviveConnection();
   Field& field = FieldByName(fieldName);
   d.Settle();
   auto* f = static_cast<FieldImpl*>(&field);

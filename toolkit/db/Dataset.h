@@ -156,5 +156,7 @@ class Dataset : public QObject {
   void StoreRefreshedRow(const fb::Layout& from, const char* message);
 
  private:
+  void ReviveConnection();
+
   std::unique_ptr<DatasetCore> core_;
 };

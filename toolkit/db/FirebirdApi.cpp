@@ -1,6 +1,7 @@
 #include "toolkit/db/FirebirdApi_p.h"
 
 #include <QByteArray>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -17,6 +18,14 @@ Firebird::IMaster* Master() {
 Firebird::IUtil* Util() {
   static Firebird::IUtil* util = Master()->getUtilInterface();
   return util;
+}
+
+namespace {
+std::atomic<unsigned> connectionLosses{0};
+}  // namespace
+
+unsigned ConnectionLosses() {
+  return connectionLosses.load();
 }
 
 Status::Status() : raw_(Master()->getStatus()), wrapper_(raw_) {}
@@ -72,6 +81,14 @@ bool ReadOnlyFileRefused(const ISC_STATUS* v) {
   return false;
 }
 
+// The server stopped, the network went, or the engine ended the attachment while connected.
+bool Status::ConnectionLost() const {
+  for (long code : {isc_att_shutdown, isc_shutdown, isc_net_read_err, isc_net_write_err,
+                    isc_lost_db_connection, isc_conn_lost, isc_net_server_shutdown})
+    if (Has(code)) return true;
+  return false;
+}
+
 // What a user is told, in Spanish, for an engine error; the engine's text goes behind it.
 QString Status::Sentence() const {
   auto any = [this](std::initializer_list<long> codes) {
@@ -82,10 +99,7 @@ QString Status::Sentence() const {
   // The embedded engine keeps a database file to its own process.
   if (Has(isc_already_opened))
     return QStringLiteral("La base de datos está en uso por otro programa");
-  // The server stopped, the network went, or the engine ended the attachment while connected.
-  if (any({isc_att_shutdown, isc_shutdown, isc_net_read_err, isc_net_write_err,
-           isc_lost_db_connection, isc_conn_lost, isc_net_server_shutdown}))
-    return QStringLiteral("Se ha perdido la conexión con la base de datos");
+  if (ConnectionLost()) return QStringLiteral("Se ha perdido la conexión con la base de datos");
   if (any({isc_network_error, isc_net_connect_err, isc_net_lookup_err}))
     return QStringLiteral("No se puede conectar con el servidor de bases de datos");
   if (Has(isc_bad_db_format)) return QStringLiteral("El fichero no es una base de datos");
@@ -129,6 +143,7 @@ void Status::Check() {
   }
   const QString sentence = Sentence();
   const QString text = EngineText(raw_);
+  if (ConnectionLost()) ++connectionLosses;
   wrapper_.clearException();
   throw DatabaseError(sentence, text);
 }

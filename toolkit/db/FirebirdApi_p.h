@@ -13,6 +13,10 @@ namespace fb {
 Firebird::IMaster* Master();
 Firebird::IUtil* Util();
 
+// How many times a call found its connection gone (the server stopped, the network cut);
+// connections look at it to notice that they may need connecting again.
+unsigned ConnectionLosses();
+
 // A status vector for one call. Check() throws when the call failed.
 class Status {
  public:
@@ -29,6 +33,8 @@ class Status {
   void Check();
   // Whether the failed status carries this engine error code.
   bool Has(long code) const;
+  // Whether the call found its connection gone.
+  bool ConnectionLost() const;
 
  private:
   QString Sentence() const;
