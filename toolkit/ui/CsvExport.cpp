@@ -31,9 +31,14 @@ QStringList ExportedFields(const Dataset& dataset) {
 }
 
 QString CsvField(const QString& value) {
-  if (!value.contains(QLatin1Char(kSeparator)) && !value.contains(QLatin1Char('"')) &&
-      !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')))
-    return value;
+  bool plain = true;
+  for (const QChar c : value)
+    if (c == QLatin1Char(kSeparator) || c == QLatin1Char('"') || c == QLatin1Char('\n') ||
+        c == QLatin1Char('\r')) {
+      plain = false;
+      break;
+    }
+  if (plain) return value;
   QString quoted = value;
   quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
   return QLatin1Char('"') + quoted + QLatin1Char('"');
@@ -48,9 +53,11 @@ qint64 ExportCsv(Dataset& dataset, const QString& path,
         QStringLiteral("No se puede crear el archivo %1: %2").arg(path, file.errorString()));
   QByteArray buffer("\xEF\xBB\xBF");  // so that spreadsheets take the text as UTF-8
   const auto addLine = [&](const QStringList& values) {
-    QStringList cells;
-    for (const QString& v : values) cells << CsvField(v);
-    buffer += cells.join(QLatin1Char(kSeparator)).toUtf8() + "\r\n";
+    for (qsizetype i = 0; i < values.size(); ++i) {
+      if (i > 0) buffer += kSeparator;
+      buffer += CsvField(values[i]).toUtf8();
+    }
+    buffer += "\r\n";
   };
   addLine(names);
   if (progress && !progress(0)) {
