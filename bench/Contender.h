@@ -6,6 +6,7 @@
 // part took; they throw when the work did not give the expected result.
 
 #include <QString>
+#include <cmath>
 #include <memory>
 
 // What every contender reads: the whole table in key order.
@@ -33,6 +34,21 @@ class Contender {
   virtual double PostSalary(int empNo, double salary) = 0;
   // Opens the table and fetches every row, reading the resident memory around the fetch.
   virtual MemoryFigure MeasureMemory() = 0;
+
+  // What only our dataset is measured on, each against the raw fetch of every row; the others
+  // have no dataset with a current row to move. NaN when not measured.
+  // With the table freshly open: moves to the last row.
+  virtual double Last() { return NAN; }
+  // With the table open (first screen): changes SALARY of the employee empNo, as the record
+  // module does: its own dataset posts and commits, then the browser's dataset is read again
+  // and put back on the employee.
+  virtual double PostThroughRecordModule(int empNo, double salary) {
+    (void)empNo;
+    (void)salary;
+    return NAN;
+  }
+  // Opens the table, reading the resident memory around a move to the last row.
+  virtual MemoryFigure MeasureMemoryAfterLast() { return {}; }
 };
 
 std::unique_ptr<Contender> MakeRawContender(const QString& databasePath);

@@ -7,6 +7,8 @@
 #include "bench/Contender.h"
 #include "bench/Measuring.h"
 #include "toolkit/db/Database.h"
+#include "toolkit/db/SqlDataset.h"
+#include "toolkit/db/Statement.h"
 #include "toolkit/db/TableDataset.h"
 #include "toolkit/db/Transaction.h"
 
@@ -48,10 +50,11 @@ class OursContender : public Contender {
     return seconds;
   }
 
+  // As a grid scrolled to the end would: batch after batch.
   double FetchAll(qint64& fetched) override {
     Reopen();
     Stopwatch watch;
-    table_->Last();
+    FetchEveryRow(*table_);
     const double seconds = watch.Seconds();
     fetched = table_->RowCount();
     table_->Close();
@@ -80,7 +83,8 @@ class OursContender : public Contender {
     Stopwatch watch;
     table_->Refresh();
     const double seconds = watch.Seconds();
-    if (table_->RecNo() != row || table_->FieldByName("EMPNO").Value() != empNo) {
+    // Far from the start the row numbers count from the rows read around the row.
+    if (table_->FieldByName("EMPNO").Value() != empNo) {
       throw std::runtime_error("Refresh lost the position");
     }
     table_->Close();
@@ -108,6 +112,65 @@ class OursContender : public Contender {
     MemoryFigure figure;
     Reopen();
     figure.bytesBefore = ResidentBytes();
+    FetchEveryRow(*table_);
+    figure.bytesAfter = ResidentBytes();
+    figure.rows = table_->RowCount();
+    return figure;
+  }
+
+  double Last() override {
+    Reopen();
+    Stopwatch watch;
+    table_->Last();
+    const double seconds = watch.Seconds();
+    if (!table_->Eof() || table_->FieldByName("EMPNO").Value() != LastEmpNo()) {
+      throw std::runtime_error("Last did not reach the last employee");
+    }
+    table_->Close();
+    return seconds;
+  }
+
+  double PostThroughRecordModule(int empNo, double salary) override {
+    if (!table_->Active()) table_->Open();
+    // The record module's own dataset and transaction, with its statements.
+    Transaction own;
+    own.SetDefaultDatabase(&database_);
+    own.SetParams({"read_committed", "rec_version", "nowait"});
+    SqlDataset employee;
+    employee.SetDatabase(&database_);
+    employee.SetTransaction(&own);
+    employee.SetSelectSQL({"select * from EMPLOYEE", "where EMPNO = :EMPNO"});
+    employee.SetModifySQL(
+        {"update EMPLOYEE", "set", "  SALARY = :SALARY", "where", "  EMPNO = :OLD_EMPNO"});
+    employee.SetRefreshSQL(
+        {"Select ", "  EMPNO,", "  SALARY", "from EMPLOYEE ", "where", "  EMPNO = :EMPNO"});
+    employee.AfterPost = [&](Dataset&) {
+      transaction_.RollbackRetaining();
+      own.CommitRetaining();
+      table_->Refresh();
+      table_->Locate("EMPNO", empNo);
+    };
+    employee.SetParam(0, empNo);
+    employee.Open();
+    employee.Edit();
+    employee.FieldByName("SALARY").SetValue(salary);
+    Stopwatch watch;
+    employee.Post();
+    const double seconds = watch.Seconds();
+    if (table_->FieldByName("EMPNO").Value().toInt() != empNo ||
+        table_->FieldByName("SALARY").Value().toDouble() != salary) {
+      throw std::runtime_error("the browser did not come back to the posted employee");
+    }
+    employee.Close();
+    own.Commit();
+    return seconds;
+  }
+
+  MemoryFigure MeasureMemoryAfterLast() override {
+    MemoryFigure figure;
+    Reopen();
+    while (table_->RowCount() < 50 && table_->CanFetchMore()) table_->FetchMore(50);
+    figure.bytesBefore = ResidentBytes();
     table_->Last();
     figure.bytesAfter = ResidentBytes();
     figure.rows = table_->RowCount();
@@ -123,6 +186,19 @@ class OursContender : public Contender {
     return table;
   }
 
+  static void FetchEveryRow(Dataset& table) {
+    while (table.CanFetchMore()) table.FetchMore(4096);
+  }
+
+  int LastEmpNo() {
+    if (lastEmpNo_ == 0) {
+      Statement last(database_, transaction_, "select max(EMPNO) from EMPLOYEE");
+      last.Execute();
+      if (last.Fetch()) lastEmpNo_ = last.ColumnValue(0).toInt();
+    }
+    return lastEmpNo_;
+  }
+
   void Reopen() {
     table_->Close();
     table_->Open();
@@ -131,6 +207,7 @@ class OursContender : public Contender {
   Database database_;
   Transaction transaction_;
   std::unique_ptr<TableDataset> table_;
+  int lastEmpNo_ = 0;
 };
 
 }  // namespace

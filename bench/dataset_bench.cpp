@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "bench/BenchReport.h"
 #include "bench/Contender.h"
@@ -51,7 +52,7 @@ bool Guarded(const std::function<void()>& work, QString& error) {
 
 // The engine's page cache grows while the table is read; a first read through an attachment of
 // its own, kept open, fills it so that the contender's figure shows only what it keeps per row.
-int RunMemoryChild(const QString& path, const QString& name) {
+int RunMemoryChild(const QString& path, const QString& name, bool afterLast) {
   QString error;
   MemoryFigure figure;
   const auto measure = [&] {
@@ -61,7 +62,8 @@ int RunMemoryChild(const QString& path, const QString& name) {
       everyRow.Execute();
       while (!everyRow.AtEnd()) everyRow.Skip(10000);
     }
-    figure = MakeContender(name, path)->MeasureMemory();
+    auto contender = MakeContender(name, path);
+    figure = afterLast ? contender->MeasureMemoryAfterLast() : contender->MeasureMemory();
   };
   if (!Guarded(measure, error)) {
     std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -73,23 +75,37 @@ int RunMemoryChild(const QString& path, const QString& name) {
   return 0;
 }
 
-// Bytes of resident memory per fetched row, measured in a child process; NaN on failure.
-double MemoryPerRow(const QString& path, const QString& name, QStringList& errors) {
+// Resident memory of a child process around its fetch: the rows it holds and the bytes before
+// and after; nullopt on failure.
+std::optional<MemoryFigure> ChildMemory(const QString& path, const QString& name, bool afterLast,
+                                        QStringList& errors) {
   QProcess child;
   child.setProcessChannelMode(QProcess::SeparateChannels);
-  child.start(QCoreApplication::applicationFilePath(), {path, "--memory", name});
+  child.start(QCoreApplication::applicationFilePath(),
+              {path, afterLast ? "--memory-last" : "--memory", name});
   child.waitForFinished(-1);
   const QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
   const QStringList parts = output.split(' ');
   if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || parts.size() != 3) {
     errors << QStringLiteral("%1, memory: %2")
                   .arg(name, QString::fromLocal8Bit(child.readAllStandardError().trimmed()));
-    return NAN;
+    return std::nullopt;
   }
-  const double rows = parts[0].toDouble();
-  std::printf("  %-5s rows %.0f, VmRSS %.1f MiB before, %.1f MiB after\n", qPrintable(name), rows,
-              parts[1].toDouble() / 1048576, parts[2].toDouble() / 1048576);
-  return rows > 0 ? (parts[2].toDouble() - parts[1].toDouble()) / rows : NAN;
+  MemoryFigure figure;
+  figure.rows = parts[0].toLongLong();
+  figure.bytesBefore = parts[1].toLongLong();
+  figure.bytesAfter = parts[2].toLongLong();
+  std::printf("  %-5s %s rows %lld, VmRSS %.1f MiB before, %.1f MiB after\n", qPrintable(name),
+              afterLast ? "Last:" : "every row:", static_cast<long long>(figure.rows),
+              figure.bytesBefore / 1048576.0, figure.bytesAfter / 1048576.0);
+  return figure;
+}
+
+// Bytes of resident memory per fetched row, measured in a child process; NaN on failure.
+double MemoryPerRow(const QString& path, const QString& name, QStringList& errors) {
+  const auto figure = ChildMemory(path, name, false, errors);
+  if (!figure || figure->rows <= 0) return NAN;
+  return double(figure->bytesAfter - figure->bytesBefore) / double(figure->rows);
 }
 
 struct TableFacts {
@@ -137,6 +153,25 @@ Figure Time(const QString& name, std::vector<std::unique_ptr<Contender>>& conten
   return figure;
 }
 
+// One of our own figures, shown against the raw fetch of every row.
+Figure TimeOurs(const QString& name, Contender* ours, const std::function<double(Contender&)>& run,
+                QStringList& errors) {
+  Figure figure{name, QStringLiteral("ms")};
+  std::fprintf(stderr, "measuring %s\n", qPrintable(name));
+  if (!ours) return figure;
+  double best = std::numeric_limits<double>::infinity();
+  QString error;
+  if (Guarded(
+          [&] {
+            for (int i = 0; i < kRepeats; ++i) best = std::min(best, run(*ours));
+          },
+          error))
+    figure.ours = best * 1000;
+  else
+    errors << QStringLiteral("ours, %1: %2").arg(name, error);
+  return figure;
+}
+
 int RunBenchmark(const QString& path) {
   QStringList errors;
   TableFacts facts;
@@ -157,6 +192,9 @@ int RunBenchmark(const QString& path) {
   memory.qt = MemoryPerRow(path, "qt", errors);
   std::printf("  raw message length of an EMPLOYEE row: %u bytes (%u with RDB$DB_KEY)\n",
               facts.messageLength, facts.messageLengthWithDbKey);
+  const auto afterLast = ChildMemory(path, "ours", true, errors);
+  const double lastMiB =
+      afterLast ? (afterLast->bytesAfter - afterLast->bytesBefore) / 1048576.0 : NAN;
 
   std::vector<std::unique_ptr<Contender>> contenders;
   for (const QString& name : kContenderNames) {
@@ -192,6 +230,20 @@ int RunBenchmark(const QString& path) {
       },
       errors));
   figures.push_back(memory);
+  // Ours only, each against the raw fetch of every row.
+  Contender* ours = contenders[1].get();
+  const int nearEnd = facts.lastEmpNo - 1000;
+  std::vector<Figure> far;
+  far.push_back(TimeOurs(
+      QStringLiteral("(g) Last"), ours, [](Contender& c) { return c.Last(); }, errors));
+  far.push_back(TimeOurs(
+      QStringLiteral("(h) Locate EMPNO %1").arg(nearEnd), ours,
+      [&](Contender& c) { return c.LocateEmpNo(nearEnd); }, errors));
+  far.push_back(TimeOurs(
+      QStringLiteral("(i) record post EMPNO %1 + refresh").arg(nearEnd), ours,
+      [&](Contender& c) { return c.PostThroughRecordModule(nearEnd, 2000.0 + ++salaryStep); },
+      errors));
+  for (Figure& f : far) f.raw = figures[1].raw;  // the raw fetch of every row
   contenders.clear();
 
   for (int i = 0; i < 3; ++i) {
@@ -205,6 +257,9 @@ int RunBenchmark(const QString& path) {
 
   std::printf("\n");
   PrintFigures(figures);
+  std::printf("\nOurs against the raw fetch of every row (the raw column):\n");
+  PrintFigures(far);
+  std::printf("(j) resident memory after Last, above the opened table: %.1f MiB\n", lastMiB);
   const Figure& open = figures[0];
   const Figure& fetch = figures[1];
   std::printf("\nTargets:\n");
@@ -212,8 +267,13 @@ int RunBenchmark(const QString& path) {
       {QStringLiteral("fetch of every row, ours/raw"), fetch.ours / fetch.raw, 1.2, true},
       {QStringLiteral("fetch of every row, qt/ours"), fetch.qt / fetch.ours, 2.5, false},
       {QStringLiteral("open + first screen, ours/raw"), open.ours / open.raw, 1.5, true},
-      {QStringLiteral("memory per row, ours (bytes)"), memory.ours, double(facts.messageLength),
+      {QStringLiteral("memory per row, ours/raw message"), memory.ours / facts.messageLength, 0.5,
        true},
+      {QStringLiteral("Last, ours/raw fetch"), far[0].ours / far[0].raw, 0.05, true},
+      {QStringLiteral("Locate near the end, ours/raw fetch"), far[1].ours / far[1].raw, 0.05, true},
+      {QStringLiteral("record post + refresh, ours/raw fetch"), far[2].ours / far[2].raw, 0.05,
+       true},
+      {QStringLiteral("memory after Last (MiB)"), lastMiB, 50, true},
   });
   RunGridFigures(path, fetch.raw, errors);
   PrintErrors(errors);
@@ -225,8 +285,10 @@ int RunBenchmark(const QString& path) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
-  if (args.size() == 3 && args[1] == "--memory" && kContenderNames.contains(args[2])) {
-    return RunMemoryChild(QFileInfo(args[0]).absoluteFilePath(), args[2]);
+  if (args.size() == 3 && (args[1] == "--memory" || args[1] == "--memory-last") &&
+      kContenderNames.contains(args[2])) {
+    return RunMemoryChild(QFileInfo(args[0]).absoluteFilePath(), args[2],
+                          args[1] == "--memory-last");
   }
   if (args.size() != 1) {
     std::fprintf(stderr, "usage: dataset_bench <database.fdb>\n");

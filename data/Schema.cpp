@@ -16,6 +16,9 @@ QStringList SchemaStatements() {
                      "  SALARY double precision,\n"
                      "  constraint PK_EMPLOYEE primary key (EMPNO) using index EMPLOYEE0)"),
       QStringLiteral("create index BYNAME on EMPLOYEE (LASTNAME, FIRSTNAME)"),
+      // The last employees by number, read backwards from the end without sorting the table
+      // (the browser's Ultimo and its scrolling back from there).
+      QStringLiteral("create descending index EMPLOYEE0_DESC on EMPLOYEE (EMPNO)"),
       // The species number identifies the row in every statement of the species dataset,
       // so it must be unique: a duplicate would make one update or delete hit two rows.
       QStringLiteral("create table BIOLIFE (\n"

@@ -212,6 +212,45 @@ class TestDBGrid : public QObject {
     QTRY_VERIFY(grid_->DataModel()->rowCount() > 1);
   }
 
+  void farRowsShownAtOnceAndScrolledBothWays() {
+    constexpr int kRows = 3000;
+    QVERIFY(Build(kRows));
+    items_->SetSequentialReach(40);  // so that these rows count as far
+    QAbstractItemModelTester tester(grid_->DataModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    DatasetTableModel* model = grid_->DataModel();
+    auto shownId = [&] { return model->data(model->index(grid_->currentIndex().row(), 0)); };
+    auto inView = [&] {
+      return grid_->viewport()->rect().intersects(grid_->visualRect(grid_->currentIndex()));
+    };
+    grid_->setFocus();
+    QTest::keyClick(grid_, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(shownId().toString(), QString::number(kRows));
+    QVERIFY(model->rowCount() < 500);  // the last rows, not every row before them
+    QVERIFY(inView());
+
+    // Up past the first row the grid holds: the rows before it come, the view stays on the row.
+    const int held = model->rowCount();
+    for (int i = 0; i < held + 20; ++i) QTest::keyClick(grid_, Qt::Key_Up);
+    QCOMPARE(shownId().toString(), QString::number(kRows - held - 20));
+    QCOMPARE(items_->FieldByName("ID").Value(), QVariant(kRows - held - 20));
+    QVERIFY(model->rowCount() > held);
+    QVERIFY(inView());
+    // Scrolling to the top of what is held brings more rows in front, the shown ones staying.
+    QScrollBar* bar = grid_->verticalScrollBar();
+    const int rows = model->rowCount();
+    bar->setValue(0);
+    QTRY_VERIFY(model->rowCount() > rows);
+    QVERIFY(bar->value() > 0);
+    for (int i = 0; i < 20; ++i) QTest::keyClick(grid_, Qt::Key_Down);
+    QCOMPARE(shownId().toString(), QString::number(kRows - held));
+
+    QTest::keyClick(grid_, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(shownId().toString(), QString("1"));
+    QVERIFY(!model->CanFetchBefore());
+    QVERIFY(inView());
+  }
+
  private:
   // A window with the grid over ITEMS holding that many rows, and one more widget.
   [[nodiscard]] bool Build(int rows) {

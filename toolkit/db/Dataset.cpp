@@ -1,5 +1,6 @@
 #include "toolkit/db/Dataset.h"
 
+#include <climits>
 #include <cstring>
 
 #include <QScopeGuard>
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr int kLocateBatch = 256;
+// Rows read before the first held one when a move goes past it, and kept before the current
+// row when rows are re-read around it.
+constexpr int kBatchBefore = 64;
 
 // Whether a row's column holds exactly the probe (encoded into the same column layout).
 bool RawEquals(const fb::Column& c, const char* row, const char* probe) {
@@ -116,11 +120,16 @@ void Dataset::Open() {
   d.database->EnsureConnected();
   try {
     Firebird::ITransaction* handle = d.TransactionHandle();
+    d.orderedSelect = [this](const QString& where, const QString& orderBy) {
+      return OrderedSelect(where, orderBy);
+    };
     d.PrepareSelect(handle, SelectStatement());
     d.layout = d.select->Output();
+    d.ResolveKeyedOrder();
     d.BuildFields();
-    d.rows.Reset(d.layout.length);
+    d.rows.Reset(d.layout);
     d.OpenCursor();
+    d.atStart = true;
     // The first row only, so that there is a current record; the rest when asked for.
     d.FetchRows(1, false);
   } catch (...) {
@@ -149,6 +158,14 @@ void Dataset::First() {
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
+  // Rows held from far away are let go: the first rows are read again (by the index).
+  if (!d.atStart || (d.keyed && d.RowCount() > d.sequentialReach)) {
+    d.ReopenAtStart();
+    d.bof = true;
+    d.eof = d.RowCount() == 0;
+    d.Notify(DataEvent::DataSetChange);
+    return;
+  }
   if (d.RowCount() == 0) d.FetchRows(1, true);
   if (d.RowCount() > 0) d.MoveCurrent(0);
   d.bof = true;
@@ -159,6 +176,7 @@ void Dataset::Prior() {
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
+  if (d.current == 0) d.FetchBefore(kBatchBefore, true);
   if (d.current > 0) {
     d.MoveCurrent(d.current - 1);
     d.bof = false;
@@ -185,7 +203,20 @@ void Dataset::Last() {
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
-  d.FetchAll(true);
+  if (!d.keyed) {
+    d.FetchAll(true);
+  } else {
+    // A short way to the end is read; a long one is skipped: the last rows are asked for
+    // (so are they when many rows are held: others may have added rows since).
+    if (d.RowCount() <= d.sequentialReach) d.FetchWithinReach(true);
+    if (d.cursor || !d.atStart || d.RowCount() > d.sequentialReach) {
+      d.JumpToEnd();
+      d.eof = true;
+      d.bof = d.RowCount() == 0;
+      d.Notify(DataEvent::DataSetChange);
+      return;
+    }
+  }
   if (d.RowCount() > 0) d.MoveCurrent(d.RowCount() - 1);
   d.eof = true;
   d.bof = d.RowCount() == 0;
@@ -317,10 +348,17 @@ void Dataset::Delete() {
   WriteDelete();
 
   const int removed = d.current;
+  std::vector<char> gone;
+  if (d.keyed && !d.cursor && removed + 1 >= d.RowCount()) {
+    const char* row = d.RowBuffer(removed);
+    gone.assign(row, row + d.layout.length);
+  }
   d.blobs.DropRow(d.rows.RemoveAt(removed));
   d.current = -1;
   d.Notify(DataEvent::RowRemoved, nullptr, removed);
-  // Stay on a row: the next one, reading it when it was not fetched yet.
+  // Stay on a row: the next one, reading it when it was not fetched yet (by key, when the held
+  // rows ended there: others may have added rows after it since).
+  if (!gone.empty()) d.ContinueAfter(gone.data());
   if (removed >= d.RowCount()) d.FetchRows(1, true);
   d.MoveCurrent(d.RowCount() == 0 ? -1 : qMin(removed, d.RowCount() - 1));
   d.bof = d.eof = d.RowCount() == 0;
@@ -342,19 +380,33 @@ void Dataset::Refresh() {
     const char* row = d.RowBuffer(d.current);
     probe.assign(row, row + d.layout.length);
   }
+  // Far from the start, the rows are read again around the current one, by its key.
+  const bool far = !d.atStart || oldIndex >= d.sequentialReach;
+  if (d.keyed && !probe.empty() && far) {
+    d.AnchorAt(probe.data(), qMin(oldIndex, kBatchBefore));
+    d.bof = d.current <= 0 && d.atStart;
+    d.eof = d.RowCount() == 0;
+    d.Notify(DataEvent::DataSetChange);
+    return;
+  }
 
   d.TransactionHandle();
   d.CloseCursor();
   d.rows.Clear();
   d.blobs.Clear();
   d.current = -1;
+  d.atStart = true;
   // A new order or filter: the same columns, other rows.
-  if (d.shape.changed) d.PrepareSelect(d.TransactionHandle(), SelectStatement());
+  if (d.shape.changed) {
+    d.PrepareSelect(d.TransactionHandle(), SelectStatement());
+    d.ResolveKeyedOrder();
+  }
   d.OpenCursor();
 
   int found = -1;
   if (!probe.empty()) {
     int scanned = 0;
+    const int limit = d.keyed ? oldIndex + d.sequentialReach : INT_MAX;
     while (found < 0) {
       for (; scanned < d.RowCount() && found < 0; ++scanned) {
         const char* row = d.RowBuffer(scanned);
@@ -364,6 +416,14 @@ void Dataset::Refresh() {
         if (same) found = scanned;
       }
       if (found >= 0 || !d.cursor) break;
+      if (scanned >= limit) {
+        // The row moved far: read around it by key instead.
+        d.AnchorAt(probe.data(), qMin(oldIndex, kBatchBefore));
+        d.bof = d.current <= 0 && d.atStart;
+        d.eof = d.RowCount() == 0;
+        d.Notify(DataEvent::DataSetChange);
+        return;
+      }
       d.FetchRows(kLocateBatch, false);
     }
   }
@@ -394,7 +454,16 @@ bool Dataset::Locate(const QString& fieldName, const QVariant& value) {
   } catch (const DatabaseError&) {
     return false;  // a value the column cannot hold matches no row
   }
+  const bool byKey = d.IsKeyColumn(f->Column());
+  std::vector<char> back;  // the current row, to come back to when a search from the start fails
+  if (!byKey && !d.atStart) {
+    // Any other column is searched from the first row on.
+    if (const char* row = d.RecordBuffer()) back.assign(row, row + d.layout.length);
+    d.ReopenAtStart();
+    d.Notify(DataEvent::DataSetChange);
+  }
   int scanned = 0;
+  int read = 0;
   for (;;) {
     for (; scanned < d.RowCount(); ++scanned) {
       if (RawEquals(c, d.RowBuffer(scanned), probe.data())) {
@@ -403,9 +472,22 @@ bool Dataset::Locate(const QString& fieldName, const QVariant& value) {
         return true;
       }
     }
-    if (!d.cursor) return false;
-    d.FetchRows(kLocateBatch, true);
+    if (!d.cursor || (byKey && read >= d.sequentialReach)) break;
+    read += d.FetchRows(kLocateBatch, true);
   }
+  if (!back.empty()) {
+    // Not found: back on the row the search started from.
+    d.AnchorAt(back.data(), 0);
+    d.Notify(DataEvent::DataSetChange);
+    return false;
+  }
+  if (!byKey || (!d.cursor && d.atStart)) return false;
+  std::vector<char> row;
+  if (!d.ReadByKey(f->Column(), probe.data(), row)) return false;
+  d.AnchorAt(row.data(), 0);
+  d.bof = d.eof = false;
+  d.Notify(DataEvent::DataSetChange);
+  return true;
 }
 
 bool Dataset::Bof() const {
@@ -482,6 +564,31 @@ QString Dataset::DisplayText(int row, int fieldIndex) const {
 QVariant Dataset::RowValue(int row, int fieldIndex) const {
   const auto* f = static_cast<const FieldImpl*>(Fields(fieldIndex));
   return f ? core_->ColumnValue(f->Column(), row) : QVariant();
+}
+
+bool Dataset::KeyedPositioning() const {
+  return Active() && core_->keyed;
+}
+
+void Dataset::SetSequentialReach(int rows) {
+  core_->sequentialReach = qMax(1, rows);
+}
+
+bool Dataset::CanFetchBefore() const {
+  return Active() && core_->keyed && !core_->atStart;
+}
+
+int Dataset::FetchBefore(int maxRows) {
+  if (!Active()) return 0;
+  return core_->FetchBefore(maxRows, true);
+}
+
+int Dataset::FirstRowIndex() const {
+  return Active() && core_->atStart ? 0 : -1;
+}
+
+QString Dataset::OrderedSelect(const QString&, const QString&) {
+  return {};
 }
 
 // ---------------------------------------------------------------------------------- for kinds

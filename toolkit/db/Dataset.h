@@ -85,6 +85,20 @@ class Dataset : public QObject {
   void DisableControls();  // counts; events are held back until the matching EnableControls
   void EnableControls();   // raises one DataSetChange when the count returns to zero
 
+  // Whether rows far from the held ones are reached by key (a table dataset in its own order,
+  // its primary key, with no order or filter asked for); otherwise they are read in sequence.
+  bool KeyedPositioning() const;
+  // Rows a move reads on in sequence before it asks the database for the row by key instead.
+  void SetSequentialReach(int rows);
+
+  // The held rows are a window of the whole result. After a jump by key (Last, Locate on the
+  // key, a Refresh far from the start) the rows before the window come through FetchBefore,
+  // and row numbers count from the window's first row.
+  bool CanFetchBefore() const;
+  int FetchBefore(int maxRows);  // returns how many rows were put before row 0
+  // Index in the whole result of row 0; -1 when not known (after a jump by key).
+  int FirstRowIndex() const;
+
   // Row access for grids; never moves the current row.
   int RowCount() const;  // rows fetched so far, a pending inserted row included
   bool CanFetchMore() const;
@@ -133,6 +147,9 @@ class Dataset : public QObject {
   // Re-reads the current row by its identity as read, under a row lock; nullptr: no check
   // before writing.
   virtual WriteStatement* RowCheckStatement() { return nullptr; }
+  // The select with a filter ("where" text without the word, empty: none) and an order ("order
+  // by ..." text), reading the same columns as SelectStatement; empty when this kind cannot.
+  virtual QString OrderedSelect(const QString& where, const QString& orderBy);
 
   // What a kind may use to do so.
   QStringList FieldNames() const;  // the persistent fields, empty when none were set

@@ -275,7 +275,11 @@ void DatasetCore::BuildFields() {
 
 void DatasetCore::Clear() noexcept {
   CloseCursor();
+  keyedStatements.clear();
   select.reset();
+  order.clear();
+  keyed = false;
+  atStart = true;
   rows.Clear();
   current = -1;
   bof = eof = true;

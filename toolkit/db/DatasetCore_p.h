@@ -6,22 +6,25 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "toolkit/db/BlobValues_p.h"
 #include "toolkit/db/Database.h"
+#include "toolkit/db/Dataset.h"
 #include "toolkit/db/DatasetNotifier_p.h"
 #include "toolkit/db/DatasetShape_p.h"
 #include "toolkit/db/EditBuffer_p.h"
 #include "toolkit/db/FirebirdApi_p.h"
+#include "toolkit/db/KeyedOrder_p.h"
 #include "toolkit/db/MessageLayout_p.h"
 #include "toolkit/db/Prepared_p.h"
 #include "toolkit/db/RowIndex_p.h"
 #include "toolkit/db/Transaction.h"
 
-class Dataset;
 class FieldImpl;
 
 class DatasetCore {
@@ -57,6 +60,15 @@ class DatasetCore {
   BlobValues blobs;
   DatasetNotifier events;
 
+  // --- order, and the rows held as a window of the result
+  std::vector<OrderColumn> order;  // the order while open, key included when keyed
+  bool keyed = false;              // total order: far rows are reached by key
+  bool atStart = true;             // row 0 is the first row of the result
+  int sequentialReach = 10000;
+  // The kind's select with a filter and an order; empty when the kind cannot give one.
+  std::function<QString(const QString& where, const QString& orderBy)> orderedSelect;
+  std::map<QString, std::unique_ptr<fb::Prepared>> keyedStatements;
+
   // --- rows
   int RowCount() const { return rows.Count(); }
   bool Editing() const { return state == DatasetState::Edit || state == DatasetState::Insert; }
@@ -89,6 +101,28 @@ class DatasetCore {
   void TakeReturned(const fb::Layout& from, const char* message);
   QByteArray BlobContent(int column, int row) const;
 
+  // --- window (DatasetWindow.cpp)
+  // Whether the select's order is keyed, once it is prepared: the dataset's own key order.
+  void ResolveKeyedOrder();
+  // Whether column is the whole unique key of a keyed order.
+  bool IsKeyColumn(int column) const;
+  // Rows read in sequence from the held ones before a jump by key, within the reach.
+  void FetchWithinReach(bool notify);
+  // The rows from the first one on, as Open reads them.
+  void ReopenAtStart();
+  // The last rows of the result; the current row is the last one.
+  void JumpToEnd();
+  // The rows around a row (its values in a message of the layout): up to rowsBefore rows
+  // before it and the rows from it on. The current row is that row, or the next one when it
+  // is gone.
+  void AnchorAt(const char* row, int rowsBefore);
+  // The cursor reads on from the rows after this one (a message of the layout).
+  void ContinueAfter(const char* row);
+  // Rows before row 0, put in front of the held ones.
+  int FetchBefore(int maxRows, bool notify);
+  // The row whose key column holds the probe's value, read from the database.
+  bool ReadByKey(int column, const char* probe, std::vector<char>& row);
+
   // --- protocol
   void Notify(DataEvent event, Field* field = nullptr, int row = -1, int count = 0) {
     events.Notify(event, field, row, count);
@@ -103,5 +137,12 @@ class DatasetCore {
   void Clear() noexcept;
 
  private:
+  fb::Prepared& KeyedStatement(const QString& sql);
+  // Binds the select's own parameters, then a seek condition's from the row.
+  void BindSeek(fb::Prepared& statement, const SeekCondition* seek, const char* row);
+  // Runs a query to its end (at most maxRows rows), keeping the messages.
+  std::vector<std::vector<char>> ReadAll(fb::Prepared& statement, int maxRows);
+  void DropRows();
+
   std::vector<char> fetchBuffer_;  // one message as the cursor delivers it
 };

@@ -97,7 +97,11 @@ void DatasetCore::ResolveOrder(QStringList& items, QStringList& tieBreak) {
     }
   }
   for (const SortColumn& c : shape.order) {
-    items << Item(self.FieldByName(c.field).FieldName(), c.descending);
+    // By the column's own name: before the first open there are no fields yet.
+    const int column = ColumnIndex(c.field);
+    if (column < 0)
+      throw DatabaseError(QStringLiteral("No se encuentra el campo '%1'").arg(c.field));
+    items << Item(layout.columns[static_cast<size_t>(column)].name, c.descending);
     used << c.field;
   }
   // The engine sorts anyway: the key after the columns costs nothing more.

@@ -1,15 +1,16 @@
 #include "toolkit/db/RowIndex_p.h"
 
-void RowIndex::Reset(unsigned rowLength) {
-  store_.Reset(rowLength);
+void RowIndex::Reset(const fb::Layout& layout) {
+  store_.Reset(layout);
+  Clear();
+}
+
+void RowIndex::Clear() {
+  store_.Clear();
   ordered_ = false;
   order_.clear();
   order_.shrink_to_fit();
   pendingInsert_ = -1;
-}
-
-void RowIndex::Clear() {
-  Reset(store_.RowLength());
 }
 
 int RowIndex::StoredCount() const {
@@ -49,4 +50,14 @@ uint32_t RowIndex::RemoveAt(int row) {
   const uint32_t slot = order_[static_cast<size_t>(row)];
   order_.erase(order_.begin() + row);
   return slot;
+}
+
+void RowIndex::Prepend(const std::vector<std::vector<char>>& messages) {
+  if (messages.empty()) return;
+  EnsureOrdered();
+  std::vector<uint32_t> added;
+  added.reserve(messages.size());
+  for (const auto& m : messages) added.push_back(store_.Append(m.data()));
+  order_.insert(order_.begin(), added.begin(), added.end());
+  if (pendingInsert_ >= 0) pendingInsert_ += static_cast<int>(messages.size());
 }

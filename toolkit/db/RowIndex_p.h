@@ -14,20 +14,22 @@
 
 class RowIndex {
  public:
-  void Reset(unsigned rowLength);
+  void Reset(const fb::Layout& layout);
   void Clear();
 
   int StoredCount() const;
   int Count() const { return StoredCount() + (pendingInsert_ >= 0 ? 1 : 0); }
   // Slot of a logical row; nullopt for the pending inserted row and outside the rows.
   std::optional<uint32_t> SlotOf(int row) const;
-  // A stored row's message; valid until the store changes or the next row is read.
+  // A stored row's message; valid until the row is written or two other rows are read.
   const char* Row(uint32_t slot) const { return store_.Row(slot); }
   // Replaces a stored row's message by a whole new one.
   void Write(uint32_t slot, const char* message) { store_.Write(slot, message); }
 
   // A fetched row after the last one.
   void Append(const char* message);
+  // Fetched rows before the first one, in their order.
+  void Prepend(const std::vector<std::vector<char>>& messages);
   // A posted inserted row at logical index row (where the pending insert was).
   uint32_t InsertAt(int row, const char* message);
   // Takes out the stored row at logical index row; returns its slot.

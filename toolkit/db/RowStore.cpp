@@ -3,57 +3,157 @@
 #include <algorithm>
 #include <cstring>
 
-void RowStore::Reset(unsigned rowLength) {
-  rowLength_ = std::max(1u, rowLength);
-  count_ = 0;
+namespace {
+
+// Fixed text is kept without the padding the engine adds (spaces, zero bytes for octets).
+unsigned TrimmedTextLength(const fb::Column& c, const char* p) {
+  unsigned n = c.length;
+  const char pad = c.IsOctets() ? '\0' : ' ';
+  while (n > 0 && p[n - 1] == pad) --n;
+  return n;
+}
+
+bool Varies(const fb::Column& c) {
+  return c.sqlType == SQL_VARYING || c.sqlType == SQL_TEXT;
+}
+
+}  // namespace
+
+void RowStore::Reset(const fb::Layout& layout) {
+  layout_ = layout;
+  nullBytes_ = static_cast<unsigned>((layout_.columns.size() + 7) / 8);
+  Clear();
+}
+
+void RowStore::Clear() {
+  where_.clear();
+  where_.shrink_to_fit();
   chunks_.clear();
-}
-
-uint32_t RowStore::RowsPerChunk() const {
-  return static_cast<uint32_t>(std::max<size_t>(1, kChunkBytes / rowLength_));
-}
-
-void RowStore::Locate(uint32_t slot, size_t* chunk, size_t* index) const {
-  if (slot < kFirstChunkRows) {
-    *chunk = 0;
-    *index = slot;
-    return;
+  chunkSizes_.clear();
+  used_ = 0;
+  for (Rebuilt& r : rebuilt_) {
+    r.slot = UINT32_MAX;
+    r.message.assign(layout_.length, 0);
   }
-  const uint32_t rest = slot - kFirstChunkRows;
-  *chunk = 1 + rest / RowsPerChunk();
-  *index = rest % RowsPerChunk();
 }
 
-char* RowStore::At(uint32_t slot) const {
-  size_t chunk = 0, index = 0;
-  Locate(slot, &chunk, &index);
-  return chunks_[chunk].get() + index * rowLength_;
+size_t RowStore::CompactLength(const char* message) const {
+  size_t n = nullBytes_;
+  for (const fb::Column& c : layout_.columns) {
+    if (c.IsNull(message)) continue;
+    const char* p = message + c.offset;
+    if (c.sqlType == SQL_VARYING) {
+      unsigned short length = 0;
+      std::memcpy(&length, p, 2);
+      n += 2 + length;
+    } else if (c.sqlType == SQL_TEXT) {
+      n += 2 + TrimmedTextLength(c, p);
+    } else {
+      n += c.length;
+    }
+  }
+  return n;
+}
+
+uint64_t RowStore::Place(const char* message) {
+  const size_t length = CompactLength(message);
+  if (chunks_.empty() || used_ + length > chunkSizes_.back()) {
+    // A row longer than a chunk gets a chunk of its own size.
+    const size_t size =
+        std::max(length, chunks_.empty() ? kFirstChunkBytes : std::max(kChunkBytes, length));
+    // Not zeroed: every byte is written before it is read, and untouched pages of a large
+    // chunk cost no memory until rows reach them.
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    chunkSizes_.push_back(size);
+    used_ = 0;
+  }
+  char* out = chunks_.back().get() + used_;
+  const uint64_t place = (static_cast<uint64_t>(chunks_.size() - 1) << kOffsetBits) | used_;
+  used_ += length;
+
+  std::memset(out, 0, nullBytes_);
+  char* at = out + nullBytes_;
+  for (size_t i = 0; i < layout_.columns.size(); ++i) {
+    const fb::Column& c = layout_.columns[i];
+    if (c.IsNull(message)) {
+      out[i / 8] = static_cast<char>(out[i / 8] | (1 << (i % 8)));
+      continue;
+    }
+    const char* p = message + c.offset;
+    if (Varies(c)) {
+      unsigned short n = 0;
+      if (c.sqlType == SQL_VARYING) {
+        std::memcpy(&n, p, 2);
+        p += 2;
+      } else {
+        n = static_cast<unsigned short>(TrimmedTextLength(c, p));
+      }
+      std::memcpy(at, &n, 2);
+      std::memcpy(at + 2, p, n);
+      at += 2 + n;
+    } else {
+      std::memcpy(at, p, c.length);
+      at += c.length;
+    }
+  }
+  return place;
+}
+
+void RowStore::Expand(const char* compact, char* message) const {
+  const char* at = compact + nullBytes_;
+  for (size_t i = 0; i < layout_.columns.size(); ++i) {
+    const fb::Column& c = layout_.columns[i];
+    char* p = message + c.offset;
+    if (compact[i / 8] & (1 << (i % 8))) {
+      c.SetNull(message, true);
+      continue;
+    }
+    c.SetNull(message, false);
+    if (Varies(c)) {
+      unsigned short n = 0;
+      std::memcpy(&n, at, 2);
+      if (c.sqlType == SQL_VARYING) {
+        std::memcpy(p, at, 2);
+        std::memcpy(p + 2, at + 2, n);
+      } else {
+        std::memcpy(p, at + 2, n);
+        std::memset(p + n, c.IsOctets() ? '\0' : ' ', c.length - n);
+      }
+      at += 2 + n;
+    } else {
+      std::memcpy(p, at, c.length);
+      at += c.length;
+    }
+  }
 }
 
 const char* RowStore::Row(uint32_t slot) const {
-  return At(slot);
-}
-
-void RowStore::Write(uint32_t slot, const char* message) {
-  std::memcpy(At(slot), message, rowLength_);
+  for (Rebuilt& r : rebuilt_)
+    if (r.slot == slot) return r.message.data();
+  Rebuilt& r = rebuilt_[nextRebuilt_];
+  nextRebuilt_ = (nextRebuilt_ + 1) % 2;
+  const uint64_t place = where_[slot];
+  const char* compact = chunks_[static_cast<size_t>(place >> kOffsetBits)].get() +
+                        (place & ((uint64_t{1} << kOffsetBits) - 1));
+  Expand(compact, r.message.data());
+  r.slot = slot;
+  return r.message.data();
 }
 
 uint32_t RowStore::Append(const char* message) {
-  size_t chunk = 0, index = 0;
-  Locate(count_, &chunk, &index);
-  if (chunk >= chunks_.size()) {
-    const size_t rows = chunk == 0 ? kFirstChunkRows : RowsPerChunk();
-    // Not zeroed: every slot is filled whole when it is taken, and untouched pages of a large
-    // chunk then cost no memory until rows reach them.
-    chunks_.push_back(std::make_unique_for_overwrite<char[]>(rows * rowLength_));
-  }
-  std::memcpy(chunks_[chunk].get() + index * rowLength_, message, rowLength_);
-  return count_++;
+  where_.push_back(Place(message));
+  return static_cast<uint32_t>(where_.size() - 1);
+}
+
+void RowStore::Write(uint32_t slot, const char* message) {
+  // The new values go to the end; the old ones stay unused until the store is cleared.
+  where_[slot] = Place(message);
+  for (Rebuilt& r : rebuilt_)
+    if (r.slot == slot) r.slot = UINT32_MAX;
 }
 
 size_t RowStore::BytesReserved() const {
-  size_t bytes = 0;
-  for (size_t i = 0; i < chunks_.size(); ++i)
-    bytes += (i == 0 ? kFirstChunkRows : RowsPerChunk()) * static_cast<size_t>(rowLength_);
+  size_t bytes = where_.capacity() * sizeof(uint64_t);
+  for (size_t size : chunkSizes_) bytes += size;
   return bytes;
 }

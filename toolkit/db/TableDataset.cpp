@@ -6,18 +6,13 @@
 #include "toolkit/db/DataLayerAccess_p.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/KeyedOrder_p.h"
 #include "toolkit/db/WriteStatements_p.h"
 
 namespace {
 
 // The row identifier travels under a name no table column can clash with by accident.
 const QString kDbKey = QStringLiteral("RDB$DB_KEY");
-
-QString Quoted(const QString& identifier) {
-  QString q = identifier;
-  q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-  return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 struct TableColumn {
   QString name;
@@ -160,17 +155,22 @@ QString TableDataset::SelectStatement() {
   for (const QString& k : p_->primaryKey) keyShown = keyShown && selected.contains(k);
   SetKeyColumns(keyShown ? p_->primaryKey : QStringList{kDbKey});
 
-  QStringList list;
-  for (const QString& c : selected) list << Quoted(c);
-  list << QStringLiteral("RDB$DB_KEY as ") + Quoted(kDbKey);
-  QString sql = QStringLiteral("select ") + list.join(QStringLiteral(", ")) +
-                QStringLiteral(" from ") + Quoted(p_->storedName);
+  QStringList order;
+  for (const QString& k : p_->primaryKey) order << QuotedName(k);
   // An order asked for replaces the key order (the shape adds it around this select).
-  if (!p_->primaryKey.isEmpty() && Order().isEmpty()) {
-    QStringList order;
-    for (const QString& k : p_->primaryKey) order << Quoted(k);
-    sql += QStringLiteral(" order by ") + order.join(QStringLiteral(", "));
-  }
+  return OrderedSelect(QString(), order.isEmpty() || !Order().isEmpty()
+                                      ? QString()
+                                      : QStringLiteral("order by ") + order.join(", "));
+}
+
+QString TableDataset::OrderedSelect(const QString& where, const QString& orderBy) {
+  QStringList list;
+  for (const QString& c : p_->selected) list << QuotedName(c);
+  list << QStringLiteral("RDB$DB_KEY as ") + QuotedName(kDbKey);
+  QString sql = QStringLiteral("select ") + list.join(QStringLiteral(", ")) +
+                QStringLiteral(" from ") + QuotedName(p_->storedName);
+  if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
+  if (!orderBy.isEmpty()) sql += QLatin1Char(' ') + orderBy;
   return sql;
 }
 
@@ -179,18 +179,18 @@ void TableDataset::PrepareWriting() {
   p_->dbKeyColumn = ColumnIndex(kDbKey);
   Firebird::IAttachment* attachment = AttachmentHandle();
   Firebird::ITransaction* handle = TransactionHandle();
-  const QString table = Quoted(p_->storedName);
+  const QString table = QuotedName(p_->storedName);
 
   QStringList names, marks, sets, all;
   std::vector<BoundParam> values;
   for (const QString& c : p_->selected) {
     const auto it = std::find_if(p_->columns.begin(), p_->columns.end(),
                                  [&](const TableColumn& t) { return t.name == c; });
-    all << Quoted(c);
+    all << QuotedName(c);
     if (it != p_->columns.end() && it->computed) continue;
-    names << Quoted(c);
+    names << QuotedName(c);
     marks << QStringLiteral("?");
-    sets << Quoted(c) + QStringLiteral(" = ?");
+    sets << QuotedName(c) + QStringLiteral(" = ?");
     values.push_back({ColumnIndex(c), false});
   }
   const BoundParam key{p_->dbKeyColumn, true};
@@ -200,7 +200,7 @@ void TableDataset::PrepareWriting() {
       attachment, handle,
       QStringLiteral("insert into %1 (%2) values (%3) returning RDB$DB_KEY as %4")
           .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
-               Quoted(kDbKey)));
+               QuotedName(kDbKey)));
   insert.params = values;
 
   WriteStatement modify;
@@ -217,7 +217,7 @@ void TableDataset::PrepareWriting() {
   remove.params = {key};
 
   WriteStatement refresh;
-  all << QStringLiteral("RDB$DB_KEY as ") + Quoted(kDbKey);
+  all << QStringLiteral("RDB$DB_KEY as ") + QuotedName(kDbKey);
   refresh.prepared =
       std::make_unique<fb::Prepared>(attachment, handle,
                                      QStringLiteral("select %1 from %2 where RDB$DB_KEY = ?")

@@ -24,6 +24,7 @@ class TableDataset : public Dataset {
   void WriteDelete() override;
   void RefreshCurrentRow() override;
   WriteStatement* RowCheckStatement() override;
+  QString OrderedSelect(const QString& where, const QString& orderBy) override;
 
  private:
   void Describe();  // columns and primary key from the system tables

@@ -89,6 +89,20 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableMod
   setModel(model_);
   connect(model_, &DatasetTableModel::currentRowChanged, this,
           [this](int row) { RunGuarded([&] { FollowDataset(row); }); });
+  // Scrolling near the first held row brings the rows before it (a window of a large table).
+  // Not at once: the scroll may come from inside a move of the current cell, which must finish
+  // on the rows it started with.
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (value > VisibleRows() || behindQueued_ || !model_->CanFetchBefore()) return;
+    behindQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          behindQueued_ = false;
+          if (verticalScrollBar()->value() <= VisibleRows()) RunGuarded([&] { FetchBehind(); });
+        },
+        Qt::QueuedConnection);
+  });
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
           [this] { RunGuarded([&] { RememberTopRow(); }); });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
@@ -173,17 +187,32 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
       return;
     }
     if (event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown) FetchAhead();
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp) &&
+        currentIndex().row() <= VisibleRows())
+      FetchBehind();
     QTableView::keyPressEvent(event);
   });
+}
+
+int DBGrid::VisibleRows() const {
+  return qMax(1, viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()));
 }
 
 void DBGrid::FetchAhead() {
   // Moving down past the fetched rows brings the next batch first.
   const QModelIndex root;
-  const int visible =
-      qMax(1, viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()));
-  if (currentIndex().row() + visible >= model_->rowCount() && model_->canFetchMore(root))
+  if (currentIndex().row() + VisibleRows() >= model_->rowCount() && model_->canFetchMore(root))
     model_->fetchMore(root);
+}
+
+void DBGrid::FetchBehind() {
+  if (!model_->CanFetchBefore()) return;
+  const int top = verticalScrollBar()->value();
+  const int got = model_->FetchBefore();
+  // The rows put in front push the shown ones down: scroll by as many to keep them in view.
+  if (got <= 0) return;
+  updateGeometries();  // the scroll range grows by the new rows first
+  verticalScrollBar()->setValue(top + got);
 }
 
 void DBGrid::focusOutEvent(QFocusEvent* event) {

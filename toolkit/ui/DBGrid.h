@@ -67,6 +67,8 @@ class DBGrid : public QTableView {
   void FollowDataset(int row);
   void MoveCell(bool forward);
   void FetchAhead();
+  void FetchBehind();  // the rows before the first held one, keeping the view where it is
+  int VisibleRows() const;
   void SizeColumns();
   void RememberTopRow();
   void RestoreTopRow();
@@ -77,4 +79,5 @@ class DBGrid : public QTableView {
   bool userMoving_ = false;
   int topRowBeforeReset_ = -1;
   Qt::KeyboardModifiers titlePressModifiers_;  // of the press that a title click ends
+  bool behindQueued_ = false;
 };

@@ -138,6 +138,18 @@ void DatasetTableModel::fetchMore(const QModelIndex& parent) {
   });
 }
 
+bool DatasetTableModel::CanFetchBefore() const {
+  Dataset* dataset = DataSet();
+  return handling_ == 0 && dataset && dataset->CanFetchBefore();
+}
+
+int DatasetTableModel::FetchBefore() {
+  if (!CanFetchBefore()) return 0;
+  int got = 0;
+  RunGuarded([&] { got = DataSet()->FetchBefore(kFetchBatch); });
+  return got;
+}
+
 void DatasetTableModel::OnDataEvent(const DataEventArgs& args) {
   const QScopedValueRollback handling(handling_, handling_ + 1);
   switch (args.event) {
@@ -152,7 +164,7 @@ void DatasetTableModel::OnDataEvent(const DataEventArgs& args) {
       RowRemoved(args.row);
       break;
     case DataEvent::RowsFetched:
-      SyncRowCount();
+      RowsArrived(args.row, args.count);
       break;
     case DataEvent::RecordChange:
     case DataEvent::FieldChange:
@@ -200,6 +212,25 @@ void DatasetTableModel::SyncRowCount() {
   endInsertRows();
 }
 
+void DatasetTableModel::RowsArrived(int row, int count) {
+  if (row >= rows_ || count <= 0) {
+    SyncRowCount();  // appended
+    return;
+  }
+  Dataset* dataset = DataSet();
+  if (!dataset || row < 0 || dataset->RowCount() != rows_ + count) {
+    Reset();
+    return;
+  }
+  // Put in front: the rows the views know move down with their indicator.
+  shift_ = {row, count};
+  beginInsertRows(QModelIndex(), row, row + count - 1);
+  rows_ += count;
+  if (indicatorRow_ >= row) indicatorRow_ += count;
+  shift_ = {};
+  endInsertRows();
+}
+
 void DatasetTableModel::RowInserted(int row) {
   Dataset* dataset = DataSet();
   if (!dataset || dataset->RowCount() < rows_ + 1 || row < 0 || row > rows_) {
@@ -230,7 +261,7 @@ void DatasetTableModel::RowRemoved(int row) {
 
 int DatasetTableModel::DatasetRow(int modelRow) const {
   if (shift_.delta == 0 || modelRow < shift_.row) return modelRow;
-  if (shift_.delta > 0) return modelRow + 1;
+  if (shift_.delta > 0) return modelRow + shift_.delta;
   return modelRow == shift_.row ? -1 : modelRow - 1;
 }
 

@@ -4,8 +4,9 @@
 // owned.
 //
 // Rows come on demand: the view asks canFetchMore/fetchMore as it scrolls, and the model
-// fetches a batch from the dataset. Reading a cell never moves the current row. The vertical
-// header is the record indicator of the current row.
+// fetches a batch from the dataset; rows before the held ones come through FetchBefore. Row
+// numbers are the dataset's: they count from the first row it holds. Reading a cell never moves the
+// current row. The vertical header is the record indicator of the current row.
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -41,6 +42,10 @@ class DatasetTableModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
+  // The dataset holds a window of its rows (after a jump by key): the rows before the first
+  // one come in front of it, as a batch. Returns how many rows came.
+  bool CanFetchBefore() const;
+  int FetchBefore();
 
  signals:
   // The dataset's current row moved (or the rows were re-read); -1 when there is none.
@@ -51,6 +56,7 @@ class DatasetTableModel : public QAbstractTableModel {
   void OnDataEvent(const DataEventArgs& args);
   void Reset();
   void SyncRowCount();  // follows rows that arrived without their own event
+  void RowsArrived(int row, int count);
   void RowInserted(int row);
   void RowRemoved(int row);
   void RefreshRow(int row, Field* field);
@@ -61,7 +67,7 @@ class DatasetTableModel : public QAbstractTableModel {
   int DatasetRow(int modelRow) const;  // -1 for the row being removed
   struct RowShift {
     int row = -1;
-    int delta = 0;  // +1 insert, -1 remove, 0 none
+    int delta = 0;  // rows inserted (> 0), -1 one removed, 0 none
   } shift_;
 
   std::unique_ptr<Link> link_;

@@ -1,0 +1,212 @@
+// Rows far from the start reached by key: Last, Locate on the key, and the re-read and
+// relocation after a post or a delete, in the table's own order (and, read in sequence, in one
+// chosen for it), checked row by row against a plain read of the table, also while another
+// connection inserts and deletes rows between the steps.
+
+#include <QtTest>
+
+#include "tests/db/DbTestSupport.h"
+#include "toolkit/db/Statement.h"
+#include "toolkit/db/TableDataset.h"
+
+class KeyedPositioningTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void stepsAgainstAPlainRead_data();
+  void stepsAgainstAPlainRead();
+  void gridScrollsBothWaysFromTheEnd();
+  void tableWithoutKeyStaysSequential();
+};
+
+namespace {
+
+constexpr int kRows = 3000;
+
+QString OrderText(const QList<SortColumn>& order) {
+  QStringList parts;
+  for (const SortColumn& c : order) parts << c.field + (c.descending ? " desc" : "");
+  parts << "ID";
+  return parts.join(", ");
+}
+
+// Every row the dataset reaches from its window, backwards and forwards, by ID.
+QList<int> ReachableIds(Dataset& ds) {
+  while (ds.CanFetchBefore()) ds.FetchBefore(100);
+  while (ds.CanFetchMore()) ds.FetchMore(500);
+  QList<int> ids;
+  const int id = ds.FieldByName("ID").Index();
+  for (int row = 0; row < ds.RowCount(); ++row) ids << ds.RowValue(row, id).toInt();
+  return ids;
+}
+
+// A second connection to the same file, changing rows as another user would.
+class OtherUser {
+ public:
+  explicit OtherUser(const QString& path) {
+    database_.SetDatabaseName(path);
+    transaction_.SetDefaultDatabase(&database_);
+    transaction_.SetParams({"read_committed", "rec_version", "nowait"});
+    database_.Open();
+  }
+  void Exec(const QString& sql) {
+    Statement::ExecuteImmediate(database_, transaction_, sql);
+    transaction_.Commit();
+  }
+
+ private:
+  Database database_;
+  Transaction transaction_;
+};
+
+}  // namespace
+
+void KeyedPositioningTest::stepsAgainstAPlainRead_data() {
+  QTest::addColumn<QList<SortColumn>>("order");
+  QTest::addColumn<bool>("others");
+  const QList<SortColumn> byKey;
+  const QList<SortColumn> byNameDescending{{"NAME", true}};
+  for (bool others : {false, true}) {
+    const char* who = others ? ", other user changing rows" : "";
+    QTest::newRow(qPrintable(QString("key order") + who)) << byKey << others;
+    QTest::newRow(qPrintable(QString("name descending, then key") + who))
+        << byNameDescending << others;
+  }
+}
+
+void KeyedPositioningTest::stepsAgainstAPlainRead() {
+  QFETCH(QList<SortColumn>, order);
+  QFETCH(bool, others);
+  TestDatabase db;
+  CreateItems(db, kRows);
+  db.exec("update ITEMS set NAME = null where mod(ID, 250) = 0");  // nulls in the order too
+  OtherUser other(db.path());
+  TableDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("ITEMS");
+  ds.SetOrder(order);
+  ds.SetSequentialReach(40);  // so that a few thousand rows are far
+  ds.AfterPost = [](Dataset& d) { d.GetTransaction()->CommitRetaining(); };
+  ds.AfterDelete = ds.AfterPost;
+  ds.Open();
+  // An order of the user's is read in sequence; the results are the same.
+  QCOMPARE(ds.KeyedPositioning(), order.isEmpty());
+
+  const QString plain = "select ID, NAME from ITEMS order by " + OrderText(order);
+  auto reference = [&] {
+    QList<int> ids;
+    for (const QVariantList& row : db.rows(plain)) ids << row[0].toInt();
+    return ids;
+  };
+  const QStringList steps = {"last",   "locate 2990", "post 2990", "locate 17", "delete 17", "last",
+                             "delete", "locate 1500", "post 1500", "first",     "locate 2"};
+  int step = 0;
+  for (const QString& s : steps) {
+    ++step;
+    if (others) {
+      // Another user adds a row and takes one away between the steps.
+      other.Exec(QStringLiteral("insert into ITEMS values (%1, 'Otro %1')").arg(kRows + step));
+      other.Exec(QStringLiteral("delete from ITEMS where ID = %1").arg(101 + 97 * step));
+      // Read in sequence, the rows held see the others' work only once they are read again.
+      if (!ds.KeyedPositioning()) ds.Refresh();
+    }
+    const QList<int> before = reference();
+    const QStringList words = s.split(' ');
+    int expected = -1;
+    if (words[0] == "last") {
+      ds.Last();
+      expected = before.last();
+    } else if (words[0] == "first") {
+      ds.First();
+      expected = before.first();
+    } else if (words[0] == "locate") {
+      QVERIFY(ds.Locate("ID", words[1].toInt()));
+      expected = words[1].toInt();
+    } else if (words[0] == "post") {
+      // As the record module does it: the row written, then re-read and found again.
+      QVERIFY(ds.Locate("ID", words[1].toInt()));
+      ds.Edit();
+      ds.FieldByName("NAME").SetValue(QStringLiteral("Cambiado %1").arg(step));
+      ds.Post();
+      ds.Refresh();
+      QVERIFY(ds.Locate("ID", words[1].toInt()));
+      expected = words[1].toInt();
+    } else if (words[0] == "delete") {
+      const int id = words.size() > 1 ? words[1].toInt() : ds.FieldByName("ID").Value().toInt();
+      if (words.size() > 1) QVERIFY(ds.Locate("ID", id));
+      ds.Delete();
+      ds.Refresh();
+      const qsizetype at = before.indexOf(id);
+      expected = at + 1 < before.size() ? before[at + 1] : before[at - 1];
+    }
+    const QString where = QStringLiteral("step %1 (%2)").arg(step).arg(s);
+    QVERIFY2(ds.FieldByName("ID").Value().toInt() == expected,
+             qPrintable(where + QStringLiteral(": %1 instead of %2")
+                                    .arg(ds.FieldByName("ID").Value().toInt())
+                                    .arg(expected)));
+    QCOMPARE(ds.FieldByName("NAME").Value(),
+             db.scalar(QStringLiteral("select NAME from ITEMS where ID = %1").arg(expected)));
+    // A re-read stays on the row, and every row around it is the table's, in its order.
+    ds.Refresh();
+    QVERIFY2(ds.FieldByName("ID").Value().toInt() == expected, qPrintable(where));
+    QVERIFY2(ReachableIds(ds) == reference(), qPrintable(where));
+    QVERIFY2(ds.FieldByName("ID").Value().toInt() == expected, qPrintable(where));
+  }
+}
+
+void KeyedPositioningTest::gridScrollsBothWaysFromTheEnd() {
+  TestDatabase db;
+  CreateItems(db, kRows);
+  TableDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("ITEMS");
+  ds.SetSequentialReach(40);
+  ds.Open();
+  ds.Last();
+  QCOMPARE(ds.FieldByName("ID").Value(), QVariant(kRows));
+  QVERIFY(ds.RowCount() < 500);  // the last rows only
+  QCOMPARE(ds.FirstRowIndex(), -1);
+  QVERIFY(!ds.CanFetchMore());
+  // Moving back past the first held row brings the rows before it.
+  const int held = ds.RowCount();
+  for (int i = 0; i < held + 10; ++i) ds.Prior();
+  QCOMPARE(ds.FieldByName("ID").Value(), QVariant(kRows - held - 10));
+  QVERIFY(ds.RowCount() > held);
+  for (int i = 0; i < 10; ++i) ds.Next();
+  QCOMPARE(ds.FieldByName("ID").Value(), QVariant(kRows - held));
+  ds.First();
+  QCOMPARE(ds.FieldByName("ID").Value(), QVariant(1));
+  QCOMPARE(ds.FirstRowIndex(), 0);
+  QVERIFY(!ds.CanFetchBefore());
+  QVERIFY(ds.Bof());
+}
+
+void KeyedPositioningTest::tableWithoutKeyStaysSequential() {
+  TestDatabase db;
+  db.exec("create table ANIMALS (NAME varchar(10), SIZ_ smallint)");
+  db.exec(
+      "execute block as declare i integer = 0; begin while (i < 300) do begin "
+      "insert into ANIMALS values ('Gato', :i); i = i + 1; end end");
+  TableDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("ANIMALS");
+  ds.SetSequentialReach(40);
+  ds.Open();
+  QVERIFY(!ds.KeyedPositioning());
+  ds.Last();
+  QCOMPARE(ds.RowCount(), 300);
+  QCOMPARE(ds.RecNo(), 299);
+  QCOMPARE(ds.FirstRowIndex(), 0);
+  // A chosen order is read in sequence too.
+  ds.SetOrder({{"SIZ_", true}});
+  QCOMPARE(ds.FieldByName("SIZ_").Value(), QVariant(299));
+  ds.Last();
+  QCOMPARE(ds.FieldByName("SIZ_").Value(), QVariant(0));
+  QCOMPARE(ds.RecNo(), 299);
+}
+
+QTEST_GUILESS_MAIN(KeyedPositioningTest)
+#include "tst_KeyedPositioning.moc"

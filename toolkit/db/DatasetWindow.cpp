@@ -1,0 +1,186 @@
+// The dataset core's rows as a window of the whole result: reaching far rows by key.
+
+#include <algorithm>
+
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/DatasetCore_p.h"
+
+namespace {
+
+// Rows read around a row reached by key: the grid's first screen and some more.
+constexpr int kWindowRows = 64;
+constexpr int kTailRows = 100;
+
+const QString kRowIdentifier = QStringLiteral("RDB$DB_KEY");
+
+QString WithRows(const QString& sql, int rows) {
+  return sql + QStringLiteral(" rows %1").arg(rows);
+}
+
+}  // namespace
+
+void DatasetCore::ResolveKeyedOrder() {
+  order.clear();
+  keyed = false;
+  // An order or a filter of the user's is read in sequence.
+  if (shape.Shaped() || !orderedSelect || keyColumns.isEmpty() ||
+      keyColumns.contains(kRowIdentifier, Qt::CaseInsensitive))
+    return;
+  std::vector<OrderColumn> key;
+  for (const QString& k : keyColumns) {
+    const int column = layout.IndexOf(k);
+    if (column < 0) return;
+    key.push_back({layout.columns[static_cast<size_t>(column)].name, column, false});
+  }
+  if (orderedSelect(QString(), OrderByClause(key, false)).isEmpty()) return;
+  order = std::move(key);
+  keyed = true;
+}
+
+bool DatasetCore::IsKeyColumn(int column) const {
+  return keyed && keyColumns.size() == 1 && ColumnIndex(keyColumns.front()) == column;
+}
+
+fb::Prepared& DatasetCore::KeyedStatement(const QString& sql) {
+  auto it = keyedStatements.find(sql);
+  if (it == keyedStatements.end()) {
+    auto prepared = std::make_unique<fb::Prepared>(Attachment(), TransactionHandle(), sql);
+    if (prepared->Output().length != layout.length)
+      throw DatabaseError(QStringLiteral("La consulta ordenada no lee las mismas columnas"));
+    it = keyedStatements.emplace(sql, std::move(prepared)).first;
+  }
+  it->second->SetTransaction(TransactionHandle());
+  return *it->second;
+}
+
+void DatasetCore::BindSeek(fb::Prepared& statement, const SeekCondition* seek, const char* row) {
+  // The select's own parameters come first in the text, the condition's after them.
+  const int own = static_cast<int>(select->Input().columns.size());
+  for (int i = 0; i < own; ++i)
+    statement.SetParam(i, i < static_cast<int>(selectParams.size())
+                              ? selectParams[static_cast<size_t>(i)]
+                              : QVariant());
+  if (!seek) return;
+  for (size_t i = 0; i < seek->params.size(); ++i) {
+    const fb::Column& c = layout.columns[static_cast<size_t>(seek->params[i])];
+    statement.SetParamFrom(own + static_cast<int>(i), c, row, c.name);
+  }
+}
+
+std::vector<std::vector<char>> DatasetCore::ReadAll(fb::Prepared& statement, int maxRows) {
+  std::vector<std::vector<char>> out;
+  fb::Ref<Firebird::IResultSet> rs(statement.OpenCursor(TransactionHandle()));
+  fb::Status status;
+  std::vector<char> message(layout.length);
+  while (static_cast<int>(out.size()) < maxRows) {
+    const int result = rs->fetchNext(&status, message.data());
+    status.Check();
+    if (result != Firebird::IStatus::RESULT_OK) break;
+    out.push_back(message);
+  }
+  rs->close(&status);
+  if (!status.Failed()) rs.release();
+  status.Check();
+  return out;
+}
+
+void DatasetCore::DropRows() {
+  CloseCursor();
+  rows.Clear();
+  blobs.Clear();
+  current = -1;
+}
+
+void DatasetCore::FetchWithinReach(bool notify) {
+  int read = 0;
+  while (cursor && read < sequentialReach)
+    read += FetchRows(std::min(4096, sequentialReach - read), notify);
+}
+
+void DatasetCore::ReopenAtStart() {
+  DropRows();
+  OpenCursor();
+  atStart = true;
+  FetchRows(1, false);
+  current = RowCount() > 0 ? 0 : -1;
+}
+
+void DatasetCore::JumpToEnd() {
+  fb::Prepared& tail =
+      KeyedStatement(WithRows(orderedSelect(QString(), OrderByClause(order, true)), kTailRows));
+  BindSeek(tail, nullptr, nullptr);
+  std::vector<std::vector<char>> last = ReadAll(tail, kTailRows);
+  DropRows();
+  std::reverse(last.begin(), last.end());
+  rows.Prepend(last);
+  atStart = static_cast<int>(last.size()) < kTailRows;
+  current = RowCount() - 1;
+}
+
+void DatasetCore::AnchorAt(const char* row, int rowsBefore) {
+  const std::vector<char> anchor(row, row + layout.length);  // the row may live in the store
+  std::vector<std::vector<char>> before;
+  if (rowsBefore > 0) {
+    const SeekCondition seek = RowsBeyond(order, layout, anchor.data(), false, false);
+    fb::Prepared& back =
+        KeyedStatement(WithRows(orderedSelect(seek.sql, OrderByClause(order, true)), rowsBefore));
+    BindSeek(back, &seek, anchor.data());
+    before = ReadAll(back, rowsBefore);
+    std::reverse(before.begin(), before.end());
+  }
+  const SeekCondition seek = RowsBeyond(order, layout, anchor.data(), true, true);
+  fb::Prepared& forward = KeyedStatement(orderedSelect(seek.sql, OrderByClause(order, false)));
+  BindSeek(forward, &seek, anchor.data());
+  DropRows();
+  rows.Prepend(before);
+  atStart = rowsBefore > 0 && static_cast<int>(before.size()) < rowsBefore;
+  cursor.reset(forward.OpenCursor(TransactionHandle()));
+  FetchRows(kWindowRows, false);
+  const int got = static_cast<int>(before.size());
+  current = RowCount() > got ? got : RowCount() - 1;
+}
+
+void DatasetCore::ContinueAfter(const char* row) {
+  const SeekCondition seek = RowsBeyond(order, layout, row, true, false);
+  fb::Prepared& forward = KeyedStatement(orderedSelect(seek.sql, OrderByClause(order, false)));
+  BindSeek(forward, &seek, row);
+  CloseCursor();
+  cursor.reset(forward.OpenCursor(TransactionHandle()));
+}
+
+int DatasetCore::FetchBefore(int maxRows, bool notify) {
+  if (!keyed || atStart || maxRows <= 0) return 0;
+  const int first = rows.PendingInsert() == 0 ? 1 : 0;
+  const auto slot = rows.SlotOf(first);
+  if (!slot) {
+    atStart = true;
+    return 0;
+  }
+  const std::vector<char> anchor(rows.Row(*slot), rows.Row(*slot) + layout.length);
+  const SeekCondition seek = RowsBeyond(order, layout, anchor.data(), false, false);
+  fb::Prepared& back =
+      KeyedStatement(WithRows(orderedSelect(seek.sql, OrderByClause(order, true)), maxRows));
+  BindSeek(back, &seek, anchor.data());
+  std::vector<std::vector<char>> before = ReadAll(back, maxRows);
+  if (static_cast<int>(before.size()) < maxRows) atStart = true;
+  if (before.empty()) return 0;
+  std::reverse(before.begin(), before.end());
+  rows.Prepend(before);
+  const int got = static_cast<int>(before.size());
+  if (current >= 0) current += got;
+  if (notify) Notify(DataEvent::RowsFetched, nullptr, 0, got);
+  return got;
+}
+
+bool DatasetCore::ReadByKey(int column, const char* probe, std::vector<char>& row) {
+  const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+  if (c.IsNull(probe)) return false;
+  const QString where = QuotedName(c.name) + QStringLiteral(" = ?");
+  fb::Prepared& point = KeyedStatement(orderedSelect(where, QString()));
+  SeekCondition seek{where, {column}};
+  BindSeek(point, &seek, probe);
+  std::vector<std::vector<char>> found = ReadAll(point, 1);
+  if (found.empty()) return false;
+  row = std::move(found.front());
+  return true;
+}
