@@ -12,14 +12,11 @@ browsers_open a "Animals"
 e2e_screenshot "$shots/browsers_animals_grid.png"
 
 # A record page with a picture: Modificar on the first row, then Cancelar.
-e2e_key "$MAIN" alt+m
-sleep 0.8
+e2e_key_switch "$MAIN" alt+m
 e2e_screenshot "$shots/browsers_animals_record.png"
-e2e_key "$MAIN" alt+c
-sleep 0.5
+e2e_key_switch "$MAIN" alt+c
 
-e2e_key "$MAIN" alt+a
-sleep 0.5
+e2e_key_switch "$MAIN" alt+a
 browsers_type_field "Okapi"
 browsers_type_field "3"
 browsers_type_field "250"
@@ -28,15 +25,18 @@ browsers_type_field "Selva"
 e2e_key "$MAIN" Return
 browsers_answer_question
 e2e_screenshot "$shots/browsers_animals_saved.png"
-e2e_key "$MAIN" alt+v
-sleep 0.5
+e2e_key_switch "$MAIN" alt+v
 
 # The employee browser's two pages, for the record.
 browsers_open e "Employee"
+page_pixels_() { import -window "$MAIN" -crop "2000x300+0+100" -depth 8 rgb:- 2>/dev/null | md5sum; }
+employee_page_changed_() { [ "$(page_pixels_)" != "$1" ]; }
+grid=$(page_pixels_)
 e2e_screenshot "$shots/browsers_employee_grid.png"
 # The "Ficha" tab, right of the grid page's tab.
 e2e_click "$MAIN" 307 94
-sleep 0.5
+# The record tab shows the employee's fields where the grid was.
+e2e_wait_until 30 "the Ficha tab did not open" employee_page_changed_ "$grid"
 e2e_screenshot "$shots/browsers_employee_record.png"
 e2e_close_main_window "$MAIN"
 e2e_expect_exit "$E2E_PID" 0

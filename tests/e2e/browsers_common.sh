@@ -4,7 +4,8 @@
 #                                            Xvfb; sets $MAIN (the main window's id).
 #   browsers_open LETTER NAME                Menu "Tablas" > the entry with that access letter;
 #                                            waits until the caption names NAME.
-#   browsers_answer_question                 Waits for the "Warning" question and answers Yes.
+#   browsers_answer_question                 Waits for the "Warning" question, answers Yes and
+#                                            waits until it has closed.
 #   browsers_sql SQL                         Runs one query with isql-fb, prints the rows.
 
 browsers_setup() {
@@ -19,30 +20,21 @@ browsers_setup() {
 }
 
 browsers_expect_module() {
-  local name="$1" i
-  for i in $(seq 50); do
-    # The window system may add the application's name after the caption.
-    xdotool getwindowname "$MAIN" 2>/dev/null | grep -qE -- " - $name( — Corvandel)?\$" &&
-      return 0
-    sleep 0.1
-  done
-  e2e_fail "caption '$(xdotool getwindowname "$MAIN")' does not name $name"
+  # The window system may add the application's name after the caption.
+  e2e_wait_caption "$MAIN" " - $1( — Corvandel)?\$"
 }
 
 browsers_open() {
-  e2e_key "$MAIN" alt+t
-  sleep 0.5
-  e2e_key "$MAIN" "$1"
+  e2e_open_popup "$MAIN" e2e_key "$MAIN" alt+t
+  xdotool key "$1" || e2e_fail "could not choose $2"
   browsers_expect_module "$2"
-  sleep 0.5
 }
 
 browsers_answer_question() {
   local box
-  box=$(e2e_wait_window "^Warning$" 10)
-  sleep 0.3
+  box=$(e2e_wait_window "^Warning$")
   e2e_key "$box" Return
-  sleep 0.5
+  e2e_wait_no_window "^Warning$"
 }
 
 browsers_sql() {

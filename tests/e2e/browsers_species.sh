@@ -12,14 +12,11 @@ shots="$(e2e_artifacts_dir)"
 browsers_open b "Biolife"
 e2e_screenshot "$shots/browsers_species_grid.png"
 
-e2e_key "$MAIN" alt+m
-sleep 0.8
+e2e_key_switch "$MAIN" alt+m
 e2e_screenshot "$shots/browsers_species_record.png"
-e2e_key "$MAIN" alt+c
-sleep 0.5
+e2e_key_switch "$MAIN" alt+c
 
-e2e_key "$MAIN" alt+a
-sleep 0.5
+e2e_key_switch "$MAIN" alt+a
 browsers_type_field "90901"
 browsers_type_field "Tiburon"
 browsers_type_field "Tiburon azul"
@@ -30,8 +27,7 @@ browsers_type_field "Cruza oceanos enteros."
 e2e_key "$MAIN" Return
 browsers_answer_question
 e2e_screenshot "$shots/browsers_species_saved.png"
-e2e_key "$MAIN" alt+v
-sleep 0.5
+e2e_key_switch "$MAIN" alt+v
 e2e_close_main_window "$MAIN"
 e2e_expect_exit "$E2E_PID" 0
 

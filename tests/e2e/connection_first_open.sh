@@ -26,28 +26,24 @@ sleep 2
 # closed with OK, then the open-file dialog: prints the dialog's window id.
 open_employee_until_dialog() {
   local box
-  e2e_key "$MAIN" alt+t
-  sleep 0.5
-  e2e_key "$MAIN" e
-  box=$(e2e_wait_window '^Corvandel$' 15)
-  sleep 0.3
+  e2e_open_popup "$MAIN" e2e_key "$MAIN" alt+t
+  xdotool key e || e2e_fail "could not choose Employee"
+  box=$(e2e_wait_window '^Corvandel$')
   e2e_key "$box" Return
-  e2e_wait_window '^(Open|Open File|Abrir)' 15
+  e2e_wait_no_window '^Corvandel$'
+  e2e_wait_window '^(Open|Open File|Abrir)'
 }
 
 # First try, cancelled: the error box, and Help stays.
 dialog=$(open_employee_until_dialog)
-sleep 0.5
 e2e_key "$dialog" Escape
-error=$(e2e_wait_window '^Corvandel$' 15)
-sleep 0.3
+error=$(e2e_wait_window '^Corvandel$')
 e2e_key "$error" Return
-sleep 0.5
+e2e_wait_no_window '^Corvandel$'
 xdotool getwindowname "$MAIN" | grep -qE ' - Help$' || e2e_fail "caption changed after a cancelled dialog"
 
 # Second try: the explanation and the dialog again; this time the file is chosen.
 dialog=$(open_employee_until_dialog)
-sleep 0.5
 e2e_key "$dialog" ctrl+a
 xdotool type --delay 20 "$DB"
 e2e_key "$dialog" Return

@@ -16,11 +16,28 @@
 #                             Waits for a visible window whose name matches PATTERN (a
 #                             regular expression, xdotool search --name) and prints its id.
 #                             Fails after SECONDS (default 30).
+#   e2e_wait_no_window PATTERN [SECONDS]
+#                             Waits until no visible window's name matches PATTERN (a box
+#                             or dialog has closed). Fails after SECONDS (default 30).
+#   e2e_wait_caption WID REGEX [SECONDS]
+#                             Waits until the window's name matches REGEX (grep -E).
+#   e2e_wait_until SECONDS MESSAGE COMMAND...
+#                             Runs COMMAND every 0.1 s until it succeeds; fails with
+#                             MESSAGE after SECONDS.
+#   e2e_mapped_windows PID    Prints how many windows of process PID are mapped (the main
+#                             window, plus a popup menu or a box while one is up).
+#   e2e_open_popup WID ACTION...
+#                             Runs ACTION (e.g. e2e_key WID alt+t) and waits until one more
+#                             window of the program behind WID is mapped: the popup menu.
+#   e2e_key_switch WID KEY... e2e_key, then waits until the window's menu and action bar
+#                             (its top 60 rows) look different: for keys that switch the
+#                             page without changing the caption (Modificar, Cancelar, ...).
+#                             The window must not be covered by another.
 #   e2e_count_windows PATTERN Prints how many visible windows match PATTERN.
 #   e2e_window_geometry WID   Prints "X Y WIDTH HEIGHT" of a window.
 #   e2e_screenshot FILE       Saves the whole screen (import -window root) to FILE.
-#   e2e_key WID KEY...        Focuses the window and sends the keys (xdotool key names:
-#                             Return, Escape, alt+a, ...).
+#   e2e_key WID KEY...        Focuses the window, waits until it has the focus, and sends
+#                             the keys (xdotool key names: Return, Escape, alt+a, ...).
 #   e2e_click WID X Y         Left click at X,Y inside the window.
 #   e2e_close_main_window WID Closes the main window through its menu "Archivo" > "Salir"
 #                             (a click on the first menu of the menu bar, then "s").
@@ -134,6 +151,69 @@ e2e_wait_window() {
   echo "$wid"
 }
 
+e2e_wait_until() {
+  local seconds="$1" message="$2" i
+  shift 2
+  for i in $(seq $((seconds * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@" || e2e_fail "$message (waited ${seconds}s)"
+}
+
+e2e_wait_no_window() {
+  local pattern="$1" seconds="${2:-30}"
+  e2e_wait_until "$seconds" "a window named like '$pattern' stayed open" \
+    e2e_no_window_ "$pattern"
+}
+
+e2e_no_window_() {
+  [ "$(e2e_count_windows "$1")" = 0 ]
+}
+
+e2e_wait_caption() {
+  local wid="$1" regex="$2" seconds="${3:-30}"
+  e2e_wait_until "$seconds" "caption '$(xdotool getwindowname "$wid" 2>/dev/null)' never matched '$regex'" \
+    e2e_caption_is_ "$wid" "$regex"
+}
+
+e2e_caption_is_() {
+  xdotool getwindowname "$1" 2>/dev/null | grep -qE -- "$2"
+}
+
+e2e_mapped_windows() {
+  xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l
+}
+
+e2e_open_popup() {
+  local wid="$1" pid before
+  shift
+  pid=$(xdotool getwindowpid "$wid") || e2e_fail "no process behind window $wid"
+  before=$(e2e_mapped_windows "$pid")
+  "$@"
+  e2e_wait_until 30 "no popup menu came up after: $*" e2e_more_windows_ "$pid" "$before"
+}
+
+e2e_more_windows_() {
+  [ "$(e2e_mapped_windows "$1")" -gt "$2" ]
+}
+
+# A checksum of the window's top rows: the menu bar and the action bar, where no cursor blinks.
+e2e_bar_pixels_() {
+  import -window "$1" -crop "2000x60+0+0" -depth 8 rgb:- 2>/dev/null | md5sum
+}
+
+e2e_key_switch() {
+  local wid="$1" before
+  before=$(e2e_bar_pixels_ "$wid")
+  e2e_key "$@"
+  e2e_wait_until 30 "the action bar did not change after: ${*:2}" e2e_bar_changed_ "$wid" "$before"
+}
+
+e2e_bar_changed_() {
+  [ "$(e2e_bar_pixels_ "$1")" != "$2" ]
+}
+
 e2e_count_windows() {
   xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l
 }
@@ -151,9 +231,15 @@ e2e_screenshot() {
 e2e_key() {
   local wid="$1"
   shift
-  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-  sleep 0.2
+  e2e_wait_until 30 "window $wid never got the focus" e2e_take_focus_ "$wid"
   xdotool key --delay 100 "$@" || e2e_fail "keys $* not sent"
+}
+
+# Asks for the focus and tells whether the window has it now.
+e2e_take_focus_() {
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+  xdotool windowfocus "$1" 2>/dev/null
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
 }
 
 e2e_click() {
@@ -162,9 +248,8 @@ e2e_click() {
 
 e2e_close_main_window() {
   local wid="$1"
-  xdotool windowfocus "$wid" 2>/dev/null
-  e2e_click "$wid" 25 10
-  sleep 0.5
+  e2e_wait_until 30 "window $wid never got the focus" e2e_take_focus_ "$wid"
+  e2e_open_popup "$wid" e2e_click "$wid" 25 10
   xdotool key s || e2e_fail "could not choose Salir"
 }
 

@@ -13,32 +13,34 @@ size=$(stat -c %s "$picture")
 hex=$(od -An -v -tx1 "$picture" | tr -d ' \n' | tr 'a-f' 'A-F')
 
 browsers_open a "Animals"
-e2e_key "$MAIN" alt+m
-sleep 0.8
+e2e_key_switch "$MAIN" alt+m
 # From the key edit through Talla, Peso and Area to the picture.
 e2e_key "$MAIN" Tab Tab Tab Tab
-sleep 0.5
-e2e_screenshot "$E2E_DIR/focus.png"
 # The focused picture is framed in the highlight colour: that frame is where to right-click.
-box=$(convert "$E2E_DIR/focus.png" -fill black +opaque 'srgb(48,140,198)' -trim \
-  -format '%w %h %X %Y' info:) || e2e_fail "no focus frame found"
-read -r w h x y <<<"$box"
+focus_frame_() {
+  e2e_screenshot "$E2E_DIR/focus.png"
+  box=$(convert "$E2E_DIR/focus.png" -fill black +opaque 'srgb(48,140,198)' -trim \
+    -format '%w %h %X %Y' info:) || return 1
+  read -r w h x y <<<"$box"
+  [ "$w" -ge 60 ] && [ "$h" -ge 60 ]
+}
+# The frame is drawn once the focus has reached the picture: look until it shows.
+e2e_wait_until 30 "no focus frame around the picture" focus_frame_
 [ "$w" -ge 60 ] && [ "$h" -ge 60 ] || e2e_fail "the focus frame is $w x $h, not around the picture"
 cp "$E2E_DIR/focus.png" "$shots/pictures_focus.png"
-xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 3 || e2e_fail "right-click failed"
-sleep 0.8
+e2e_open_popup "$MAIN" xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 3 ||
+  e2e_fail "right-click failed"
 e2e_screenshot "$shots/pictures_context_menu.png"
 # "Cargar imagen…" is the first entry.
 xdotool key Down Return || e2e_fail "could not choose Cargar imagen"
-dialog=$(e2e_wait_window '^Cargar imagen$' 15)
-sleep 0.5
+dialog=$(e2e_wait_window '^Cargar imagen$')
 e2e_key "$dialog" ctrl+a
 xdotool type --delay 20 "$picture"
 e2e_key "$dialog" Return
-sleep 0.8
+# Guardar must reach the record page, not the dialog while it is closing.
+e2e_wait_no_window '^Cargar imagen$'
 e2e_screenshot "$shots/pictures_loaded.png"
 e2e_key "$MAIN" alt+g
-sleep 0.8
 e2e_close_main_window "$MAIN"
 e2e_expect_exit "$E2E_PID" 0
 

@@ -7,9 +7,8 @@ record_setup "$1" "$2"
 
 [ -z "$(record_sql 'select EMPNO from EMPLOYEE where EMPNO = 9')" ] || e2e_fail "employee 9 exists"
 record_open_employees
-e2e_key "$MAIN" alt+a
-# Switches that a module asks for leave the caption alone: give the switch a moment.
-sleep 1
+# Switches that a module asks for leave the caption alone: the action bar shows the switch.
+e2e_key_switch "$MAIN" alt+a
 # The key edit has the focus; Enter moves on through the six edits.
 xdotool type --delay 60 "9"
 e2e_key "$MAIN" Return
@@ -24,10 +23,8 @@ e2e_key "$MAIN" Return
 xdotool type --delay 60 "31500"
 e2e_key "$MAIN" Return
 e2e_key "$MAIN" alt+g
-sleep 0.5
 e2e_screenshot "$(e2e_artifacts_dir)/record_add.png"
-e2e_key "$MAIN" alt+v
-sleep 0.5
+e2e_key_switch "$MAIN" alt+v
 e2e_close_main_window "$MAIN"
 e2e_expect_exit "$E2E_PID" 0
 

@@ -16,11 +16,9 @@ record_setup() {
 }
 
 record_open_employees() {
-  e2e_key "$MAIN" alt+t
-  sleep 0.5
-  e2e_key "$MAIN" e
+  e2e_open_popup "$MAIN" e2e_key "$MAIN" alt+t
+  xdotool key e || e2e_fail "could not choose Employee"
   record_expect_module "Employee"
-  sleep 0.5
 }
 
 record_sql() {
@@ -30,11 +28,6 @@ record_sql() {
 
 # Waits until the caption names the module (the window keeps its id across switches).
 record_expect_module() {
-  local name="$1" i
-  for i in $(seq 50); do
-    # The window system may add the program's name after the caption.
-    xdotool getwindowname "$MAIN" 2>/dev/null | grep -qE -- " - $name( |\$)" && return 0
-    sleep 0.1
-  done
-  e2e_fail "caption '$(xdotool getwindowname "$MAIN")' does not name $name"
+  # The window system may add the program's name after the caption.
+  e2e_wait_caption "$MAIN" " - $1( |\$)"
 }

@@ -9,16 +9,13 @@ before=$(record_sql "select FIRSTNAME || '|' || LASTNAME from EMPLOYEE where EMP
 [ -n "$before" ] || e2e_fail "no employee 2 in the sample database"
 count=$(record_sql "select count(*) from EMPLOYEE")
 record_open_employees
-e2e_key "$MAIN" alt+m
-# Switches that a module asks for leave the caption alone: give the switch a moment.
-sleep 1
+# Switches that a module asks for leave the caption alone: the action bar shows the switch.
+e2e_key_switch "$MAIN" alt+m
 # From the key edit to the first name, replace it, and leave it with Enter.
 e2e_key "$MAIN" Return ctrl+a
 xdotool type --delay 60 "Leonardo"
 e2e_key "$MAIN" Return alt+g
-sleep 0.5
-e2e_key "$MAIN" alt+v
-sleep 0.5
+e2e_key_switch "$MAIN" alt+v
 e2e_close_main_window "$MAIN"
 e2e_expect_exit "$E2E_PID" 0
 

@@ -46,8 +46,8 @@ done
 edit_first_name() {
   MAIN="$1"
   record_open_employees
+  # The two windows overlap, so the switch is not visible: the keys that follow queue behind it.
   e2e_key "$MAIN" alt+m
-  sleep 1
   e2e_key "$MAIN" Return ctrl+a
   xdotool type --delay 60 "$2"
   e2e_key "$MAIN" Return
@@ -55,10 +55,9 @@ edit_first_name() {
 edit_first_name "$FIRST" "Primero"
 edit_first_name "$SECOND" "Segundo"
 
+first_name_is_() { [ "$(record_sql "select FIRSTNAME from EMPLOYEE where EMPNO = 2")" = "$1" ]; }
 e2e_key "$FIRST" alt+g
-sleep 0.5
-[ "$(record_sql "select FIRSTNAME from EMPLOYEE where EMPNO = 2")" = "Primero" ] ||
-  e2e_fail "the first copy's save is not in the database"
+e2e_wait_until 30 "the first copy's save is not in the database" first_name_is_ Primero
 
 # The second save asks; nothing is written meanwhile.
 e2e_key "$SECOND" alt+g
@@ -67,13 +66,13 @@ e2e_screenshot "$(e2e_artifacts_dir)/server_two_desktops_question.png"
 [ "$(record_sql "select FIRSTNAME from EMPLOYEE where EMPNO = 2")" = "Primero" ] ||
   e2e_fail "the second save overwrote the first while asking"
 e2e_key "$question" alt+d
-for _ in $(seq 50); do [ "$(e2e_count_windows "^Corvandel$")" = 0 ] && break; sleep 0.1; done
-[ "$(e2e_count_windows "^Corvandel$")" = 0 ] || e2e_fail "the question stayed open"
+e2e_wait_until 30 "the question stayed open" e2e_no_window_ "^Corvandel$"
 
 # The second copy now shows the first's value: the first-name edit (before the last name, where
 # Enter left the focus) holds it.
+clipboard_holds_() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
 e2e_key "$SECOND" shift+Tab ctrl+a ctrl+c
-sleep 0.3
+e2e_wait_until 30 "the second copy never showed Primero after discarding" clipboard_holds_ Primero
 shown=$(xclip -o -selection clipboard 2>/dev/null)
 e2e_screenshot "$(e2e_artifacts_dir)/server_two_desktops_discarded.png"
 [ "$shown" = "Primero" ] || e2e_fail "the second copy shows '$shown' after discarding"
@@ -81,7 +80,6 @@ e2e_screenshot "$(e2e_artifacts_dir)/server_two_desktops_discarded.png"
 for main in "$SECOND" "$FIRST"; do
   MAIN="$main"
   e2e_key "$MAIN" alt+v
-  sleep 0.5
   e2e_close_main_window "$MAIN"
 done
 e2e_expect_exit "$SECOND_PID" 0

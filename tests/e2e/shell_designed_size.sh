@@ -57,19 +57,19 @@ e2e_start_window_manager
 printf '%s\n' "$connection" >"$E2E_INI"
 e2e_start_app
 main=$(e2e_wait_window "$welcome")
-sleep 1
-[ "$(client_size "$main")" = "$designed" ] ||
-  e2e_fail "client $(client_size "$main") under a window manager, expected $designed"
+# The window manager frames the window after it is mapped: wait until it is settled.
+size_is_designed_() { [ "$(client_size "$main")" = "$designed" ]; }
+e2e_wait_until 30 "client $(client_size "$main") under a window manager, expected $designed" \
+  size_is_designed_
 rows=$(cream_rows "$main")
 [ "$rows" = 27 ] || e2e_fail "action bar $rows pixels high on the welcome page"
 e2e_screenshot "$artifacts/designed_welcome.png"
 echo "ok: welcome page at the designed client size $designed, bar 27 high"
 
 # A browser: the bar keeps its height and all nine buttons fit the window.
-e2e_key "$main" alt+t
-sleep 0.5
-e2e_key "$main" e
-sleep 1.5
+e2e_open_popup "$main" e2e_key "$main" alt+t
+xdotool key e || e2e_fail "could not choose Employee"
+e2e_wait_caption "$main" " - Employee( — Corvandel)?$"
 rows=$(cream_rows "$main")
 [ "$rows" = 27 ] || e2e_fail "action bar $rows pixels high on a browser"
 mapfile -t buttons < <(bar_buttons "$main")
@@ -82,28 +82,25 @@ echo "ok: nine buttons within the window: ${buttons[*]}"
 # The first button (Añadir) answers a click: the employee record module opens, with Guardar and
 # Cancelar on the bar (a module's own request leaves the caption as it was).
 read -r start end <<<"${buttons[0]}"
+before=$(bar_buttons "$main" | wc -l)
 e2e_click "$main" $(((start + end) / 2)) $(($(bar_top "$main") + 13))
-sleep 1.5
+bar_changed_() { [ "$(bar_buttons "$main" | wc -l)" != "$before" ]; }
+e2e_wait_until 30 "the bar did not change after the click" bar_changed_
 mapfile -t buttons < <(bar_buttons "$main")
 [ "${#buttons[@]}" = 2 ] || e2e_fail "${#buttons[@]} buttons after the click: ${buttons[*]}"
 e2e_screenshot "$artifacts/designed_record_employee.png"
 echo "ok: a click on the first button opened the record module"
-e2e_key "$main" alt+c
-sleep 1
+e2e_key_switch "$main" alt+c
 
 # The species and animal record pages, for the eye.
 for module in b:Biolife:species a:Animals:animals; do
   IFS=: read -r letter name shot <<<"$module"
-  e2e_key "$main" alt+t
-  sleep 0.5
-  e2e_key "$main" "$letter"
-  e2e_wait_window " - $name( — Corvandel)?$" 10 >/dev/null
-  sleep 1
-  e2e_key "$main" alt+m
-  sleep 1
+  e2e_open_popup "$main" e2e_key "$main" alt+t
+  xdotool key "$letter" || e2e_fail "could not choose $name"
+  e2e_wait_caption "$main" " - $name( — Corvandel)?$"
+  e2e_key_switch "$main" alt+m
   e2e_screenshot "$artifacts/designed_record_$shot.png"
-  e2e_key "$main" alt+c
-  sleep 0.5
+  e2e_key_switch "$main" alt+c
 done
 
 # The stored geometry comes back as it was, under the window manager too.
@@ -112,8 +109,7 @@ e2e_expect_exit "$E2E_PID" 0
 stored=$(sed -n '/^\[MAINSDI\]/,$p' "$E2E_INI")
 e2e_start_app
 main=$(e2e_wait_window "$welcome")
-sleep 1
-[ "$(client_size "$main")" = "$designed" ] || e2e_fail "client $(client_size "$main") after a restart"
+e2e_wait_until 30 "client $(client_size "$main") after a restart" size_is_designed_
 e2e_close_main_window "$main"
 e2e_expect_exit "$E2E_PID" 0
 [ "$(sed -n '/^\[MAINSDI\]/,$p' "$E2E_INI")" = "$stored" ] ||

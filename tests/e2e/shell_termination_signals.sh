@@ -32,8 +32,7 @@ for signal in TERM INT; do
   MAIN=$(e2e_wait_window " - Help( — Corvandel)?$")
   browsers_open b "Biolife"
   # An edit of the first row's category, written into the record but never saved.
-  e2e_key "$MAIN" alt+m
-  sleep 0.8
+  e2e_key_switch "$MAIN" alt+m
   e2e_key "$MAIN" Return ctrl+a
   browsers_type_field "Cambiado"
   read -r x y w h <<<"$(e2e_window_geometry "$MAIN")"

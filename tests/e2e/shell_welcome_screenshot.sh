@@ -8,7 +8,9 @@ e2e_start_xvfb 1024 768
 printf '[MAINSDI]\nTOP=0\nLEFT=0\nWIDTH=1000\nHEIGHT=740\n' >"$E2E_INI"
 e2e_start_app
 main=$(e2e_wait_window "VANTARO 2007 - \\(2007\\.5\\.2\\.23\\) - Help")
-sleep 1
+# Mapped is not yet painted: wait for the action bar's cream colour.
+painted_() { import -window "$main" -depth 8 -crop 1x80+0+0 txt:- 2>/dev/null | grep -q '#F7F6EE'; }
+e2e_wait_until 30 "the main window was never painted" painted_
 shot="$(e2e_artifacts_dir)/shell_welcome_page.png"
 e2e_screenshot "$shot"
 echo "screenshot: $shot"
