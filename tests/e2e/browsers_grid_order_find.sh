@@ -12,9 +12,17 @@ LASTNAME_X=341
 TITLE_Y=127
 ROW_Y=147
 
+# A marker of ours in the clipboard first: the copy has arrived once the marker is gone (asked
+# too early, the clipboard would still hold the marker, or nothing at all).
+clipboard_copied_() {
+  local now
+  now=$(xclip -o -selection clipboard 2>/dev/null)
+  [ -n "$now" ] && [ "$now" != "marker-before-copy" ]
+}
 copied_lastname() {
+  printf 'marker-before-copy' | xclip -i -selection clipboard 2>/dev/null
   e2e_key "$MAIN" ctrl+c
-  sleep 0.3
+  e2e_wait_until 30 "Ctrl+C copied nothing" clipboard_copied_
   xclip -o -selection clipboard 2>/dev/null | sed -n 2p | cut -f2
 }
 
@@ -24,21 +32,17 @@ e2e_screenshot "$shots/browsers_grid_before.png"
 # expected names are read once it has closed).
 typed="barrenechea"
 
+# Clicks and keys reach the window in the order they are sent, each handled before the next.
 e2e_click "$MAIN" "$LASTNAME_X" "$TITLE_Y"
-sleep 0.8
 e2e_click "$MAIN" "$LASTNAME_X" "$ROW_Y"
-sleep 0.3
 e2e_key "$MAIN" ctrl+Home
-sleep 0.3
 e2e_screenshot "$shots/browsers_grid_sorted.png"
 first_shown=$(copied_lastname)
 
 # Typed in the grid, in small letters: the find bar opens and the grid moves to the name.
 xdotool type --delay 80 "$typed"
-sleep 0.8
 e2e_screenshot "$shots/browsers_grid_found.png"
 e2e_key "$MAIN" Escape
-sleep 0.3
 found_shown=$(copied_lastname)
 
 e2e_close_main_window "$MAIN"
