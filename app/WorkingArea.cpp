@@ -9,8 +9,12 @@ WorkingArea::WorkingArea(QWidget* parent) : QScrollArea(parent) {
   panel->setObjectName(QStringLiteral("pnlWorkingArea"));
   panel->setAutoFillBackground(true);
   setWidget(panel);
-  connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget*, QWidget* now) { FocusChanged(now); });
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
+                        [this](QWidget*, QWidget* now) { FocusChanged(now); });
+}
+
+WorkingArea::~WorkingArea() {
+  disconnect(focusWatch_);
 }
 
 void WorkingArea::FocusChanged(QWidget* now) {

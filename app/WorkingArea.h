@@ -10,9 +10,14 @@ class WorkingArea : public QScrollArea {
   Q_OBJECT
  public:
   explicit WorkingArea(QWidget* parent);
+  ~WorkingArea() override;
 
   QWidget* Panel() const { return widget(); }
 
  private:
   void FocusChanged(QWidget* now);
+
+  // Dropped first thing in the destructor: QWidget's own destructor moves the focus, and the
+  // application would otherwise call back into this half-destroyed object.
+  QMetaObject::Connection focusWatch_;
 };
