@@ -74,6 +74,12 @@ TTableBrowser::~TTableBrowser() {
 void TTableBrowser::AfterCreate() {
   // The module's constructor has placed the record page's controls by now.
   KeepControlsReachable(tabFicha);
+  recordPageMinimum_ = tabFicha->minimumSize();
+  const auto askRoomForPage = [this](int page) {
+    tabFicha->setMinimumSize(page == kRecordPage ? recordPageMinimum_ : QSize(0, 0));
+  };
+  connect(pageControl_, &QTabWidget::currentChanged, this, askRoomForPage);
+  askRoomForPage(pageControl_->currentIndex());
   dataModule_ = CreateDataModule();
   OnNCPaint = [this](TfrmCustomModule* sender) { EmptyNCPaint(sender); };
   dataModule_->OpenDataSet();

@@ -102,6 +102,9 @@ class TTableBrowser : public TfrmCustomModule {
   bool EditingModified() const;
 
   QTabWidget* pageControl_;
+  // What the record page needs to keep its controls reachable; asked of the working area only
+  // while that page is on show, so the grid page does not scroll for it.
+  QSize recordPageMinimum_;
   DBGrid* grid_;
   QWidget* keyEdit_ = nullptr;
   QList<QObject*> enterOnlyMovesOn_;

@@ -50,11 +50,11 @@ void WorkingAreaScrollTest::everyRecordControlReachable() {
   area.show();
   area.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&area));
+  // The grid page asks for no more room than the area has; the record page does not fit, so
+  // once it is shown the area scrolls rather than cut it off.
+  QTRY_COMPARE(area.verticalScrollBar()->maximum(), 0);
   frame->PageControl()->setCurrentIndex(TTableBrowser::kRecordPage);
-  QApplication::processEvents();
-
-  // The page does not fit, so the area scrolls rather than cut it off.
-  QVERIFY(area.verticalScrollBar()->maximum() > 0 || area.horizontalScrollBar()->maximum() > 0);
+  QTRY_VERIFY(area.verticalScrollBar()->maximum() > 0 || area.horizontalScrollBar()->maximum() > 0);
   QList<QWidget*> controls;
   for (const QString& name : FactsOf(BrowserKind(kind)).enterOrder)
     controls << frame->findChild<QWidget*>(name);
