@@ -16,6 +16,12 @@ QStringList SchemaStatements() {
                      "  SALARY double precision,\n"
                      "  constraint PK_EMPLOYEE primary key (EMPNO) using index EMPLOYEE0)"),
       QStringLiteral("create index BYNAME on EMPLOYEE (LASTNAME, FIRSTNAME)"),
+      // The same order made total by the number, both ways: a grid sorted by name walks one
+      // of these, and a row far down is reached by its name and number instead of reading
+      // every row before it.
+      QStringLiteral("create index BYNAME_EMPNO on EMPLOYEE (LASTNAME, FIRSTNAME, EMPNO)"),
+      QStringLiteral(
+          "create descending index BYNAME_EMPNO_DESC on EMPLOYEE (LASTNAME, FIRSTNAME, EMPNO)"),
       // The last employees by number, read backwards from the end without sorting the table
       // (the browser's Ultimo and its scrolling back from there).
       QStringLiteral("create descending index EMPLOYEE0_DESC on EMPLOYEE (EMPNO)"),

@@ -86,8 +86,11 @@ class SchemaTest : public QObject {
       actual << QStringLiteral("%1 %2 %3")
                     .arg(row[0].toString(), row[1].toString(), row[2].toString());
     }
-    QCOMPARE(actual, (QStringList{"BYNAME 0 LASTNAME", "BYNAME 0 FIRSTNAME", "EMPLOYEE0 1 EMPNO",
-                                  "EMPLOYEE0_DESC 0 EMPNO"}));
+    QCOMPARE(actual, (QStringList{"BYNAME 0 LASTNAME", "BYNAME 0 FIRSTNAME",
+                                  "BYNAME_EMPNO 0 LASTNAME", "BYNAME_EMPNO 0 FIRSTNAME",
+                                  "BYNAME_EMPNO 0 EMPNO", "BYNAME_EMPNO_DESC 0 LASTNAME",
+                                  "BYNAME_EMPNO_DESC 0 FIRSTNAME", "BYNAME_EMPNO_DESC 0 EMPNO",
+                                  "EMPLOYEE0 1 EMPNO", "EMPLOYEE0_DESC 0 EMPNO"}));
   }
 
   // The keys refuse a second employee or species with the same number, so no update or
