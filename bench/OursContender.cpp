@@ -32,7 +32,8 @@ class OursContender : public Contender {
     if (transaction_.InTransaction()) transaction_.Commit();
   }
 
-  // A fresh dataset, as a module creates one; its first open also reads the table's columns.
+  // A fresh dataset, as a module creates one. Its open finds the table's columns and key with
+  // the connection, which read them from the system tables for the first dataset on the table.
   double OpenFirstScreen(int rows) override {
     std::unique_ptr<TableDataset> table;
     Stopwatch watch;

@@ -21,6 +21,8 @@ class TableDatasetTest : public QObject {
   void refreshSeesOtherTransactionsWork();
   void locate();
   void unknownTable();
+  void schemaChangeSeenByTheNextDataset_data();
+  void schemaChangeSeenByTheNextDataset();
   void rowsFarIntoATableWrittenBack();
   void octetsColumnsKeepTheirBytes_data();
   void octetsColumnsKeepTheirBytes();
@@ -226,6 +228,65 @@ void TableDatasetTest::unknownTable() {
     QCOMPARE(e.message(), QString("No existe la tabla 'NADA'"));
   }
   QVERIFY(!ds.Active());
+}
+
+void TableDatasetTest::schemaChangeSeenByTheNextDataset_data() {
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<bool>("prepared");  // through a prepared statement, else run at once
+  QTest::addColumn<QStringList>("fields");
+  QTest::addColumn<QStringList>("ids");  // the rows' order
+  const QString addColumn = "alter table T add EXTRA integer";
+  const QString addKey = "alter table T add constraint T_PK primary key (ID)";
+  const QString dropColumn = "alter table T drop NAME";
+  const QStringList all{"ID", "NAME", "EXTRA"};
+  const QStringList stored{"2", "1", "3"};
+  const QStringList byKey{"1", "2", "3"};
+  QTest::newRow("column added") << addColumn << false << all << stored;
+  QTest::newRow("column added, prepared") << addColumn << true << all << stored;
+  QTest::newRow("key added") << addKey << false << QStringList{"ID", "NAME"} << byKey;
+  QTest::newRow("key added, prepared") << addKey << true << QStringList{"ID", "NAME"} << byKey;
+  QTest::newRow("column dropped") << dropColumn << false << QStringList{"ID"} << stored;
+}
+
+// The connection keeps what it read of a table; a change of the table through it is seen by the
+// datasets opened after it.
+void TableDatasetTest::schemaChangeSeenByTheNextDataset() {
+  QFETCH(QString, change);
+  QFETCH(bool, prepared);
+  QFETCH(QStringList, fields);
+  QFETCH(QStringList, ids);
+  TestDatabase db;
+  db.exec("create table T (ID integer not null, NAME varchar(10))");
+  for (const char* row : {"2, 'b'", "1, 'a'", "3, 'c'"})
+    db.exec(QStringLiteral("insert into T values (%1)").arg(row));
+  const auto openT = [&](TableDataset& ds) {
+    ds.SetDatabase(&db.database());
+    ds.SetTransaction(&db.transaction());
+    ds.SetTableName("T");
+    ds.Open();
+  };
+  {
+    TableDataset before;
+    openT(before);
+    QCOMPARE(before.FieldCount(), 2);
+  }
+  db.transaction().Commit();
+  if (prepared) {
+    Transaction own;
+    own.SetDefaultDatabase(&db.database());
+    Statement(db.database(), own, change).Execute();
+    own.Commit();
+  } else {
+    db.exec(change);
+  }
+  TableDataset after;
+  openT(after);
+  QStringList names;
+  for (int f = 0; f < after.FieldCount(); ++f) names << after.Fields(f)->FieldName();
+  QCOMPARE(names, fields);
+  QStringList seen;
+  for (; !after.Eof(); after.Next()) seen << after.FieldByName("ID").DisplayText();
+  QCOMPARE(seen, ids);
 }
 
 void TableDatasetTest::rowsFarIntoATableWrittenBack() {

@@ -12,6 +12,7 @@ class Transaction;
 namespace fb {
 class Prepared;
 }
+struct TableDescription;
 
 struct DataLayerAccess {
   // The attachment; connects first when needed.
@@ -20,6 +21,14 @@ struct DataLayerAccess {
   // Its user runs it to the end before anyone else can ask for it (one cursor at a time).
   static fb::Prepared& CachedStatement(Database& database, Firebird::ITransaction* transaction,
                                        const QString& sql);
+  // The description of a table read through this connection, by the name it was asked for;
+  // nullptr when it was not read yet. Valid until the next KeepDescription or
+  // ForgetDescriptions.
+  static const TableDescription* Description(Database& database, const QString& table);
+  static void KeepDescription(Database& database, const QString& table,
+                              const TableDescription& description);
+  // After a statement that may change the schema: tables are described again.
+  static void ForgetDescriptions(Database& database);
   // The started transaction handle; starts the transaction first when needed.
   static Firebird::ITransaction* Handle(Transaction& transaction);
 };

@@ -102,6 +102,21 @@ fb::Prepared& DataLayerAccess::CachedStatement(Database& database,
   return *it->second;
 }
 
+const TableDescription* DataLayerAccess::Description(Database& database, const QString& table) {
+  const auto& kept = database.impl_->descriptions;
+  const auto it = kept.find(table);
+  return it == kept.end() ? nullptr : &it->second;
+}
+
+void DataLayerAccess::KeepDescription(Database& database, const QString& table,
+                                      const TableDescription& description) {
+  database.impl_->descriptions[table] = description;
+}
+
+void DataLayerAccess::ForgetDescriptions(Database& database) {
+  database.impl_->descriptions.clear();
+}
+
 Database::Database(QObject* parent) : QObject(parent), impl_(std::make_unique<Impl>()) {}
 
 Database::~Database() {
@@ -195,7 +210,7 @@ void Database::Close() {
   impl_->transactions.clear();
   for (const QPointer<Transaction>& t : transactions)
     if (t) t->Abandon();
-  impl_->cachedStatements.clear();
+  impl_->ForgetAttachmentState();
   fb::Status status;
   impl_->attachment->detach(&status);
   if (!status.Failed()) {

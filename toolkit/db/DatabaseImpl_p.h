@@ -10,6 +10,7 @@
 #include "toolkit/db/Database.h"
 #include "toolkit/db/FirebirdApi_p.h"
 #include "toolkit/db/Prepared_p.h"
+#include "toolkit/db/TableDescription_p.h"
 #include "toolkit/db/Transaction.h"
 
 struct Database::Impl {
@@ -24,4 +25,13 @@ struct Database::Impl {
   // Statements the data layer runs again and again (reading a table's description), prepared
   // once per connection; freed before the attachment goes.
   std::map<QString, std::unique_ptr<fb::Prepared>> cachedStatements;
+  // Tables described through this attachment, by the name asked for: a dataset opened again
+  // on the same table needs no second look at the system tables.
+  std::map<QString, TableDescription> descriptions;
+
+  // What was read or prepared through the attachment, dropped before it goes.
+  void ForgetAttachmentState() {
+    cachedStatements.clear();
+    descriptions.clear();
+  }
 };

@@ -81,7 +81,7 @@ bool Database::Revive() {
   impl_->transactions.clear();
   for (const QPointer<Transaction>& t : transactions)
     if (t) t->Abandon();
-  impl_->cachedStatements.clear();
+  impl_->ForgetAttachmentState();
   {
     fb::Status status;
     impl_->attachment->detach(&status);  // gone already: it only frees the handle

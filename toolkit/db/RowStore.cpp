@@ -22,6 +22,8 @@ bool Varies(const fb::Column& c) {
 void RowStore::Reset(const fb::Layout& layout) {
   layout_ = layout;
   nullBytes_ = static_cast<unsigned>((layout_.columns.size() + 7) / 8);
+  longestCompact_ = nullBytes_;
+  for (const fb::Column& c : layout_.columns) longestCompact_ += c.length + (Varies(c) ? 2 : 0);
   Clear();
 }
 
@@ -56,20 +58,23 @@ size_t RowStore::CompactLength(const char* message) const {
 }
 
 uint64_t RowStore::Place(const char* message) {
-  const size_t length = CompactLength(message);
-  if (chunks_.empty() || used_ + length > chunkSizes_.back()) {
-    // A row longer than a chunk gets a chunk of its own size.
-    const size_t size =
-        std::max(length, chunks_.empty() ? kFirstChunkBytes : std::max(kChunkBytes, length));
-    // Not zeroed: every byte is written before it is read, and untouched pages of a large
-    // chunk cost no memory until rows reach them.
-    chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    chunkSizes_.push_back(size);
-    used_ = 0;
+  const size_t room = chunks_.empty() ? 0 : chunkSizes_.back() - used_;
+  // Only near a chunk's end is the row measured first: mostly even its longest form fits.
+  if (chunks_.empty() || room < longestCompact_) {
+    const size_t length = CompactLength(message);
+    if (length > room) {
+      // A row longer than a chunk gets a chunk of its own size.
+      const size_t size =
+          std::max(length, chunks_.empty() ? kFirstChunkBytes : std::max(kChunkBytes, length));
+      // Not zeroed: every byte is written before it is read, and untouched pages of a large
+      // chunk cost no memory until rows reach them.
+      chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+      chunkSizes_.push_back(size);
+      used_ = 0;
+    }
   }
   char* out = chunks_.back().get() + used_;
   const uint64_t place = (static_cast<uint64_t>(chunks_.size() - 1) << kOffsetBits) | used_;
-  used_ += length;
 
   std::memset(out, 0, nullBytes_);
   char* at = out + nullBytes_;
@@ -96,6 +101,7 @@ uint64_t RowStore::Place(const char* message) {
       at += c.length;
     }
   }
+  used_ += static_cast<size_t>(at - out);
   return place;
 }
 

@@ -37,6 +37,7 @@ class RowStore {
 
   fb::Layout layout_;
   unsigned nullBytes_ = 0;
+  size_t longestCompact_ = 0;  // the compact form of a row with every value at full length
   std::vector<uint64_t> where_;
   std::vector<std::unique_ptr<char[]>> chunks_;
   std::vector<size_t> chunkSizes_;

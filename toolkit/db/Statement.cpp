@@ -55,6 +55,8 @@ void Statement::Execute() {
     impl_->cursor.reset(impl_->prepared->OpenCursor(handle));
     return;
   }
+  // Anything but a select may change the schema (DDL, a procedure): tables are described anew.
+  DataLayerAccess::ForgetDescriptions(impl_->database);
   impl_->row.assign(impl_->prepared->Output().length, 0);
   impl_->onRow = impl_->prepared->Execute(handle, impl_->row.empty() ? nullptr : impl_->row.data());
   impl_->onRow = impl_->onRow && !impl_->row.empty();
@@ -105,6 +107,7 @@ QVariant Statement::ColumnValue(int index) const {
 
 void Statement::ExecuteImmediate(Database& database, Transaction& transaction, const QString& sql) {
   Firebird::ITransaction* handle = StartedHandle(database, transaction);
+  DataLayerAccess::ForgetDescriptions(database);
   fb::Status status;
   const QByteArray text = sql.toUtf8();
   DataLayerAccess::Attachment(database)->execute(

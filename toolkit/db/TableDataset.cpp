@@ -7,6 +7,7 @@
 #include "toolkit/db/Database.h"
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/KeyedOrder_p.h"
+#include "toolkit/db/TableDescription_p.h"
 #include "toolkit/db/WriteStatements_p.h"
 
 namespace {
@@ -14,20 +15,14 @@ namespace {
 // The row identifier travels under a name no table column can clash with by accident.
 const QString kDbKey = QStringLiteral("RDB$DB_KEY");
 
-struct TableColumn {
-  QString name;
-  bool computed = false;
-};
-
 }  // namespace
 
 struct TableDataset::Private {
   QString tableName;
-  // Read from the system tables on the first open.
+  // Read from the system tables on the first open (or taken from the connection, which
+  // keeps what it read).
   bool described = false;
-  QString storedName;
-  std::vector<TableColumn> columns;
-  QStringList primaryKey;
+  TableDescription table;
   // Built for the columns of the current open.
   QStringList selected;
   WriteStatement insert;
@@ -67,6 +62,12 @@ void TableDataset::SetTableName(const QString& name) {
 void TableDataset::Describe() {
   Database& database = *GetDatabase();
   database.EnsureConnected();
+  const QString asked = p_->tableName.trimmed();
+  if (const TableDescription* known = DataLayerAccess::Description(database, asked)) {
+    p_->table = *known;
+    p_->described = true;
+    return;
+  }
   Firebird::ITransaction* handle = TransactionHandle();
   // One statement for the columns, whether each is computed, and its place in the primary
   // key; kept prepared by the connection, so that later datasets only run it.
@@ -104,7 +105,7 @@ void TableDataset::Describe() {
     return found;
   };
   // Unquoted names are stored in capitals; a quoted one exactly as written.
-  QString stored = p_->tableName.trimmed();
+  QString stored = asked;
   std::vector<TableColumn> columns = columnsOf(stored);
   if (columns.empty() && stored != stored.toUpper()) {
     stored = stored.toUpper();
@@ -117,10 +118,11 @@ void TableDataset::Describe() {
   QStringList key;
   for (const auto& part : keyParts) key << part.second;
 
-  p_->storedName = stored;
-  p_->columns = std::move(columns);
-  p_->primaryKey = key;
+  p_->table.storedName = stored;
+  p_->table.columns = std::move(columns);
+  p_->table.primaryKey = key;
   p_->described = true;
+  DataLayerAccess::KeepDescription(database, asked, p_->table);
 }
 
 QString TableDataset::SelectStatement() {
@@ -137,26 +139,26 @@ QString TableDataset::SelectStatement() {
   QStringList selected;
   const QStringList wanted = FieldNames();
   if (wanted.isEmpty()) {
-    for (const TableColumn& c : p_->columns) selected << c.name;
+    for (const TableColumn& c : p_->table.columns) selected << c.name;
   } else {
     for (const QString& w : wanted) {
       const auto it = std::find_if(
-          p_->columns.begin(), p_->columns.end(),
+          p_->table.columns.begin(), p_->table.columns.end(),
           [&](const TableColumn& c) { return c.name.compare(w, Qt::CaseInsensitive) == 0; });
-      if (it == p_->columns.end())
+      if (it == p_->table.columns.end())
         throw DatabaseError(
-            QStringLiteral("La tabla %1 no tiene la columna '%2'").arg(p_->storedName, w));
+            QStringLiteral("La tabla %1 no tiene la columna '%2'").arg(p_->table.storedName, w));
       selected << it->name;
     }
   }
   p_->selected = selected;
 
-  bool keyShown = !p_->primaryKey.isEmpty();
-  for (const QString& k : p_->primaryKey) keyShown = keyShown && selected.contains(k);
-  SetKeyColumns(keyShown ? p_->primaryKey : QStringList{kDbKey});
+  bool keyShown = !p_->table.primaryKey.isEmpty();
+  for (const QString& k : p_->table.primaryKey) keyShown = keyShown && selected.contains(k);
+  SetKeyColumns(keyShown ? p_->table.primaryKey : QStringList{kDbKey});
 
   QStringList order;
-  for (const QString& k : p_->primaryKey) order << QuotedName(k);
+  for (const QString& k : p_->table.primaryKey) order << QuotedName(k);
   // An order asked for replaces the key order (the shape adds it around this select).
   return OrderedSelect(QString(), order.isEmpty() || !Order().isEmpty()
                                       ? QString()
@@ -168,7 +170,7 @@ QString TableDataset::OrderedSelect(const QString& where, const QString& orderBy
   for (const QString& c : p_->selected) list << QuotedName(c);
   list << QStringLiteral("RDB$DB_KEY as ") + QuotedName(kDbKey);
   QString sql = QStringLiteral("select ") + list.join(QStringLiteral(", ")) +
-                QStringLiteral(" from ") + QuotedName(p_->storedName);
+                QStringLiteral(" from ") + QuotedName(p_->table.storedName);
   if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
   if (!orderBy.isEmpty()) sql += QLatin1Char(' ') + orderBy;
   return sql;
@@ -179,15 +181,15 @@ void TableDataset::PrepareWriting() {
   p_->dbKeyColumn = ColumnIndex(kDbKey);
   Firebird::IAttachment* attachment = AttachmentHandle();
   Firebird::ITransaction* handle = TransactionHandle();
-  const QString table = QuotedName(p_->storedName);
+  const QString table = QuotedName(p_->table.storedName);
 
   QStringList names, marks, sets, all;
   std::vector<BoundParam> values;
   for (const QString& c : p_->selected) {
-    const auto it = std::find_if(p_->columns.begin(), p_->columns.end(),
+    const auto it = std::find_if(p_->table.columns.begin(), p_->table.columns.end(),
                                  [&](const TableColumn& t) { return t.name == c; });
     all << QuotedName(c);
-    if (it != p_->columns.end() && it->computed) continue;
+    if (it != p_->table.columns.end() && it->computed) continue;
     names << QuotedName(c);
     marks << QStringLiteral("?");
     sets << QuotedName(c) + QStringLiteral(" = ?");
