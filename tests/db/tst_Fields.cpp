@@ -18,6 +18,8 @@ class FieldsTest : public QObject {
   void acceptedText();
   void roundTripThroughDatabase();
   void blobsReadOnDemand();
+  void everyRowReadAsText_data();
+  void everyRowReadAsText();
 
  private:
   std::unique_ptr<TestDatabase> db_;
@@ -193,6 +195,117 @@ void FieldsTest::blobsReadOnDemand() {
   memo.SetValue(QVariant());
   ds_->Post();
   QVERIFY(memo.IsNull());
+}
+
+void FieldsTest::everyRowReadAsText_data() {
+  QTest::addColumn<QString>("type");
+  QTest::addColumn<QString>("stored");  // SQL for the value
+  QTest::addColumn<QString>("text");
+  QTest::newRow("null") << "integer"
+                        << "null" << QString();
+  QTest::newRow("smallint") << "smallint"
+                            << "-32768"
+                            << "-32768";
+  QTest::newRow("bigint") << "bigint"
+                          << "-9223372036854775808"
+                          << "-9223372036854775808";
+  QTest::newRow("boolean") << "boolean"
+                           << "true"
+                           << "1";
+  QTest::newRow("scaled smallint") << "numeric(4,1)"
+                                   << "-0.5"
+                                   << "-0,5";
+  QTest::newRow("scaled integer") << "numeric(9,2)"
+                                  << "-12.50"
+                                  << "-12,5";
+  QTest::newRow("scaled bigint") << "numeric(18,4)"
+                                 << "0.0001"
+                                 << "0,0001";
+  QTest::newRow("scaled, more than 15 digits") << "numeric(18,2)"
+                                               << "1234567890123456.78"
+                                               << "1234567890123457";
+  QTest::newRow("double") << "double precision"
+                          << "-1234.5"
+                          << "-1234,5";
+  QTest::newRow("double sum") << "double precision"
+                              << "0.1e0 + 0.2e0"
+                              << "0,3";
+  QTest::newRow("double negative zero") << "double precision"
+                                        << "-0e0"
+                                        << "0";
+  QTest::newRow("double 1e15") << "double precision"
+                               << "1e15"
+                               << "1000000000000000";
+  QTest::newRow("double tiny") << "double precision"
+                               << "1.5e-7"
+                               << "0,00000015";
+  QTest::newRow("float") << "float"
+                         << "1.1"
+                         << "1,10000002384186";
+  QTest::newRow("timestamp at midnight") << "timestamp"
+                                         << "'0001-01-01 00:00:00'"
+                                         << "01/01/0001";
+  QTest::newRow("timestamp, last second") << "timestamp"
+                                          << "'9999-12-31 23:59:59.9999'"
+                                          << "31/12/9999 23:59:59";
+  QTest::newRow("timestamp half a second after midnight") << "timestamp"
+                                                          << "'2020-05-06 00:00:00.5'"
+                                                          << "06/05/2020 00:00:00";
+  QTest::newRow("timestamp under a millisecond after midnight") << "timestamp"
+                                                                << "'2020-05-06 00:00:00.0005'"
+                                                                << "06/05/2020";
+  QTest::newRow("date") << "date"
+                        << "'0987-03-04'"
+                        << "04/03/0987";
+  QTest::newRow("time") << "time"
+                        << "'07:08:09.999'"
+                        << "07:08:09";
+  QTest::newRow("varchar") << "varchar(20)"
+                           << "'ñandú; \"sí\"'"
+                           << "ñandú; \"sí\"";
+  QTest::newRow("empty varchar") << "varchar(20)"
+                                 << "''"
+                                 << "";
+  QTest::newRow("char") << "char(6)"
+                        << "'ñu'"
+                        << "ñu";
+  QTest::newRow("octets") << "varchar(4) character set octets"
+                          << "x'C3A9'"
+                          << "Ã©";
+  QTest::newRow("octets char") << "char(3) character set octets"
+                               << "x'41'" << QString::fromLatin1("A\0\0", 3);
+  QTest::newRow("character set none") << "varchar(4) character set none"
+                                      << "'ñ'"
+                                      << "Ã±";
+  QTest::newRow("memo") << "blob sub_type text"
+                        << "'línea 1' || ascii_char(10) || 'dos'"
+                        << "línea 1\ndos";
+}
+
+// The export's text of every kind of column, straight from the fetched message, against what
+// the field shows of its decoded value.
+void FieldsTest::everyRowReadAsText() {
+  QFETCH(QString, type);
+  QFETCH(QString, stored);
+  QFETCH(QString, text);
+  ds_->Cancel();
+  db_->exec("create table ONE (ID integer not null primary key, V " + type + ")");
+  db_->exec("insert into ONE values (1, " + stored + ")");
+  TableDataset one;
+  one.SetDatabase(&db_->database());
+  one.SetTransaction(&db_->transaction());
+  one.SetTableName("ONE");
+  one.Open();
+  QStringList read;
+  QCOMPARE(one.ReadAllAsText({"V"},
+                             [&](const QStringList& row) {
+                               read = row;
+                               return true;
+                             }),
+           1);
+  QCOMPARE(read.at(0), text);
+  QCOMPARE(read.at(0).isNull(), text.isNull());
+  QCOMPARE(read.at(0), one.FieldByName("V").EditText());
 }
 
 QTEST_GUILESS_MAIN(FieldsTest)

@@ -6,6 +6,7 @@
 // (a grid asks for its first screen through FetchMore); Last and Locate fetch what they must. Each
 // fetched row keeps the raw fetched message; blob columns keep their id and are read when shown.
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -135,6 +136,10 @@ class Dataset : public QObject {
   // take returns false to stop. Returns the rows handed over.
   qint64 ReadAllAsText(const QStringList& fieldNames,
                        const std::function<bool(const QStringList&)>& take);
+  // The same texts in UTF-8, formatted straight from the fetched messages, for a reader that
+  // writes every row out: the views (null ones for null) last until take returns.
+  qint64 ReadAllAsUtf8(const QStringList& fieldNames,
+                       const std::function<bool(const std::vector<QByteArrayView>&)>& take);
 
  protected:
   // What a kind of dataset supplies: the statements it reads and writes with.

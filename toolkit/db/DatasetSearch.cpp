@@ -3,9 +3,7 @@
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Dataset.h"
 #include "toolkit/db/DatasetCore_p.h"
-#include "toolkit/db/FieldImpl_p.h"
 #include "toolkit/db/MessageLayout_p.h"
-#include "toolkit/db/ValueConversion_p.h"
 
 namespace {
 
@@ -176,50 +174,4 @@ bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forwa
   if (hit < 0) return false;
   MoveTo(hit);
   return true;
-}
-
-qint64 Dataset::ReadAllAsText(const QStringList& fieldNames,
-                              const std::function<bool(const QStringList&)>& take) {
-  DatasetCore& d = *core_;
-  d.CheckActive();
-  QStringList columns;
-  std::vector<const FieldImpl*> fields;
-  for (const QString& name : fieldNames) {
-    fields.push_back(static_cast<const FieldImpl*>(&FieldByName(name)));
-    columns << shape::Quoted(fields.back()->FieldName());
-  }
-  Firebird::ITransaction* handle = d.TransactionHandle();
-  Firebird::IAttachment* attachment = d.Attachment();
-  fb::Prepared all(attachment, handle,
-                   shape::Wrap(d.shape.base, d.shape, columns.join(QStringLiteral(", "))));
-  d.BindSelectParams(all);
-  const fb::Layout& out = all.Output();
-  std::vector<char> row(out.length);
-  fb::Ref<Firebird::IResultSet> cursor(all.OpenCursor(handle));
-  fb::Status status;
-  qint64 rows = 0;
-  QStringList texts;
-  bool more = true;
-  while (more) {
-    const int result = cursor->fetchNext(&status, row.data());
-    status.Check();
-    if (result != Firebird::IStatus::RESULT_OK) break;
-    texts.clear();
-    for (size_t i = 0; i < fields.size(); ++i) {
-      const fb::Column& c = out.columns[i];
-      if (c.IsNull(row.data())) {
-        texts << QString();
-      } else if (c.IsBlob()) {
-        texts << TextOf(fields[i]->DataType(),
-                        fb::ReadBlob(attachment, handle, fb::BlobId(c, row.data())));
-      } else {
-        texts << TextOf(fields[i]->DataType(), fb::Decode(c, row.data()), c.IsOctets());
-      }
-    }
-    ++rows;
-    more = take(texts);
-  }
-  cursor->close(&status);
-  if (!status.Failed()) cursor.release();
-  return rows;
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <string>
 #include <vector>
 
 #include "toolkit/db/Field.h"
@@ -59,6 +60,9 @@ constexpr int kBytesPerChar = 4;
 
 // Decodes a non-blob column; null gives an invalid QVariant. Blobs give their id as QByteArray.
 QVariant Decode(const Column& column, const char* message);
+// Appends a non-null, non-blob column's text as TextOf shows its decoded value, in UTF-8,
+// formatted straight from the message; false (nothing appended) for a type it does not know.
+bool AppendText(const Column& column, const char* message, std::string& out);
 // Encodes a value (already of a sensible type) into the column. A value that does not fit
 // raises DatabaseError naming fieldName.
 void Encode(const Column& column, char* message, const QVariant& value, const QString& fieldName);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/ValueText_p.h"
 
 namespace {
 
@@ -28,21 +29,20 @@ namespace {
       QStringLiteral("'%1' no es una fecha válida para el campo %2").arg(shown, fieldName));
 }
 
-// Shortest text that reads back as the same double, in fixed notation (never an exponent,
-// which a user could not type back), with a decimal comma and no thousands grouping.
+QString Latin1Text(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QString NumberText(double value) {
-  QString text = QString::number(value, 'g', 15);
-  const qsizetype e = text.indexOf(QLatin1Char('e'));
-  if (e >= 0) {
-    const int exponent = text.mid(e + 1).toInt();
-    text = QString::number(value, 'f', qMax(0, 14 - exponent));
-    if (text.contains(QLatin1Char('.'))) {
-      while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-      if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    }
-  }
-  text.replace(QLatin1Char('.'), QLatin1Char(','));
-  return text;
+  std::string text;
+  AppendNumberText(text, value);
+  return Latin1Text(text);
+}
+
+// The dates a database can hold, written by the same code as the rows an export streams; Qt
+// formats anything else (and invalid values).
+bool FormattedHere(const QDate& date) {
+  return date.isValid() && date.year() >= 1 && date.year() <= 9999;
 }
 
 bool IsNumberType(const QVariant& v) {
@@ -305,13 +305,30 @@ QString TextOf(FieldType type, const QVariant& value, bool octets) {
       return NumberText(value.toDouble());
     case FieldType::Timestamp: {
       const QDateTime dt = value.toDateTime();
-      if (dt.time() == QTime(0, 0)) return dt.toString(QStringLiteral("dd/MM/yyyy"));
-      return dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+      const QDate d = dt.date();
+      const QTime t = dt.time();
+      if (!FormattedHere(d))
+        return dt.toString(t == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy")
+                                            : QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+      std::string text;
+      AppendTimestampText(text, d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(),
+                          t.msec());
+      return Latin1Text(text);
     }
-    case FieldType::Date:
-      return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case FieldType::Time:
-      return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case FieldType::Date: {
+      const QDate d = value.toDate();
+      if (!FormattedHere(d)) return d.toString(QStringLiteral("dd/MM/yyyy"));
+      std::string text;
+      AppendDateText(text, d.year(), d.month(), d.day());
+      return Latin1Text(text);
+    }
+    case FieldType::Time: {
+      const QTime t = value.toTime();
+      if (!t.isValid()) return {};
+      std::string text;
+      AppendTimeText(text, t.hour(), t.minute(), t.second());
+      return Latin1Text(text);
+    }
     case FieldType::TextBlob:
       return QString::fromUtf8(value.toByteArray());
     case FieldType::BinaryBlob:

@@ -1,6 +1,9 @@
 #include "toolkit/ui/CsvExport.h"
 
+#include <QByteArrayView>
 #include <QSaveFile>
+#include <string>
+#include <vector>
 
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Dataset.h"
@@ -9,11 +12,41 @@ namespace {
 
 constexpr char kSeparator = ';';
 constexpr qint64 kProgressEvery = 500;
-constexpr qsizetype kFlushBytes = 64 * 1024;
+constexpr size_t kFlushBytes = 1 << 20;
 
-void Write(QSaveFile& file, QByteArray& buffer, bool force) {
+// One value as a CSV field: quoted, its quotes doubled, when it holds the separator, a quote or
+// a line break. Those are single bytes in UTF-8, never part of another character.
+void AppendField(std::string& out, QByteArrayView value) {
+  bool plain = true;
+  for (const char c : value)
+    if (c == kSeparator || c == '"' || c == '\n' || c == '\r') {
+      plain = false;
+      break;
+    }
+  if (plain) {
+    out.append(value.data(), static_cast<size_t>(value.size()));
+    return;
+  }
+  out += '"';
+  for (const char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void AppendLine(std::string& out, const std::vector<QByteArrayView>& values) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += kSeparator;
+    AppendField(out, values[i]);
+  }
+  out += "\r\n";
+}
+
+void Write(QSaveFile& file, std::string& buffer, bool force) {
   if (!force && buffer.size() < kFlushBytes) return;
-  if (file.write(buffer) != buffer.size())
+  if (file.write(buffer.data(), static_cast<qint64>(buffer.size())) !=
+      static_cast<qint64>(buffer.size()))
     throw DatabaseError(QStringLiteral("No se puede escribir el archivo %1: %2")
                             .arg(file.fileName(), file.errorString()));
   buffer.clear();
@@ -30,20 +63,6 @@ QStringList ExportedFields(const Dataset& dataset) {
   return names;
 }
 
-QString CsvField(const QString& value) {
-  bool plain = true;
-  for (const QChar c : value)
-    if (c == QLatin1Char(kSeparator) || c == QLatin1Char('"') || c == QLatin1Char('\n') ||
-        c == QLatin1Char('\r')) {
-      plain = false;
-      break;
-    }
-  if (plain) return value;
-  QString quoted = value;
-  quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-  return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 qint64 ExportCsv(Dataset& dataset, const QString& path,
                  const std::function<bool(qint64)>& progress) {
   const QStringList names = ExportedFields(dataset);
@@ -51,23 +70,21 @@ qint64 ExportCsv(Dataset& dataset, const QString& path,
   if (!file.open(QIODevice::WriteOnly))
     throw DatabaseError(
         QStringLiteral("No se puede crear el archivo %1: %2").arg(path, file.errorString()));
-  QByteArray buffer("\xEF\xBB\xBF");  // so that spreadsheets take the text as UTF-8
-  const auto addLine = [&](const QStringList& values) {
-    for (qsizetype i = 0; i < values.size(); ++i) {
-      if (i > 0) buffer += kSeparator;
-      buffer += CsvField(values[i]).toUtf8();
-    }
-    buffer += "\r\n";
-  };
-  addLine(names);
+  std::string buffer("\xEF\xBB\xBF");  // so that spreadsheets take the text as UTF-8
+  buffer.reserve(kFlushBytes + 64 * 1024);
+  {
+    std::vector<QByteArray> titles;
+    for (const QString& name : names) titles.push_back(name.toUtf8());
+    AppendLine(buffer, std::vector<QByteArrayView>(titles.begin(), titles.end()));
+  }
   if (progress && !progress(0)) {
     file.cancelWriting();
     return -1;
   }
   bool cancelled = false;
   qint64 written = 0;
-  dataset.ReadAllAsText(names, [&](const QStringList& values) {
-    addLine(values);
+  dataset.ReadAllAsUtf8(names, [&](const std::vector<QByteArrayView>& values) {
+    AppendLine(buffer, values);
     Write(file, buffer, false);
     if (++written % kProgressEvery == 0 && progress && !progress(written)) cancelled = true;
     return !cancelled;

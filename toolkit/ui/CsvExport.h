@@ -14,9 +14,6 @@ class Dataset;
 // The fields an export writes: every field of the dataset but binary ones, in field order.
 QStringList ExportedFields(const Dataset& dataset);
 
-// One value as a CSV field (quoted when it holds the separator, a quote or a line break).
-QString CsvField(const QString& value);
-
 // progress(rows written so far) is called now and then; it returns false to cancel. Returns
 // the rows written, or -1 when cancelled. Errors (the database, the file) raise DatabaseError.
 qint64 ExportCsv(Dataset& dataset, const QString& path,
