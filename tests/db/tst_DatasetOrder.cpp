@@ -15,6 +15,7 @@ class DatasetOrderTest : public QObject {
  private slots:
   void ordersAsTheDatabase_data();
   void ordersAsTheDatabase();
+  void indexedOrderWalksTheIndex_data();
   void indexedOrderWalksTheIndex();
   void resortKeepsTheCurrentRow();
   void orderHoldsAcrossPostAndDelete();
@@ -79,7 +80,8 @@ void DatasetOrderTest::ordersAsTheDatabase_data() {
   QTest::addColumn<bool>("descending");
   QTest::addColumn<QString>("orderBy");  // a total order the same rows take in plain SQL
   QTest::newRow("LASTNAME") << "LASTNAME" << false << "LASTNAME, FIRSTNAME, EMPNO";
-  QTest::newRow("LASTNAME desc") << "LASTNAME" << true << "LASTNAME desc, EMPNO";
+  QTest::newRow("LASTNAME desc") << "LASTNAME" << true
+                                 << "LASTNAME desc, FIRSTNAME desc, EMPNO desc";
   QTest::newRow("FIRSTNAME") << "FIRSTNAME" << false << "FIRSTNAME, EMPNO";
   QTest::newRow("FIRSTNAME desc") << "FIRSTNAME" << true << "FIRSTNAME desc, EMPNO";
   QTest::newRow("EMPNO desc") << "EMPNO" << true << "EMPNO desc";
@@ -107,12 +109,26 @@ void DatasetOrderTest::ordersAsTheDatabase() {
   QCOMPARE(e.Keys(), e.KeysOf("select EMPNO from EMPLOYEE order by EMPNO"));
 }
 
+void DatasetOrderTest::indexedOrderWalksTheIndex_data() {
+  QTest::addColumn<bool>("withKeyIndexes");
+  QTest::newRow("index with the key") << true;
+  QTest::newRow("index on the names only") << false;
+}
+
 void DatasetOrderTest::indexedOrderWalksTheIndex() {
-  // The last name is served by the index on (LASTNAME, FIRSTNAME): its ties (Ruiz Ana, twice)
-  // come in the index's own record order, which here is the key order.
+  // The last name is served by an index starting with it. The one that holds the key too makes
+  // the order total, so rows far away are reached by key. Without it the index on (LASTNAME,
+  // FIRSTNAME) still walks the rows, its ties (Ruiz Ana, twice) in the index's own record
+  // order, which here is the key order; rows are then read in sequence.
+  QFETCH(bool, withKeyIndexes);
   Employees e;
+  if (!withKeyIndexes) {
+    e.db.exec("drop index BYNAME_EMPNO");
+    e.db.exec("drop index BYNAME_EMPNO_DESC");
+  }
   e.ds.SetOrder({{"LASTNAME", false}});
   e.ds.Open();
+  QCOMPARE(e.ds.KeyedPositioning(), withKeyIndexes);
   QCOMPARE(e.Keys(), e.KeysOf("select EMPNO from EMPLOYEE order by LASTNAME, FIRSTNAME"));
   // NULL first; then the binary order of the text: capitals before small letters.
   QCOMPARE(e.Keys().mid(0, 2), QList<int>({4, 1}));

@@ -1,11 +1,12 @@
 // Rows far from the start reached by key: Last, Locate on the key, and the re-read and
-// relocation after a post or a delete, in the table's own order (and, read in sequence, in one
-// chosen for it), checked row by row against a plain read of the table, also while another
-// connection inserts and deletes rows between the steps.
+// relocation after a post or a delete, in the table's own order and in orders chosen for it
+// (sorted by the engine, or walked through an index), checked row by row against a plain read
+// of the table, also while another connection inserts and deletes rows between the steps.
 
 #include <QtTest>
 
 #include "tests/db/DbTestSupport.h"
+#include "toolkit/db/SqlDataset.h"
 #include "toolkit/db/Statement.h"
 #include "toolkit/db/TableDataset.h"
 
@@ -17,18 +18,13 @@ class KeyedPositioningTest : public QObject {
   void stepsAgainstAPlainRead();
   void gridScrollsBothWaysFromTheEnd();
   void tableWithoutKeyStaysSequential();
+  void queryOrderedByItsKey_data();
+  void queryOrderedByItsKey();
 };
 
 namespace {
 
 constexpr int kRows = 3000;
-
-QString OrderText(const QList<SortColumn>& order) {
-  QStringList parts;
-  for (const SortColumn& c : order) parts << c.field + (c.descending ? " desc" : "");
-  parts << "ID";
-  return parts.join(", ");
-}
 
 // Every row the dataset reaches from its window, backwards and forwards, by ID.
 QList<int> ReachableIds(Dataset& ds) {
@@ -63,23 +59,38 @@ class OtherUser {
 
 void KeyedPositioningTest::stepsAgainstAPlainRead_data() {
   QTest::addColumn<QList<SortColumn>>("order");
+  QTest::addColumn<QStringList>("indexes");  // made before the rows are read
+  QTest::addColumn<QString>("plainOrder");   // the same order in plain SQL
   QTest::addColumn<bool>("others");
   const QList<SortColumn> byKey;
+  const QList<SortColumn> byName{{"NAME", false}};
   const QList<SortColumn> byNameDescending{{"NAME", true}};
+  const QStringList withKey{"create index ITEMS_NAME on ITEMS (NAME, ID)",
+                            "create descending index ITEMS_NAME_DESC on ITEMS (NAME, ID)"};
   for (bool others : {false, true}) {
     const char* who = others ? ", other user changing rows" : "";
-    QTest::newRow(qPrintable(QString("key order") + who)) << byKey << others;
-    QTest::newRow(qPrintable(QString("name descending, then key") + who))
-        << byNameDescending << others;
+    QTest::newRow(qPrintable(QString("key order") + who))
+        << byKey << QStringList() << "ID" << others;
+    QTest::newRow(qPrintable(QString("name descending sorted, then key") + who))
+        << byNameDescending << QStringList() << "NAME desc, ID" << others;
+    // Walked through an index that holds the key: its nulls come first upwards and last
+    // downwards, where the reads towards them take them on their own.
+    QTest::newRow(qPrintable(QString("name through an index with the key") + who))
+        << byName << withKey << "NAME, ID" << others;
+    QTest::newRow(qPrintable(QString("name descending through an index with the key") + who))
+        << byNameDescending << withKey << "NAME desc, ID desc" << others;
   }
 }
 
 void KeyedPositioningTest::stepsAgainstAPlainRead() {
   QFETCH(QList<SortColumn>, order);
+  QFETCH(QStringList, indexes);
+  QFETCH(QString, plainOrder);
   QFETCH(bool, others);
   TestDatabase db;
   CreateItems(db, kRows);
   db.exec("update ITEMS set NAME = null where mod(ID, 250) = 0");  // nulls in the order too
+  for (const QString& sql : indexes) db.exec(sql);
   OtherUser other(db.path());
   TableDataset ds;
   ds.SetDatabase(&db.database());
@@ -90,10 +101,10 @@ void KeyedPositioningTest::stepsAgainstAPlainRead() {
   ds.AfterPost = [](Dataset& d) { d.GetTransaction()->CommitRetaining(); };
   ds.AfterDelete = ds.AfterPost;
   ds.Open();
-  // An order of the user's is read in sequence; the results are the same.
-  QCOMPARE(ds.KeyedPositioning(), order.isEmpty());
+  // Every one of these orders is total: far rows are reached by key.
+  QVERIFY(ds.KeyedPositioning());
 
-  const QString plain = "select ID, NAME from ITEMS order by " + OrderText(order);
+  const QString plain = "select ID, NAME from ITEMS order by " + plainOrder;
   auto reference = [&] {
     QList<int> ids;
     for (const QVariantList& row : db.rows(plain)) ids << row[0].toInt();
@@ -108,8 +119,6 @@ void KeyedPositioningTest::stepsAgainstAPlainRead() {
       // Another user adds a row and takes one away between the steps.
       other.Exec(QStringLiteral("insert into ITEMS values (%1, 'Otro %1')").arg(kRows + step));
       other.Exec(QStringLiteral("delete from ITEMS where ID = %1").arg(101 + 97 * step));
-      // Read in sequence, the rows held see the others' work only once they are read again.
-      if (!ds.KeyedPositioning()) ds.Refresh();
     }
     const QList<int> before = reference();
     const QStringList words = s.split(' ');
@@ -206,6 +215,47 @@ void KeyedPositioningTest::tableWithoutKeyStaysSequential() {
   ds.Last();
   QCOMPARE(ds.FieldByName("SIZ_").Value(), QVariant(0));
   QCOMPARE(ds.RecNo(), 299);
+}
+
+void KeyedPositioningTest::queryOrderedByItsKey_data() {
+  QTest::addColumn<QString>("orderBy");  // the query's own closing order
+  QTest::addColumn<bool>("keyed");
+  QTest::newRow("by the key") << "order by ID" << true;
+  QTest::newRow("by the key, quoted and ascending") << "order by \"ID\" asc" << true;
+  QTest::newRow("by the key, descending") << "order by ID desc" << false;
+  QTest::newRow("by another column") << "order by NAME, ID" << false;
+  QTest::newRow("no order") << "" << false;
+}
+
+void KeyedPositioningTest::queryOrderedByItsKey() {
+  // A query's rows are reached by key only when its own order is by the key its refresh
+  // statement names; any other order is read in sequence.
+  QFETCH(QString, orderBy);
+  QFETCH(bool, keyed);
+  TestDatabase db;
+  CreateItems(db, kRows);
+  SqlDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetSelectSQL({"select ID, NAME from ITEMS", orderBy});
+  ds.SetRefreshSQL({"select ID, NAME from ITEMS where ID = :ID"});
+  ds.SetSequentialReach(40);
+  ds.Open();
+  QCOMPARE(ds.KeyedPositioning(), keyed);
+  if (!keyed) return;
+  ds.Last();
+  QCOMPARE(ds.FieldByName("ID").Value(), QVariant(kRows));
+  QVERIFY(ds.RowCount() < 500);
+  QVERIFY(ds.Locate("ID", 1234));
+  QVERIFY(ds.RowCount() < 500);
+  QList<int> all;
+  for (int id = 1; id <= kRows; ++id) all << id;
+  QCOMPARE(ReachableIds(ds), all);
+  // A filter keeps the key order, and its rows are reached by key too.
+  ds.SetFilter("NAME", "Item 29");
+  QVERIFY(ds.KeyedPositioning());
+  ds.Last();
+  QCOMPARE(ds.FieldByName("ID").Value(), QVariant(2999));
 }
 
 QTEST_GUILESS_MAIN(KeyedPositioningTest)

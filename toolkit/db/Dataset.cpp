@@ -380,10 +380,18 @@ void Dataset::Refresh() {
     const char* row = d.RowBuffer(d.current);
     probe.assign(row, row + d.layout.length);
   }
-  // Far from the start, the rows are read again around the current one, by its key.
-  const bool far = !d.atStart || oldIndex >= d.sequentialReach;
+  // A new order or filter: the same columns, other rows.
+  const bool reshaped = d.shape.changed;
+  if (reshaped) {
+    d.CloseCursor();  // it belongs to the select about to be replaced
+    d.PrepareSelect(d.TransactionHandle(), SelectStatement());
+    d.ResolveKeyedOrder();
+  }
+  // Far from the start, or anywhere in a new order, the rows are read again around the current
+  // one, by its key.
+  const bool far = reshaped || !d.atStart || oldIndex >= d.sequentialReach;
   if (d.keyed && !probe.empty() && far) {
-    d.AnchorAt(probe.data(), qMin(oldIndex, kBatchBefore));
+    d.AnchorAt(probe.data(), reshaped ? kBatchBefore : qMin(oldIndex, kBatchBefore));
     d.bof = d.current <= 0 && d.atStart;
     d.eof = d.RowCount() == 0;
     d.Notify(DataEvent::DataSetChange);
@@ -396,11 +404,6 @@ void Dataset::Refresh() {
   d.blobs.Clear();
   d.current = -1;
   d.atStart = true;
-  // A new order or filter: the same columns, other rows.
-  if (d.shape.changed) {
-    d.PrepareSelect(d.TransactionHandle(), SelectStatement());
-    d.ResolveKeyedOrder();
-  }
   d.OpenCursor();
 
   int found = -1;

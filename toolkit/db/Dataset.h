@@ -154,6 +154,7 @@ class Dataset : public QObject {
   virtual WriteStatement* RowCheckStatement() { return nullptr; }
   // The select with a filter ("where" text without the word, empty: none) and an order ("order
   // by ..." text), reading the same columns as SelectStatement; empty when this kind cannot.
+  // A kind gives it only when its own order is by its key columns, ascending.
   virtual QString OrderedSelect(const QString& where, const QString& orderBy);
 
   // What a kind may use to do so.

@@ -38,7 +38,13 @@ int DatasetCore::FetchRows(int maxRows, bool notify) {
     status.Check();
     if (result != Firebird::IStatus::RESULT_OK) {
       CloseCursor();
-      break;
+      if (cursorTail.isEmpty()) break;
+      // The rows that follow in the order but not under the cursor's condition.
+      fb::Prepared& tail = KeyedStatement(cursorTail);
+      cursorTail.clear();
+      BindSeek(tail, nullptr, nullptr);
+      cursor.reset(tail.OpenCursor(TransactionHandle()));
+      continue;
     }
     rows.Append(fetchBuffer_.data());
     ++fetched;
@@ -54,6 +60,7 @@ void DatasetCore::FetchAll(bool notify) {
 void DatasetCore::OpenCursor() {
   Firebird::ITransaction* handle = TransactionHandle();
   BindSelectParams(*select);
+  cursorTail.clear();
   cursor.reset(select->OpenCursor(handle));
 }
 
@@ -275,6 +282,7 @@ void DatasetCore::BuildFields() {
 
 void DatasetCore::Clear() noexcept {
   CloseCursor();
+  cursorTail.clear();
   keyedStatements.clear();
   select.reset();
   order.clear();

@@ -68,6 +68,9 @@ class DatasetCore {
   // The kind's select with a filter and an order; empty when the kind cannot give one.
   std::function<QString(const QString& where, const QString& orderBy)> orderedSelect;
   std::map<QString, std::unique_ptr<fb::Prepared>> keyedStatements;
+  // What the cursor reads on with once it is exhausted: the rows whose leading order column is
+  // null, after a walk towards lower values (a keyed select; empty: nothing).
+  QString cursorTail;
 
   // --- rows
   int RowCount() const { return rows.Count(); }
@@ -80,11 +83,13 @@ class DatasetCore {
   void CloseCursor() noexcept;
   // Prepares the kind's select (base) with the shape's order and filter (DatasetOrder.cpp).
   void PrepareSelect(Firebird::ITransaction* handle, const QString& base);
-  // The select's own parameters, then the filter's, then extra (a search's).
-  void BindSelectParams(fb::Prepared& statement, const std::vector<QVariant>& extra = {});
-  // The order items for the shape's order, and those that break the ties of an index walk
-  // should the engine sort instead.
-  void ResolveOrder(QStringList& items, QStringList& tieBreak);
+  // The select's own parameters, then the filter's, then extra (a search's); trailing ones
+  // are left to the caller, from the index returned.
+  int BindSelectParams(fb::Prepared& statement, const std::vector<QVariant>& extra = {},
+                       int trailing = 0);
+  // The shape's order columns for the order asked for, and those that break the ties of an
+  // index walk should the engine sort instead.
+  void ResolveOrder(std::vector<OrderColumn>& tieBreak);
 
   // --- values
   Firebird::IAttachment* Attachment();
@@ -138,8 +143,16 @@ class DatasetCore {
 
  private:
   fb::Prepared& KeyedStatement(const QString& sql);
-  // Binds the select's own parameters, then a seek condition's from the row.
+  // The select with a condition and an order: the kind's own for its own order, otherwise the
+  // shaped select.
+  QString KeyedSelect(const QString& where, const QString& orderBy) const;
+  // Binds the select's own parameters, then the filter's, then a seek condition's from the row.
   void BindSeek(fb::Prepared& statement, const SeekCondition* seek, const char* row);
+  // Up to maxRows rows beyond the row in the order (reversed: before it, nearest first).
+  std::vector<std::vector<char>> ReadBeyond(const SeekCondition& seek, const char* row,
+                                            bool reversed, int maxRows);
+  // Opens the cursor on the rows beyond the row, and what follows them.
+  void OpenCursorBeyond(const SeekCondition& seek, const char* row);
   // Runs a query to its end (at most maxRows rows), keeping the messages.
   std::vector<std::vector<char>> ReadAll(fb::Prepared& statement, int maxRows);
   void DropRows();

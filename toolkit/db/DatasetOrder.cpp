@@ -42,11 +42,18 @@ std::vector<IndexInfo> ReadIndexes(Database& database, Transaction& transaction,
 }
 
 // The index that walks the rows in this order: its first columns are the order's, all in its
-// direction. The unique one first, then the shortest.
-const IndexInfo* ServingIndex(const std::vector<IndexInfo>& indexes, const SortOrder& order) {
+// direction. One that leaves no tie first (unique, or holding the key), then the shortest.
+const IndexInfo* ServingIndex(const std::vector<IndexInfo>& indexes, const SortOrder& order,
+                              const QStringList& key) {
   const bool descending = order.first().descending;
   for (const SortColumn& c : order)
     if (c.descending != descending) return nullptr;
+  auto total = [&](const IndexInfo& index) {
+    if (index.unique) return true;
+    bool all = !key.isEmpty();
+    for (const QString& k : key) all = all && index.columns.contains(k, Qt::CaseInsensitive);
+    return all;
+  };
   const IndexInfo* best = nullptr;
   for (const IndexInfo& index : indexes) {
     if (index.descending != descending || index.columns.size() < order.size()) continue;
@@ -54,85 +61,100 @@ const IndexInfo* ServingIndex(const std::vector<IndexInfo>& indexes, const SortO
     for (qsizetype i = 0; i < order.size(); ++i)
       serves = serves && SameName(index.columns[i], order[i].field);
     if (!serves) continue;
-    if (!best || (index.unique && !best->unique) ||
-        (index.unique == best->unique && index.columns.size() < best->columns.size()))
+    if (!best || (total(index) && !total(*best)) ||
+        (total(index) == total(*best) && index.columns.size() < best->columns.size()))
       best = &index;
   }
   return best;
 }
 
-QString Item(const QString& column, bool descending) {
-  return shape::Quoted(column) + (descending ? QStringLiteral(" desc") : QString());
-}
-
 }  // namespace
 
-void DatasetCore::ResolveOrder(QStringList& items, QStringList& tieBreak) {
+void DatasetCore::ResolveOrder(std::vector<OrderColumn>& tieBreak) {
+  std::vector<OrderColumn>& items = shape.orderColumns;
   items.clear();
   tieBreak.clear();
-  if (shape.order.isEmpty()) return;
-  QStringList used;
+  shape.orderTotal = false;
+  auto add = [&](std::vector<OrderColumn>& to, const QString& name, bool descending) {
+    const int column = ColumnIndex(name);
+    if (column < 0) throw DatabaseError(QStringLiteral("No se encuentra el campo '%1'").arg(name));
+    to.push_back({layout.columns[static_cast<size_t>(column)].name, column, descending});
+  };
+  auto has = [&](const QString& name) {
+    for (const OrderColumn& c : items)
+      if (SameName(c.name, name)) return true;
+    return false;
+  };
+  // A real key: a row identifier is no column to order by.
+  QStringList key = keyColumns;
+  for (const QString& k : key)
+    if (ColumnIndex(k) < 0 || SameName(k, QStringLiteral("RDB$DB_KEY"))) key.clear();
+  if (shape.order.isEmpty()) {
+    // A filter over the kind's own order by the key: the order is said outside the filter,
+    // where an index on the key serves it.
+    if (!shape.filter.isEmpty() && !key.isEmpty() && orderedSelect &&
+        !orderedSelect(QString(), QString()).isEmpty()) {
+      for (const QString& k : key) add(items, k, false);
+      shape.orderTotal = true;
+    }
+    return;
+  }
   auto* table = qobject_cast<TableDataset*>(&self);
   if (table && database && transaction) {
     if (shape.indexesOf != table->TableName()) {
       shape.indexes = ReadIndexes(*database, *transaction, table->TableName());
       shape.indexesOf = table->TableName();
     }
-    if (const IndexInfo* index = ServingIndex(shape.indexes, shape.order)) {
-      // All the index's columns: the engine then walks it, and its ties come in the order of
-      // the rows' record numbers, the same at every read.
+    if (const IndexInfo* index = ServingIndex(shape.indexes, shape.order, key)) {
+      // All the index's columns: the engine then walks it. Its ties come in the order of the
+      // rows' record numbers, the same at every read but not one a condition can resume from.
       bool readable = true;
       for (const QString& c : index->columns) readable = readable && ColumnIndex(c) >= 0;
       if (readable) {
-        for (const QString& c : index->columns) {
-          items << Item(ColumnIndex(c) >= 0 ? layout.columns[size_t(ColumnIndex(c))].name : c,
-                        index->descending);
-          used << c;
-        }
-        if (index->unique) return;
-        for (const QString& k : keyColumns)
-          if (!used.contains(k, Qt::CaseInsensitive)) tieBreak << Item(k, false);
+        for (const QString& c : index->columns) add(items, c, index->descending);
+        bool holdsKey = !key.isEmpty();
+        for (const QString& k : key) holdsKey = holdsKey && has(k);
+        shape.orderTotal = holdsKey;
+        if (!holdsKey)
+          for (const QString& k : key) add(tieBreak, k, false);
         return;
       }
     }
   }
-  for (const SortColumn& c : shape.order) {
-    // By the column's own name: before the first open there are no fields yet.
-    const int column = ColumnIndex(c.field);
-    if (column < 0)
-      throw DatabaseError(QStringLiteral("No se encuentra el campo '%1'").arg(c.field));
-    items << Item(layout.columns[static_cast<size_t>(column)].name, c.descending);
-    used << c.field;
-  }
+  // By the column's own name: before the first open there are no fields yet.
+  for (const SortColumn& c : shape.order)
+    if (!has(c.field)) add(items, c.field, c.descending);
   // The engine sorts anyway: the key after the columns costs nothing more.
-  for (const QString& k : keyColumns)
-    if (!used.contains(k, Qt::CaseInsensitive)) items << Item(k, false);
+  for (const QString& k : key)
+    if (!has(k)) add(items, k, false);
+  shape.orderTotal = !key.isEmpty();
 }
 
 void DatasetCore::PrepareSelect(Firebird::ITransaction* handle, const QString& base) {
   shape.base = base;
-  if (layout.columns.empty() && !shape.order.isEmpty()) {
+  if (layout.columns.empty() && (!shape.order.isEmpty() || !shape.filter.isEmpty())) {
     // The first open: the columns are known only once the dataset's own select is prepared.
     select = std::make_unique<fb::Prepared>(Attachment(), handle, shape.base);
     layout = select->Output();
   }
-  QStringList items, tieBreak;
-  ResolveOrder(items, tieBreak);
-  shape.orderItems = items;
+  std::vector<OrderColumn> tieBreak;
+  ResolveOrder(tieBreak);
   select = std::make_unique<fb::Prepared>(Attachment(), handle, shape::Wrap(shape.base, shape));
-  if (!tieBreak.isEmpty() && select->Plan().contains(QLatin1String("SORT"))) {
+  if (!tieBreak.empty() && select->Plan().contains(QLatin1String("SORT"))) {
     // The engine sorts instead of walking the index (a filter made it choose so): then the
-    // ties need the key.
-    shape.orderItems += tieBreak;
+    // ties need the key, and the order is total.
+    shape.orderColumns.insert(shape.orderColumns.end(), tieBreak.begin(), tieBreak.end());
+    shape.orderTotal = true;
     select = std::make_unique<fb::Prepared>(Attachment(), handle, shape::Wrap(shape.base, shape));
   }
   shape.changed = false;
   BindSelectParams(*select);
 }
 
-void DatasetCore::BindSelectParams(fb::Prepared& statement, const std::vector<QVariant>& extra) {
+int DatasetCore::BindSelectParams(fb::Prepared& statement, const std::vector<QVariant>& extra,
+                                  int trailing) {
   const int total = static_cast<int>(statement.Input().columns.size());
-  const int own = total - static_cast<int>(shape.filterParams.size() + extra.size());
+  const int own = total - static_cast<int>(shape.filterParams.size() + extra.size()) - trailing;
   int index = 0;
   for (; index < own; ++index)
     statement.SetParam(index, index < static_cast<int>(selectParams.size())
@@ -140,6 +162,7 @@ void DatasetCore::BindSelectParams(fb::Prepared& statement, const std::vector<QV
                                   : QVariant());
   for (const QVariant& v : shape.filterParams) statement.SetParam(index++, v);
   for (const QVariant& v : extra) statement.SetParam(index++, v);
+  return index;
 }
 
 void Dataset::SetOrder(const SortOrder& order) {

@@ -42,19 +42,33 @@ QString Folded(const QString& text) {
   return out.toCaseFolded();
 }
 
-QString Wrap(const QString& base, const DatasetShape& shape, const QString& columns,
-             const QString& extraCondition, bool withOrder) {
+namespace {
+
+QString Compose(const QString& base, const DatasetShape& shape, const QString& columns,
+                const QString& extraCondition, const QString& orderBy) {
   QStringList conditions;
   if (!shape.filter.isEmpty()) conditions << QLatin1Char('(') + shape.filter + QLatin1Char(')');
   if (!extraCondition.isEmpty()) conditions << QLatin1Char('(') + extraCondition + QLatin1Char(')');
-  const bool ordered = withOrder && !shape.orderItems.isEmpty();
-  if (conditions.isEmpty() && !ordered && columns.isEmpty()) return base;
+  if (conditions.isEmpty() && orderBy.isEmpty() && columns.isEmpty()) return base;
   QString sql = QStringLiteral("select ") + (columns.isEmpty() ? QStringLiteral("*") : columns) +
                 QStringLiteral(" from (\n") + base + QStringLiteral("\n) shaped");
   if (!conditions.isEmpty())
     sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-  if (ordered) sql += QStringLiteral(" order by ") + shape.orderItems.join(QStringLiteral(", "));
+  if (!orderBy.isEmpty()) sql += QLatin1Char(' ') + orderBy;
   return sql;
+}
+
+}  // namespace
+
+QString Wrap(const QString& base, const DatasetShape& shape, const QString& columns,
+             const QString& extraCondition, bool withOrder) {
+  return Compose(base, shape, columns, extraCondition,
+                 withOrder ? OrderByClause(shape.orderColumns, false) : QString());
+}
+
+QString WrapOrdered(const QString& base, const DatasetShape& shape, const QString& condition,
+                    const QString& orderBy) {
+  return Compose(base, shape, {}, condition, orderBy);
 }
 
 Condition StartsWith(const QString& column, bool text, const QString& prefix, int maxChars) {

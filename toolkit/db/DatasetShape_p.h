@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <vector>
 
+#include "toolkit/db/KeyedOrder_p.h"
 #include "toolkit/db/SortColumn.h"
 
 // An index of the dataset's table, as far as ordering goes.
@@ -17,11 +18,14 @@ struct IndexInfo {
 };
 
 struct DatasetShape {
-  SortOrder order;         // as asked; empty: the dataset's own order
-  QStringList orderItems;  // ORDER BY items that make the order total (quoted, with direction)
-  QString base;            // the dataset's own select, as last prepared
-  QString filter;          // a condition over the select's columns with "?" parameters
-  QString filterField;     // what the filter asks for, as the user gave it
+  SortOrder order;  // as asked; empty: the dataset's own order
+  // The order as the select gives it: the columns asked for, then what an index or the key
+  // adds to break ties.
+  std::vector<OrderColumn> orderColumns;
+  bool orderTotal = false;  // no two rows tie in orderColumns
+  QString base;             // the dataset's own select, as last prepared
+  QString filter;           // a condition over the select's columns with "?" parameters
+  QString filterField;      // what the filter asks for, as the user gave it
   QString filterText;
   std::vector<QVariant> filterParams;
   bool changed = false;  // the prepared select no longer matches the shape
@@ -29,7 +33,7 @@ struct DatasetShape {
   QString indexesOf;
   std::vector<IndexInfo> indexes;
 
-  bool Shaped() const { return !orderItems.isEmpty() || !filter.isEmpty(); }
+  bool Shaped() const { return !orderColumns.empty() || !filter.isEmpty(); }
 };
 
 namespace shape {
@@ -39,6 +43,10 @@ QString Quoted(const QString& identifier);
 // is nothing to add. extraCondition is and-ed to the filter; columns "" selects every column.
 QString Wrap(const QString& base, const DatasetShape& shape, const QString& columns = {},
              const QString& extraCondition = {}, bool withOrder = true);
+// Every column of the select, filtered by the shape and the condition, in the given order
+// ("order by ...").
+QString WrapOrdered(const QString& base, const DatasetShape& shape, const QString& condition,
+                    const QString& orderBy);
 
 // A case- and accent-insensitive "starts with" over one column, with its parameters: the first
 // character's variants as plain prefixes (so an index on the column can narrow the rows), then

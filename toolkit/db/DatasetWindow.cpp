@@ -22,17 +22,21 @@ QString WithRows(const QString& sql, int rows) {
 void DatasetCore::ResolveKeyedOrder() {
   order.clear();
   keyed = false;
-  // An order or a filter of the user's is read in sequence.
-  if (shape.Shaped() || !orderedSelect || keyColumns.isEmpty() ||
-      keyColumns.contains(kRowIdentifier, Qt::CaseInsensitive))
+  if (keyColumns.isEmpty() || keyColumns.contains(kRowIdentifier, Qt::CaseInsensitive)) return;
+  if (shape.Shaped()) {
+    // An order of the user's, or a filter: keyed when the order leaves no tie.
+    if (!shape.orderTotal) return;
+    order = shape.orderColumns;
+    keyed = true;
     return;
+  }
   std::vector<OrderColumn> key;
   for (const QString& k : keyColumns) {
     const int column = layout.IndexOf(k);
     if (column < 0) return;
     key.push_back({layout.columns[static_cast<size_t>(column)].name, column, false});
   }
-  if (orderedSelect(QString(), OrderByClause(key, false)).isEmpty()) return;
+  if (!orderedSelect || orderedSelect(QString(), OrderByClause(key, false)).isEmpty()) return;
   order = std::move(key);
   keyed = true;
 }
@@ -53,18 +57,46 @@ fb::Prepared& DatasetCore::KeyedStatement(const QString& sql) {
   return *it->second;
 }
 
-void DatasetCore::BindSeek(fb::Prepared& statement, const SeekCondition* seek, const char* row) {
-  // The select's own parameters come first in the text, the condition's after them.
-  const int own = static_cast<int>(select->Input().columns.size());
-  for (int i = 0; i < own; ++i)
-    statement.SetParam(i, i < static_cast<int>(selectParams.size())
-                              ? selectParams[static_cast<size_t>(i)]
-                              : QVariant());
-  if (!seek) return;
-  for (size_t i = 0; i < seek->params.size(); ++i) {
-    const fb::Column& c = layout.columns[static_cast<size_t>(seek->params[i])];
-    statement.SetParamFrom(own + static_cast<int>(i), c, row, c.name);
+QString DatasetCore::KeyedSelect(const QString& where, const QString& orderBy) const {
+  if (!shape.Shaped() && orderedSelect) {
+    const QString own = orderedSelect(where, orderBy);
+    if (!own.isEmpty()) return own;
   }
+  return shape::WrapOrdered(shape.base, shape, where, orderBy);
+}
+
+void DatasetCore::BindSeek(fb::Prepared& statement, const SeekCondition* seek, const char* row) {
+  // The select's own parameters come first in the text, the filter's and the condition's after.
+  const int count = seek ? static_cast<int>(seek->params.size()) : 0;
+  const int first = BindSelectParams(statement, {}, count);
+  for (int i = 0; i < count; ++i) {
+    const fb::Column& c = layout.columns[static_cast<size_t>(seek->params[static_cast<size_t>(i)])];
+    statement.SetParamFrom(first + i, c, row, c.name);
+  }
+}
+
+std::vector<std::vector<char>> DatasetCore::ReadBeyond(const SeekCondition& seek, const char* row,
+                                                       bool reversed, int maxRows) {
+  const QString orderBy = OrderByClause(order, reversed);
+  fb::Prepared& statement = KeyedStatement(WithRows(KeyedSelect(seek.sql, orderBy), maxRows));
+  BindSeek(statement, &seek, row);
+  std::vector<std::vector<char>> out = ReadAll(statement, maxRows);
+  const int missing = maxRows - static_cast<int>(out.size());
+  if (missing > 0 && !seek.nullTail.isEmpty()) {
+    fb::Prepared& tail = KeyedStatement(WithRows(KeyedSelect(seek.nullTail, orderBy), maxRows));
+    BindSeek(tail, nullptr, nullptr);
+    for (std::vector<char>& r : ReadAll(tail, missing)) out.push_back(std::move(r));
+  }
+  return out;
+}
+
+void DatasetCore::OpenCursorBeyond(const SeekCondition& seek, const char* row) {
+  const QString orderBy = OrderByClause(order, false);
+  fb::Prepared& forward = KeyedStatement(KeyedSelect(seek.sql, orderBy));
+  BindSeek(forward, &seek, row);
+  CloseCursor();
+  cursor.reset(forward.OpenCursor(TransactionHandle()));
+  cursorTail = seek.nullTail.isEmpty() ? QString() : KeyedSelect(seek.nullTail, orderBy);
 }
 
 std::vector<std::vector<char>> DatasetCore::ReadAll(fb::Prepared& statement, int maxRows) {
@@ -86,6 +118,7 @@ std::vector<std::vector<char>> DatasetCore::ReadAll(fb::Prepared& statement, int
 
 void DatasetCore::DropRows() {
   CloseCursor();
+  cursorTail.clear();
   rows.Clear();
   blobs.Clear();
   current = -1;
@@ -107,7 +140,7 @@ void DatasetCore::ReopenAtStart() {
 
 void DatasetCore::JumpToEnd() {
   fb::Prepared& tail =
-      KeyedStatement(WithRows(orderedSelect(QString(), OrderByClause(order, true)), kTailRows));
+      KeyedStatement(WithRows(KeyedSelect(QString(), OrderByClause(order, true)), kTailRows));
   BindSeek(tail, nullptr, nullptr);
   std::vector<std::vector<char>> last = ReadAll(tail, kTailRows);
   DropRows();
@@ -121,31 +154,21 @@ void DatasetCore::AnchorAt(const char* row, int rowsBefore) {
   const std::vector<char> anchor(row, row + layout.length);  // the row may live in the store
   std::vector<std::vector<char>> before;
   if (rowsBefore > 0) {
-    const SeekCondition seek = RowsBeyond(order, layout, anchor.data(), false, false);
-    fb::Prepared& back =
-        KeyedStatement(WithRows(orderedSelect(seek.sql, OrderByClause(order, true)), rowsBefore));
-    BindSeek(back, &seek, anchor.data());
-    before = ReadAll(back, rowsBefore);
+    before = ReadBeyond(RowsBeyond(order, layout, anchor.data(), false, false), anchor.data(), true,
+                        rowsBefore);
     std::reverse(before.begin(), before.end());
   }
-  const SeekCondition seek = RowsBeyond(order, layout, anchor.data(), true, true);
-  fb::Prepared& forward = KeyedStatement(orderedSelect(seek.sql, OrderByClause(order, false)));
-  BindSeek(forward, &seek, anchor.data());
   DropRows();
   rows.Prepend(before);
   atStart = rowsBefore > 0 && static_cast<int>(before.size()) < rowsBefore;
-  cursor.reset(forward.OpenCursor(TransactionHandle()));
+  OpenCursorBeyond(RowsBeyond(order, layout, anchor.data(), true, true), anchor.data());
   FetchRows(kWindowRows, false);
   const int got = static_cast<int>(before.size());
   current = RowCount() > got ? got : RowCount() - 1;
 }
 
 void DatasetCore::ContinueAfter(const char* row) {
-  const SeekCondition seek = RowsBeyond(order, layout, row, true, false);
-  fb::Prepared& forward = KeyedStatement(orderedSelect(seek.sql, OrderByClause(order, false)));
-  BindSeek(forward, &seek, row);
-  CloseCursor();
-  cursor.reset(forward.OpenCursor(TransactionHandle()));
+  OpenCursorBeyond(RowsBeyond(order, layout, row, true, false), row);
 }
 
 int DatasetCore::FetchBefore(int maxRows, bool notify) {
@@ -157,11 +180,8 @@ int DatasetCore::FetchBefore(int maxRows, bool notify) {
     return 0;
   }
   const std::vector<char> anchor(rows.Row(*slot), rows.Row(*slot) + layout.length);
-  const SeekCondition seek = RowsBeyond(order, layout, anchor.data(), false, false);
-  fb::Prepared& back =
-      KeyedStatement(WithRows(orderedSelect(seek.sql, OrderByClause(order, true)), maxRows));
-  BindSeek(back, &seek, anchor.data());
-  std::vector<std::vector<char>> before = ReadAll(back, maxRows);
+  std::vector<std::vector<char>> before = ReadBeyond(
+      RowsBeyond(order, layout, anchor.data(), false, false), anchor.data(), true, maxRows);
   if (static_cast<int>(before.size()) < maxRows) atStart = true;
   if (before.empty()) return 0;
   std::reverse(before.begin(), before.end());
@@ -176,8 +196,8 @@ bool DatasetCore::ReadByKey(int column, const char* probe, std::vector<char>& ro
   const fb::Column& c = layout.columns[static_cast<size_t>(column)];
   if (c.IsNull(probe)) return false;
   const QString where = QuotedName(c.name) + QStringLiteral(" = ?");
-  fb::Prepared& point = KeyedStatement(orderedSelect(where, QString()));
-  SeekCondition seek{where, {column}};
+  fb::Prepared& point = KeyedStatement(KeyedSelect(where, QString()));
+  SeekCondition seek{where, {column}, {}};
   BindSeek(point, &seek, probe);
   std::vector<std::vector<char>> found = ReadAll(point, 1);
   if (found.empty()) return false;

@@ -8,10 +8,15 @@ QString QuotedName(const QString& identifier) {
   return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-QString OrderByClause(const std::vector<OrderColumn>& order, bool reversed) {
+QStringList OrderItems(const std::vector<OrderColumn>& order, bool reversed) {
   QStringList parts;
   for (const OrderColumn& c : order)
     parts << QuotedName(c.name) + (c.descending != reversed ? QStringLiteral(" desc") : QString());
+  return parts;
+}
+
+QString OrderByClause(const std::vector<OrderColumn>& order, bool reversed) {
+  const QStringList parts = OrderItems(order, reversed);
   return parts.isEmpty() ? QString()
                          : QStringLiteral("order by ") + parts.join(QStringLiteral(", "));
 }
@@ -32,9 +37,10 @@ struct Builder {
     out.params.push_back(c.column);
     return QuotedName(c.name) + QStringLiteral(" > ?");
   }
-  QString Below(const OrderColumn& c, bool null) {
+  QString Below(const OrderColumn& c, bool null, bool withNulls = true) {
     if (null) return QStringLiteral("1 = 0");
     out.params.push_back(c.column);
+    if (!withNulls) return QuotedName(c.name) + QStringLiteral(" < ?");
     return QStringLiteral("(%1 < ? or %1 is null)").arg(QuotedName(c.name));
   }
 };
@@ -47,18 +53,26 @@ SeekCondition RowsBeyond(const std::vector<OrderColumn>& order, const fb::Layout
   auto isNull = [&](const OrderColumn& c) {
     return layout.columns[static_cast<size_t>(c.column)].IsNull(row);
   };
-  // The leading column alone, when its bound lets an index on it narrow the search.
+  // The leading column is bounded by the row's value, so that an index on it can start the
+  // search there. Its nulls lie below every value: upwards they are behind the row already,
+  // downwards they come last and are read on their own.
   const OrderColumn& lead = order.front();
   const bool upwards = forward != lead.descending;  // towards higher values of the lead column
+  const bool leadNull = isNull(lead);
   QString prefix;
-  if (upwards && !isNull(lead)) {
+  if (!leadNull) {
     b.out.params.push_back(lead.column);
+    const QString op =
+        upwards
+            ? (order.size() == 1 && !inclusive ? QStringLiteral(" > ?") : QStringLiteral(" >= ?"))
+            : (order.size() == 1 && !inclusive ? QStringLiteral(" < ?") : QStringLiteral(" <= ?"));
+    if (!upwards && layout.columns[static_cast<size_t>(lead.column)].nullable)
+      b.out.nullTail = QuotedName(lead.name) + QStringLiteral(" is null");
     if (order.size() == 1) {
-      b.out.sql =
-          QuotedName(lead.name) + (inclusive ? QStringLiteral(" >= ?") : QStringLiteral(" > ?"));
+      b.out.sql = QuotedName(lead.name) + op;
       return b.out;
     }
-    prefix = QuotedName(lead.name) + QStringLiteral(" >= ? and ");
+    prefix = QuotedName(lead.name) + op + QStringLiteral(" and ");
   }
   QStringList alternatives;
   for (size_t i = 0; i < order.size(); ++i) {
@@ -66,7 +80,9 @@ SeekCondition RowsBeyond(const std::vector<OrderColumn>& order, const fb::Layout
     for (size_t j = 0; j < i; ++j) terms << b.Equal(order[j], isNull(order[j]));
     const OrderColumn& c = order[i];
     const bool higher = forward != c.descending;
-    terms << (higher ? b.Above(c, isNull(c)) : b.Below(c, isNull(c)));
+    // The lead column's nulls are the tail's, not this condition's.
+    const bool withNulls = i > 0 || leadNull;
+    terms << (higher ? b.Above(c, isNull(c)) : b.Below(c, isNull(c), withNulls));
     alternatives << QStringLiteral("(") + terms.join(QStringLiteral(" and ")) + QStringLiteral(")");
   }
   if (inclusive) {

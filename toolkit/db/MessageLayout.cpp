@@ -57,6 +57,7 @@ Layout Layout::From(Firebird::IMessageMetadata* metadata) {
     c.charSet = metadata->getCharSet(&status, i);
     c.offset = metadata->getOffset(&status, i);
     c.nullOffset = metadata->getNullOffset(&status, i);
+    c.nullable = metadata->isNullable(&status, i);
     status.Check();
     c.fieldType = FieldTypeOf(c.sqlType, c.subType, c.scale);
     if (c.fieldType == FieldType::String) {

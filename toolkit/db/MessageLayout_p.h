@@ -25,6 +25,7 @@ struct Column {
   unsigned nullOffset = 0;
   FieldType fieldType = FieldType::String;
   int chars = 0;  // characters for strings
+  bool nullable = true;
 
   bool IsNull(const char* message) const {
     return *reinterpret_cast<const short*>(message + nullOffset) != 0;

@@ -1,5 +1,7 @@
 #include "toolkit/db/SqlDataset.h"
 
+#include <QRegularExpression>
+
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/NamedParams_p.h"
 #include "toolkit/db/WriteStatements_p.h"
@@ -10,6 +12,32 @@ QString Joined(const QStringList& lines) {
   return lines.join(QLatin1Char('\n'));
 }
 
+QString Unquoted(QString name) {
+  name = name.trimmed();
+  if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+    return name.mid(1, name.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+  return name.toUpper();
+}
+
+// The select without its closing "order by", when that orders by exactly these columns,
+// ascending; empty otherwise.
+QString WithoutKeyOrder(const QString& sql, const QStringList& key) {
+  static const QRegularExpression closing(QStringLiteral("\\border\\s+by\\s+([^()']+?)\\s*;?\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = closing.match(sql);
+  if (key.isEmpty() || !m.hasMatch()) return {};
+  const QStringList items = m.captured(1).split(QLatin1Char(','));
+  if (items.size() != key.size()) return {};
+  static const QRegularExpression ascending(QStringLiteral("\\s+asc(ending)?$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    QString item = items[i].trimmed();
+    item.remove(ascending);
+    if (Unquoted(item).compare(key[i], Qt::CaseInsensitive) != 0) return {};
+  }
+  return sql.left(m.capturedStart(0)).trimmed();
+}
+
 }  // namespace
 
 struct SqlDataset::Private {
@@ -17,6 +45,8 @@ struct SqlDataset::Private {
   WriteStatement insert, modify, remove, refresh;
   WriteStatement rowCheck;  // the refresh statement by the key as read, locked
   bool prepared = false;
+  // The select without its own order, when that order is by the key; empty otherwise.
+  QString unordered;
 
   void Drop() {
     insert = {};
@@ -89,7 +119,20 @@ QString SqlDataset::SelectStatement() {
   for (const QString& n : NamedParams::Parse(Joined(p_->refreshSql)).names)
     if (!n.isEmpty()) keys << n;
   SetKeyColumns(keys);
-  return NamedParams::Parse(Joined(p_->selectSql)).sql;
+  const QString sql = NamedParams::Parse(Joined(p_->selectSql)).sql;
+  p_->unordered = WithoutKeyOrder(sql, keys);
+  // An order or a filter of the user's is said outside the select, where the select's own
+  // order would only make the engine sort twice.
+  if (!p_->unordered.isEmpty() && (!Order().isEmpty() || Filtered())) return p_->unordered;
+  return sql;
+}
+
+QString SqlDataset::OrderedSelect(const QString& where, const QString& orderBy) {
+  if (p_->unordered.isEmpty()) return {};
+  QString sql = QStringLiteral("select * from (\n") + p_->unordered + QStringLiteral("\n) own");
+  if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
+  if (!orderBy.isEmpty()) sql += QLatin1Char(' ') + orderBy;
+  return sql;
 }
 
 WriteStatement SqlDataset::Build(const QStringList& lines) {

@@ -38,6 +38,7 @@ class SqlDataset : public Dataset {
   void WriteDelete() override;
   void RefreshCurrentRow() override;
   WriteStatement* RowCheckStatement() override;
+  QString OrderedSelect(const QString& where, const QString& orderBy) override;
 
  private:
   // A writing statement from its lines, each ":NAME" bound to its column.

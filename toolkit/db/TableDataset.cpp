@@ -159,8 +159,10 @@ QString TableDataset::SelectStatement() {
 
   QStringList order;
   for (const QString& k : p_->table.primaryKey) order << QuotedName(k);
-  // An order asked for replaces the key order (the shape adds it around this select).
-  return OrderedSelect(QString(), order.isEmpty() || !Order().isEmpty()
+  // An order asked for replaces the key order, and a filter says the key order outside the
+  // filter: the shape adds either around this select.
+  const bool shapeOrders = !Order().isEmpty() || (Filtered() && keyShown);
+  return OrderedSelect(QString(), order.isEmpty() || shapeOrders
                                       ? QString()
                                       : QStringLiteral("order by ") + order.join(", "));
 }
