@@ -248,12 +248,25 @@ void DatasetOrderTest::findBeyondTheFetchedRows() {
   ds.SetDatabase(&db.database());
   ds.SetTransaction(&db.transaction());
   ds.SetTableName("EMPLOYEE");
+  ds.SetSequentialReach(40);
   ds.Open();
   ds.SetOrder({{"LASTNAME", false}});
   QVERIFY(ds.RowCount() < 1500);
   QVERIFY(ds.FindFirst("LASTNAME", "zuni"));
   QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), 1500);
-  QCOMPARE(ds.RecNo(), 2999);
+  QVERIFY(ds.RowCount() < 500);  // reached by its name and number, not read up to it
+  QCOMPARE(ds.RowsBeforeWindow(true) + ds.RecNo(), 2999);
+  // F3 and Shift+F3 past the held rows, both ways, asked of the database too.
+  QVERIFY(ds.FindNext("LASTNAME", "apellido 0002", false));
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), 2);
+  QCOMPARE(ds.RowsBeforeWindow(true) + ds.RecNo(), 1);
+  QVERIFY(ds.FindNext("LASTNAME", "apellido 2998", true));
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), 2998);
+  QVERIFY(!ds.FindNext("LASTNAME", "apellido 0001", true));
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), 2998);
+  QVERIFY(ds.FindFirst("LASTNAME", "apellido 0001"));
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), 1);
+  QCOMPARE(ds.RowsBeforeWindow(true) + ds.RecNo(), 0);
 }
 
 void DatasetOrderTest::filterPostDelete() {

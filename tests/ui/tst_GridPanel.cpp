@@ -149,6 +149,27 @@ class TestGridPanel : public QObject {
     QCOMPARE(panel_->Counter()->text(), QString("Registro 2 de 2999"));
   }
 
+  void counterFollowsTheRowAfterAJump() {
+    // Far from the start the rows before the held ones are counted by the database, so the
+    // number is the row's place in the whole order.
+    QVERIFY(Build(3000));
+    items_->SetSequentialReach(40);
+    grid_->setFocus();
+    QTest::keyClick(grid_, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(CurrentId(), 3000);
+    QCOMPARE(items_->FirstRowIndex(), -1);  // reached by key, not read in sequence
+    QTRY_COMPARE(panel_->Counter()->text(), QString("Registro 3000 de 3000"));
+    QTest::keyClick(grid_, Qt::Key_Up);
+    QCOMPARE(panel_->Counter()->text(), QString("Registro 2999 de 3000"));
+    // Typed in a sorted grid: "N999" is the last name of all, found by the database.
+    ClickTitle(1);
+    grid_->setFocus();
+    QTest::keyClicks(grid_, "n");
+    QTest::keyClicks(panel_->FindBar()->TextEdit(), "999");
+    QCOMPARE(CurrentName(), QString("N999"));
+    QTRY_COMPARE(panel_->Counter()->text(), QString("Registro 3000 de 3000"));
+  }
+
   void copyPutsTheSelectedRowsOnTheClipboard() {
     QVERIFY(Build());
     const QRect second = grid_->visualRect(grid_->DataModel()->index(1, 1));

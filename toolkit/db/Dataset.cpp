@@ -590,6 +590,14 @@ int Dataset::FirstRowIndex() const {
   return Active() && core_->atStart ? 0 : -1;
 }
 
+qint64 Dataset::RowsBeforeWindow(bool count) {
+  DatasetCore& d = *core_;
+  if (!Active()) return -1;
+  if (d.atStart) return 0;
+  if (d.rowsBeforeWindow < 0 && count) d.rowsBeforeWindow = d.CountBeforeWindow();
+  return d.rowsBeforeWindow;
+}
+
 QString Dataset::OrderedSelect(const QString&, const QString&) {
   return {};
 }

@@ -86,8 +86,9 @@ class Dataset : public QObject {
   void DisableControls();  // counts; events are held back until the matching EnableControls
   void EnableControls();   // raises one DataSetChange when the count returns to zero
 
-  // Whether rows far from the held ones are reached by key (a table dataset in its own order,
-  // its primary key, with no order or filter asked for); otherwise they are read in sequence.
+  // Whether rows far from the held ones are reached by key (an order that leaves no tie: a
+  // table's own by its primary key, a query's own by its key, or one asked for that ends with
+  // the key or walks an index holding it); otherwise they are read in sequence.
   bool KeyedPositioning() const;
   // Rows a move reads on in sequence before it asks the database for the row by key instead.
   void SetSequentialReach(int rows);
@@ -99,6 +100,9 @@ class Dataset : public QObject {
   int FetchBefore(int maxRows);  // returns how many rows were put before row 0
   // Index in the whole result of row 0; -1 when not known (after a jump by key).
   int FirstRowIndex() const;
+  // Rows of the result before row 0: counted by the database after a jump when count is set
+  // (and kept from then on), otherwise -1 while not known.
+  qint64 RowsBeforeWindow(bool count);
 
   // Row access for grids; never moves the current row.
   int RowCount() const;  // rows fetched so far, a pending inserted row included

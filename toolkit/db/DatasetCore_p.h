@@ -64,6 +64,7 @@ class DatasetCore {
   std::vector<OrderColumn> order;  // the order while open, key included when keyed
   bool keyed = false;              // total order: far rows are reached by key
   bool atStart = true;             // row 0 is the first row of the result
+  qint64 rowsBeforeWindow = -1;    // rows before row 0 when not at the start; -1: not counted
   int sequentialReach = 10000;
   // The kind's select with a filter and an order; empty when the kind cannot give one.
   std::function<QString(const QString& where, const QString& orderBy)> orderedSelect;
@@ -127,6 +128,12 @@ class DatasetCore {
   int FetchBefore(int maxRows, bool notify);
   // The row whose key column holds the probe's value, read from the database.
   bool ReadByKey(int column, const char* probe, std::vector<char>& row);
+  // Rows of the result before row 0, counted by the database.
+  qint64 CountBeforeWindow();
+  // The first row in the order after (forward) or before the given row (nullptr: from the
+  // start) that meets the condition, read from the database.
+  bool FindBeyond(const QString& condition, const std::vector<QVariant>& params, const char* from,
+                  bool forward, std::vector<char>& row);
 
   // --- protocol
   void Notify(DataEvent event, Field* field = nullptr, int row = -1, int count = 0) {
@@ -146,8 +153,10 @@ class DatasetCore {
   // The select with a condition and an order: the kind's own for its own order, otherwise the
   // shaped select.
   QString KeyedSelect(const QString& where, const QString& orderBy) const;
-  // Binds the select's own parameters, then the filter's, then a seek condition's from the row.
-  void BindSeek(fb::Prepared& statement, const SeekCondition* seek, const char* row);
+  // Binds the select's own parameters, then the filter's, the extra ones, and a seek
+  // condition's from the row.
+  void BindSeek(fb::Prepared& statement, const SeekCondition* seek, const char* row,
+                const std::vector<QVariant>& extra = {});
   // Up to maxRows rows beyond the row in the order (reversed: before it, nearest first).
   std::vector<std::vector<char>> ReadBeyond(const SeekCondition& seek, const char* row,
                                             bool reversed, int maxRows);

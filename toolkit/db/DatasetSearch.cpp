@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int kSearchBatch = 256;
+constexpr int kRowsAround = 64;  // read before a row found by the database
 
 enum class MatchKind { Text, Number, Other };
 
@@ -31,6 +32,19 @@ int Scan(const Dataset& dataset, const Field& field, const QString& folded, int 
   for (int row = from; row != to; row += step)
     if (shape::Folded(dataset.DisplayText(row, field.Index())).startsWith(folded)) return row;
   return -1;
+}
+
+// Moves to the first row beyond from (nullptr: from the start) that meets the condition, asked
+// of the database, with the rows around it read by key.
+bool MoveToFound(DatasetCore& d, const shape::Condition& condition, const char* from,
+                 bool forward) {
+  std::vector<char> row;
+  if (!d.FindBeyond(condition.sql, condition.params, from, forward, row)) return false;
+  d.AnchorAt(row.data(), kRowsAround);
+  d.bof = d.current <= 0 && d.atStart;
+  d.eof = false;
+  d.Notify(DataEvent::DataSetChange);
+  return true;
 }
 
 }  // namespace
@@ -106,22 +120,33 @@ bool Dataset::FindFirst(const QString& fieldName, const QString& text) {
   Field& field = FieldByName(fieldName);
   if (field.IsBlob()) return false;
   d.Settle();
-  const int hit = Scan(*this, field, shape::Folded(text), 0, d.RowCount(), 1);
-  if (hit >= 0) {
-    MoveTo(hit);
-    return true;
-  }
-  if (!d.cursor) return false;
   const MatchKind kind = KindOf(field);
+  if (d.atStart) {
+    const int hit = Scan(*this, field, shape::Folded(text), 0, d.RowCount(), 1);
+    if (hit >= 0) {
+      MoveTo(hit);
+      return true;
+    }
+    if (!d.cursor) return false;
+  } else if (kind == MatchKind::Other) {
+    // Compared here, from the first row on.
+    d.ReopenAtStart();
+    d.Notify(DataEvent::DataSetChange);
+    if (Scan(*this, field, shape::Folded(text), 0, d.RowCount(), 1) == 0) {
+      MoveTo(0);
+      return true;
+    }
+  }
   if (kind == MatchKind::Other) {
     // No database comparison agrees with the shown text of these: read on and compare here.
     return FindNext(fieldName, text, true);
   }
-  // The rows fetched so far do not hold it: the database says which row is the first.
-  QStringList keys;
-  for (const QString& k : d.keyColumns) keys << shape::Quoted(k);
+  // The rows held do not hold it: the database says which row is the first.
   const shape::Condition condition =
       shape::StartsWith(field.FieldName(), kind == MatchKind::Text, text, field.Size());
+  if (d.keyed) return MoveToFound(d, condition, nullptr, true);
+  QStringList keys;
+  for (const QString& k : d.keyColumns) keys << shape::Quoted(k);
   Firebird::ITransaction* handle = d.TransactionHandle();
   fb::Prepared first(
       d.Attachment(), handle,
@@ -160,14 +185,28 @@ bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forwa
   if (field.IsBlob()) return false;
   d.Settle();
   const QString wanted = shape::Folded(text);
+  const MatchKind kind = KindOf(field);
+  // Past the rows held, in a keyed order, the database says which row is the next one.
+  auto askDatabase = [&] {
+    const shape::Condition condition =
+        shape::StartsWith(field.FieldName(), kind == MatchKind::Text, text, field.Size());
+    return MoveToFound(d, condition, d.RecordBuffer(), forward);
+  };
   int hit = -1;
   if (!forward) {
     hit = Scan(*this, field, wanted, d.current - 1, -1, -1);
+    while (hit < 0 && d.keyed && !d.atStart && d.RecordBuffer()) {
+      if (kind != MatchKind::Other) return askDatabase();
+      const int got = d.FetchBefore(kSearchBatch, true);
+      if (got == 0) break;
+      hit = Scan(*this, field, wanted, got - 1, -1, -1);
+    }
   } else {
     // Onwards through the rows not fetched yet, a batch at a time.
     for (int from = d.current + 1;; from = d.RowCount()) {
       hit = Scan(*this, field, wanted, from, d.RowCount(), 1);
       if (hit >= 0 || !d.cursor) break;
+      if (d.keyed && kind != MatchKind::Other && d.RecordBuffer()) return askDatabase();
       d.FetchRows(kSearchBatch, true);
     }
   }

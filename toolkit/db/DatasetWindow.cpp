@@ -65,10 +65,12 @@ QString DatasetCore::KeyedSelect(const QString& where, const QString& orderBy) c
   return shape::WrapOrdered(shape.base, shape, where, orderBy);
 }
 
-void DatasetCore::BindSeek(fb::Prepared& statement, const SeekCondition* seek, const char* row) {
-  // The select's own parameters come first in the text, the filter's and the condition's after.
+void DatasetCore::BindSeek(fb::Prepared& statement, const SeekCondition* seek, const char* row,
+                           const std::vector<QVariant>& extra) {
+  // The select's own parameters come first in the text, then the filter's, the extra ones and
+  // the condition's.
   const int count = seek ? static_cast<int>(seek->params.size()) : 0;
-  const int first = BindSelectParams(statement, {}, count);
+  const int first = BindSelectParams(statement, extra, count);
   for (int i = 0; i < count; ++i) {
     const fb::Column& c = layout.columns[static_cast<size_t>(seek->params[static_cast<size_t>(i)])];
     statement.SetParamFrom(first + i, c, row, c.name);
@@ -147,6 +149,7 @@ void DatasetCore::JumpToEnd() {
   std::reverse(last.begin(), last.end());
   rows.Prepend(last);
   atStart = static_cast<int>(last.size()) < kTailRows;
+  rowsBeforeWindow = -1;
   current = RowCount() - 1;
 }
 
@@ -161,6 +164,7 @@ void DatasetCore::AnchorAt(const char* row, int rowsBefore) {
   DropRows();
   rows.Prepend(before);
   atStart = rowsBefore > 0 && static_cast<int>(before.size()) < rowsBefore;
+  rowsBeforeWindow = -1;
   OpenCursorBeyond(RowsBeyond(order, layout, anchor.data(), true, true), anchor.data());
   FetchRows(kWindowRows, false);
   const int got = static_cast<int>(before.size());
@@ -187,6 +191,7 @@ int DatasetCore::FetchBefore(int maxRows, bool notify) {
   std::reverse(before.begin(), before.end());
   rows.Prepend(before);
   const int got = static_cast<int>(before.size());
+  if (rowsBeforeWindow >= 0) rowsBeforeWindow = qMax<qint64>(0, rowsBeforeWindow - got);
   if (current >= 0) current += got;
   if (notify) Notify(DataEvent::RowsFetched, nullptr, 0, got);
   return got;
@@ -203,4 +208,52 @@ bool DatasetCore::ReadByKey(int column, const char* probe, std::vector<char>& ro
   if (found.empty()) return false;
   row = std::move(found.front());
   return true;
+}
+
+bool DatasetCore::FindBeyond(const QString& condition, const std::vector<QVariant>& params,
+                             const char* from, bool forward, std::vector<char>& row) {
+  const QString orderBy = OrderByClause(order, !forward);
+  const std::vector<char> anchor =
+      from ? std::vector<char>(from, from + layout.length) : std::vector<char>();
+  SeekCondition seek;
+  if (from) seek = RowsBeyond(order, layout, anchor.data(), forward, false);
+  // The seek's rows, then its tail's: the first that meets the condition.
+  QStringList parts;
+  if (!from) parts << QString();
+  if (from) parts << seek.sql;
+  if (from && !seek.nullTail.isEmpty()) parts << seek.nullTail;
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const bool bySeek = from && i == 0;
+    QString where = QLatin1Char('(') + condition + QLatin1Char(')');
+    if (!parts[i].isEmpty()) where += QStringLiteral(" and (") + parts[i] + QLatin1Char(')');
+    fb::Prepared& statement = KeyedStatement(WithRows(KeyedSelect(where, orderBy), 1));
+    BindSeek(statement, bySeek ? &seek : nullptr, anchor.data(), params);
+    std::vector<std::vector<char>> found = ReadAll(statement, 1);
+    if (!found.empty()) {
+      row = std::move(found.front());
+      return true;
+    }
+  }
+  return false;
+}
+
+qint64 DatasetCore::CountBeforeWindow() {
+  const int first = rows.PendingInsert() == 0 ? 1 : 0;
+  const auto slot = rows.SlotOf(first);
+  if (!slot) return 0;
+  const std::vector<char> anchor(rows.Row(*slot), rows.Row(*slot) + layout.length);
+  const SeekCondition seek = RowsBeyond(order, layout, anchor.data(), false, false);
+  qint64 total = 0;
+  for (const QString& where : {seek.sql, seek.nullTail}) {
+    if (where.isEmpty()) continue;
+    Firebird::ITransaction* handle = TransactionHandle();
+    fb::Prepared count(Attachment(), handle,
+                       QStringLiteral("select count(*) from (\n") + KeyedSelect(where, QString()) +
+                           QStringLiteral("\n) counted"));
+    BindSeek(count, where == seek.sql ? &seek : nullptr, anchor.data());
+    std::vector<char> out(count.Output().length);
+    if (count.Execute(handle, out.data()))
+      total += fb::Decode(count.Output().columns.at(0), out.data()).toLongLong();
+  }
+  return total;
 }

@@ -63,20 +63,25 @@ void RecordCounter::Follow(bool) {
 QString RecordCounter::Compose(bool countNow) {
   Dataset* dataset = link_->DataSet();
   if (!dataset || !dataset->Active()) return QString();
+  // After a jump far from the start, the rows before the held ones are counted too.
+  const qint64 before = dataset->RowsBeforeWindow(countNow);
   QString total;
-  if (!dataset->CanFetchMore()) {
+  if (!dataset->CanFetchMore() && before == 0) {
     total = QString::number(dataset->RowCount());
   } else {
     if (counted_ < 0 && countNow) counted_ = dataset->CountRows();
     if (counted_ >= 0)
-      total = QString::number(qMax<qint64>(counted_, dataset->RowCount()));
-    else
-      CountLater();
+      total =
+          QString::number(qMax<qint64>(counted_, qMax<qint64>(before, 0) + dataset->RowCount()));
   }
-  QString text = dataset->IsEmpty() ? QStringLiteral("Sin registros")
-                                    : QStringLiteral("Registro %1 de %2")
-                                          .arg(dataset->RecNo() + 1)
-                                          .arg(total.isEmpty() ? QStringLiteral("…") : total);
+  if (total.isEmpty() || before < 0) CountLater();
+  const QString unknown = QStringLiteral("…");
+  QString text =
+      dataset->IsEmpty()
+          ? QStringLiteral("Sin registros")
+          : QStringLiteral("Registro %1 de %2")
+                .arg(before < 0 ? unknown : QString::number(before + dataset->RecNo() + 1))
+                .arg(total.isEmpty() ? unknown : total);
   if (dataset->Filtered())
     text += QStringLiteral("  (filtrado: %1 empieza por \"%2\")")
                 .arg(dataset->FilterField(), dataset->FilterText());
@@ -91,8 +96,7 @@ void RecordCounter::CountLater() {
     countPending_ = false;
     RunGuarded([this] {
       Dataset* dataset = link_->DataSet();
-      if (!dataset || !dataset->Active() || counted_ >= 0 || !dataset->CanFetchMore()) return;
-      setText(Compose(true));
+      if (dataset && dataset->Active()) setText(Compose(true));
     });
   });
 }
