@@ -98,7 +98,7 @@ void RunGridFigures(const QString& path, double rawFetchAllMs, QStringList& erro
       w = Stopwatch();
       if (!t.FindFirst("LASTNAME", lastName.toLower())) throw DatabaseError("not found");
       s = w.Seconds();
-      found = t.RecNo();
+      found = static_cast<double>(t.RowsBeforeWindow(true) + t.RecNo());
     });
     QTemporaryDir dir;
     qint64 peak = 0;
@@ -112,7 +112,7 @@ void RunGridFigures(const QString& path, double rawFetchAllMs, QStringList& erro
       });
       s = w.Seconds();
     });
-    std::printf("  order by LASTNAME (index BYNAME) + first %d rows: %9.2f ms  %.4f x\n",
+    std::printf("  order by LASTNAME (index BYNAME_EMPNO) + first %d rows: %9.2f ms  %.4f x\n",
                 kFirstScreen, byName, byName / rawFetchAllMs);
     std::printf("  order by SALARY (no index) + first %d rows:       %9.2f ms  %.4f x\n",
                 kFirstScreen, bySalary, bySalary / rawFetchAllMs);

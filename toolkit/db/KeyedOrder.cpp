@@ -37,6 +37,18 @@ struct Builder {
     out.params.push_back(c.column);
     return QuotedName(c.name) + QStringLiteral(" > ?");
   }
+  // The same, the row's value included; empty when that holds for every row.
+  QString AtLeast(const OrderColumn& c, bool null) {
+    if (null) return {};
+    out.params.push_back(c.column);
+    return QuotedName(c.name) + QStringLiteral(" >= ?");
+  }
+  QString AtMost(const OrderColumn& c, bool null, bool withNulls) {
+    if (null) return QuotedName(c.name) + QStringLiteral(" is null");
+    out.params.push_back(c.column);
+    if (!withNulls) return QuotedName(c.name) + QStringLiteral(" <= ?");
+    return QStringLiteral("(%1 <= ? or %1 is null)").arg(QuotedName(c.name));
+  }
   QString Below(const OrderColumn& c, bool null, bool withNulls = true) {
     if (null) return QStringLiteral("1 = 0");
     out.params.push_back(c.column);
@@ -74,6 +86,8 @@ SeekCondition RowsBeyond(const std::vector<OrderColumn>& order, const fb::Layout
     }
     prefix = QuotedName(lead.name) + op + QStringLiteral(" and ");
   }
+  // The row itself goes with the last column's alternative: a separate equality alternative
+  // would let the engine read the key's index besides walking the order's.
   QStringList alternatives;
   for (size_t i = 0; i < order.size(); ++i) {
     QStringList terms;
@@ -82,13 +96,14 @@ SeekCondition RowsBeyond(const std::vector<OrderColumn>& order, const fb::Layout
     const bool higher = forward != c.descending;
     // The lead column's nulls are the tail's, not this condition's.
     const bool withNulls = i > 0 || leadNull;
-    terms << (higher ? b.Above(c, isNull(c)) : b.Below(c, isNull(c), withNulls));
-    alternatives << QStringLiteral("(") + terms.join(QStringLiteral(" and ")) + QStringLiteral(")");
-  }
-  if (inclusive) {
-    QStringList terms;
-    for (const OrderColumn& c : order) terms << b.Equal(c, isNull(c));
-    alternatives << QStringLiteral("(") + terms.join(QStringLiteral(" and ")) + QStringLiteral(")");
+    const bool withRow = inclusive && i + 1 == order.size();
+    const QString term =
+        withRow ? (higher ? b.AtLeast(c, isNull(c)) : b.AtMost(c, isNull(c), withNulls))
+                : (higher ? b.Above(c, isNull(c)) : b.Below(c, isNull(c), withNulls));
+    if (!term.isEmpty()) terms << term;
+    alternatives << (terms.isEmpty() ? QStringLiteral("(1 = 1)")
+                                     : QStringLiteral("(") + terms.join(QStringLiteral(" and ")) +
+                                           QStringLiteral(")"));
   }
   b.out.sql = prefix + QStringLiteral("(") + alternatives.join(QStringLiteral(" or ")) +
               QStringLiteral(")");
