@@ -38,12 +38,8 @@ int DatasetCore::FetchRows(int maxRows, bool notify) {
     status.Check();
     if (result != Firebird::IStatus::RESULT_OK) {
       CloseCursor();
-      if (cursorTail.isEmpty()) break;
-      // The rows that follow in the order but not under the cursor's condition.
-      fb::Prepared& tail = KeyedStatement(cursorTail);
-      cursorTail.clear();
-      BindSeek(tail, nullptr, nullptr);
-      cursor.reset(tail.OpenCursor(TransactionHandle()));
+      // The rows that follow in the order under a keyed read's next condition.
+      if (!OpenNextCursorPart()) break;
       continue;
     }
     rows.Append(fetchBuffer_.data());
@@ -60,7 +56,7 @@ void DatasetCore::FetchAll(bool notify) {
 void DatasetCore::OpenCursor() {
   Firebird::ITransaction* handle = TransactionHandle();
   BindSelectParams(*select);
-  cursorTail.clear();
+  cursorParts.clear();
   cursor.reset(select->OpenCursor(handle));
 }
 
@@ -282,7 +278,7 @@ void DatasetCore::BuildFields() {
 
 void DatasetCore::Clear() noexcept {
   CloseCursor();
-  cursorTail.clear();
+  cursorParts.clear();
   keyedStatements.clear();
   select.reset();
   order.clear();

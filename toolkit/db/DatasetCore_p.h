@@ -69,9 +69,10 @@ class DatasetCore {
   // The kind's select with a filter and an order; empty when the kind cannot give one.
   std::function<QString(const QString& where, const QString& orderBy)> orderedSelect;
   std::map<QString, std::unique_ptr<fb::Prepared>> keyedStatements;
-  // What the cursor reads on with once it is exhausted: the rows whose leading order column is
-  // null, after a walk towards lower values (a keyed select; empty: nothing).
-  QString cursorTail;
+  // What the cursor reads on with once it is exhausted: the rest of a keyed read's conditions,
+  // in order, and the row they are beyond.
+  std::vector<SeekCondition> cursorParts;
+  std::vector<char> cursorAnchor;
 
   // --- rows
   int RowCount() const { return rows.Count(); }
@@ -128,6 +129,8 @@ class DatasetCore {
   int FetchBefore(int maxRows, bool notify);
   // The row whose key column holds the probe's value, read from the database.
   bool ReadByKey(int column, const char* probe, std::vector<char>& row);
+  // Opens the cursor on the next of cursorParts; false when none is left.
+  bool OpenNextCursorPart();
   // Rows of the result before row 0, counted by the database.
   qint64 CountBeforeWindow();
   // The first row in the order after (forward) or before the given row (nullptr: from the
@@ -158,10 +161,10 @@ class DatasetCore {
   void BindSeek(fb::Prepared& statement, const SeekCondition* seek, const char* row,
                 const std::vector<QVariant>& extra = {});
   // Up to maxRows rows beyond the row in the order (reversed: before it, nearest first).
-  std::vector<std::vector<char>> ReadBeyond(const SeekCondition& seek, const char* row,
-                                            bool reversed, int maxRows);
-  // Opens the cursor on the rows beyond the row, and what follows them.
-  void OpenCursorBeyond(const SeekCondition& seek, const char* row);
+  std::vector<std::vector<char>> ReadBeyond(const std::vector<SeekCondition>& parts,
+                                            const char* row, bool reversed, int maxRows);
+  // Opens the cursor on the rows beyond the row, read part after part.
+  void OpenCursorBeyond(std::vector<SeekCondition> parts, const char* row);
   // Runs a query to its end (at most maxRows rows), keeping the messages.
   std::vector<std::vector<char>> ReadAll(fb::Prepared& statement, int maxRows);
   void DropRows();

@@ -77,28 +77,37 @@ void DatasetCore::BindSeek(fb::Prepared& statement, const SeekCondition* seek, c
   }
 }
 
-std::vector<std::vector<char>> DatasetCore::ReadBeyond(const SeekCondition& seek, const char* row,
-                                                       bool reversed, int maxRows) {
+std::vector<std::vector<char>> DatasetCore::ReadBeyond(const std::vector<SeekCondition>& parts,
+                                                       const char* row, bool reversed,
+                                                       int maxRows) {
   const QString orderBy = OrderByClause(order, reversed);
-  fb::Prepared& statement = KeyedStatement(WithRows(KeyedSelect(seek.sql, orderBy), maxRows));
-  BindSeek(statement, &seek, row);
-  std::vector<std::vector<char>> out = ReadAll(statement, maxRows);
-  const int missing = maxRows - static_cast<int>(out.size());
-  if (missing > 0 && !seek.nullTail.isEmpty()) {
-    fb::Prepared& tail = KeyedStatement(WithRows(KeyedSelect(seek.nullTail, orderBy), maxRows));
-    BindSeek(tail, nullptr, nullptr);
-    for (std::vector<char>& r : ReadAll(tail, missing)) out.push_back(std::move(r));
+  std::vector<std::vector<char>> out;
+  for (const SeekCondition& part : parts) {
+    const int missing = maxRows - static_cast<int>(out.size());
+    if (missing <= 0) break;
+    fb::Prepared& statement = KeyedStatement(WithRows(KeyedSelect(part.sql, orderBy), maxRows));
+    BindSeek(statement, &part, row);
+    for (std::vector<char>& r : ReadAll(statement, missing)) out.push_back(std::move(r));
   }
   return out;
 }
 
-void DatasetCore::OpenCursorBeyond(const SeekCondition& seek, const char* row) {
-  const QString orderBy = OrderByClause(order, false);
-  fb::Prepared& forward = KeyedStatement(KeyedSelect(seek.sql, orderBy));
-  BindSeek(forward, &seek, row);
+void DatasetCore::OpenCursorBeyond(std::vector<SeekCondition> parts, const char* row) {
+  cursorAnchor.assign(row, row + layout.length);
+  cursorParts = std::move(parts);
   CloseCursor();
-  cursor.reset(forward.OpenCursor(TransactionHandle()));
-  cursorTail = seek.nullTail.isEmpty() ? QString() : KeyedSelect(seek.nullTail, orderBy);
+  OpenNextCursorPart();
+}
+
+bool DatasetCore::OpenNextCursorPart() {
+  if (cursorParts.empty()) return false;
+  const SeekCondition part = cursorParts.front();
+  cursorParts.erase(cursorParts.begin());
+  fb::Prepared& statement = KeyedStatement(KeyedSelect(part.sql, OrderByClause(order, false)));
+  BindSeek(statement, &part, cursorAnchor.data());
+  CloseCursor();
+  cursor.reset(statement.OpenCursor(TransactionHandle()));
+  return true;
 }
 
 std::vector<std::vector<char>> DatasetCore::ReadAll(fb::Prepared& statement, int maxRows) {
@@ -120,7 +129,7 @@ std::vector<std::vector<char>> DatasetCore::ReadAll(fb::Prepared& statement, int
 
 void DatasetCore::DropRows() {
   CloseCursor();
-  cursorTail.clear();
+  cursorParts.clear();
   rows.Clear();
   blobs.Clear();
   current = -1;
@@ -202,7 +211,7 @@ bool DatasetCore::ReadByKey(int column, const char* probe, std::vector<char>& ro
   if (c.IsNull(probe)) return false;
   const QString where = QuotedName(c.name) + QStringLiteral(" = ?");
   fb::Prepared& point = KeyedStatement(KeyedSelect(where, QString()));
-  SeekCondition seek{where, {column}, {}};
+  SeekCondition seek{where, {column}};
   BindSeek(point, &seek, probe);
   std::vector<std::vector<char>> found = ReadAll(point, 1);
   if (found.empty()) return false;
@@ -214,20 +223,15 @@ bool DatasetCore::FindBeyond(const QString& condition, const std::vector<QVarian
                              const char* from, bool forward, std::vector<char>& row) {
   const QString orderBy = OrderByClause(order, !forward);
   const std::vector<char> anchor =
-      from ? std::vector<char>(from, from + layout.length) : std::vector<char>();
-  SeekCondition seek;
-  if (from) seek = RowsBeyond(order, layout, anchor.data(), forward, false);
-  // The seek's rows, then its tail's: the first that meets the condition.
-  QStringList parts;
-  if (!from) parts << QString();
-  if (from) parts << seek.sql;
-  if (from && !seek.nullTail.isEmpty()) parts << seek.nullTail;
-  for (qsizetype i = 0; i < parts.size(); ++i) {
-    const bool bySeek = from && i == 0;
-    QString where = QLatin1Char('(') + condition + QLatin1Char(')');
-    if (!parts[i].isEmpty()) where += QStringLiteral(" and (") + parts[i] + QLatin1Char(')');
+      from ? std::vector<char>(from, from + layout.length) : std::vector<char>(layout.length, 0);
+  const std::vector<SeekCondition> parts =
+      from ? RowsBeyond(order, layout, anchor.data(), forward, false)
+           : std::vector<SeekCondition>{{QStringLiteral("1 = 1"), {}}};
+  // Part after part, the first row that meets the condition.
+  for (const SeekCondition& part : parts) {
+    const QString where = QStringLiteral("(%1) and (%2)").arg(condition, part.sql);
     fb::Prepared& statement = KeyedStatement(WithRows(KeyedSelect(where, orderBy), 1));
-    BindSeek(statement, bySeek ? &seek : nullptr, anchor.data(), params);
+    BindSeek(statement, &part, anchor.data(), params);
     std::vector<std::vector<char>> found = ReadAll(statement, 1);
     if (!found.empty()) {
       row = std::move(found.front());
@@ -242,15 +246,13 @@ qint64 DatasetCore::CountBeforeWindow() {
   const auto slot = rows.SlotOf(first);
   if (!slot) return 0;
   const std::vector<char> anchor(rows.Row(*slot), rows.Row(*slot) + layout.length);
-  const SeekCondition seek = RowsBeyond(order, layout, anchor.data(), false, false);
   qint64 total = 0;
-  for (const QString& where : {seek.sql, seek.nullTail}) {
-    if (where.isEmpty()) continue;
+  for (const SeekCondition& part : RowsBeyond(order, layout, anchor.data(), false, false)) {
     Firebird::ITransaction* handle = TransactionHandle();
     fb::Prepared count(Attachment(), handle,
-                       QStringLiteral("select count(*) from (\n") + KeyedSelect(where, QString()) +
-                           QStringLiteral("\n) counted"));
-    BindSeek(count, where == seek.sql ? &seek : nullptr, anchor.data());
+                       QStringLiteral("select count(*) from (\n") +
+                           KeyedSelect(part.sql, QString()) + QStringLiteral("\n) counted"));
+    BindSeek(count, &part, anchor.data());
     std::vector<char> out(count.Output().length);
     if (count.Execute(handle, out.data()))
       total += fb::Decode(count.Output().columns.at(0), out.data()).toLongLong();

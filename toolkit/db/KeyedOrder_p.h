@@ -25,17 +25,19 @@ QString OrderByClause(const std::vector<OrderColumn>& order, bool reversed);
 // "... desc, ..." items of the order, or of its reverse, for ORDER BY.
 QStringList OrderItems(const std::vector<OrderColumn>& order, bool reversed);
 
-// A condition that holds for the rows after (forward) or before the given row in the order, and
-// for the row itself when inclusive. Each "?" takes the value of params[i] from that row.
-// Towards lower values of the leading column, the condition bounds that column so that an index
-// on it starts the walk at the row; the rows where it is null, which come last that way, are
-// then left to nullTail, to be read once the condition's rows are exhausted.
+// The rows after (forward) or before the given row in the order, and the row itself when
+// inclusive, as conditions to be read one after the other, nearest first: the rows equal to the
+// row in all columns but the last and beyond it in that one, then those equal in all but the
+// last two, and so on; towards lower values, a nullable column's nulls come after its values.
+// Each is equalities on leading columns and one bound on the next, which an index on those
+// columns serves exactly (one condition of alternatives would make the engine read every row
+// that shares the leading value). Each "?" takes the value of params[i] from that row.
 struct SeekCondition {
   QString sql;
   std::vector<int> params;  // layout columns, one per "?"
-  QString nullTail;         // a condition without parameters; empty when no rows follow
 };
-SeekCondition RowsBeyond(const std::vector<OrderColumn>& order, const fb::Layout& layout,
-                         const char* row, bool forward, bool inclusive);
+std::vector<SeekCondition> RowsBeyond(const std::vector<OrderColumn>& order,
+                                      const fb::Layout& layout, const char* row, bool forward,
+                                      bool inclusive);
 
 QString QuotedName(const QString& identifier);
