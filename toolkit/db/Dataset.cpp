@@ -387,11 +387,11 @@ void Dataset::Refresh() {
     d.PrepareSelect(d.TransactionHandle(), SelectStatement());
     d.ResolveKeyedOrder();
   }
-  // Far from the start, or anywhere in a new order, the rows are read again around the current
-  // one, by its key.
-  const bool far = reshaped || !d.atStart || oldIndex >= d.sequentialReach;
+  // Far from the start the rows are read again around the current one, by its key. In a new
+  // order the row is looked for on the first screen, and read around by key when not there.
+  const bool far = !reshaped && (!d.atStart || oldIndex >= d.sequentialReach);
   if (d.keyed && !probe.empty() && far) {
-    d.AnchorAt(probe.data(), reshaped ? kBatchBefore : qMin(oldIndex, kBatchBefore));
+    d.AnchorAt(probe.data(), qMin(oldIndex, kBatchBefore));
     d.bof = d.current <= 0 && d.atStart;
     d.eof = d.RowCount() == 0;
     d.Notify(DataEvent::DataSetChange);
@@ -409,7 +409,7 @@ void Dataset::Refresh() {
   int found = -1;
   if (!probe.empty()) {
     int scanned = 0;
-    const int limit = d.keyed ? oldIndex + d.sequentialReach : INT_MAX;
+    const int limit = !d.keyed ? INT_MAX : reshaped ? kBatchBefore : oldIndex + d.sequentialReach;
     while (found < 0) {
       for (; scanned < d.RowCount() && found < 0; ++scanned) {
         const char* row = d.RowBuffer(scanned);
@@ -421,7 +421,7 @@ void Dataset::Refresh() {
       if (found >= 0 || !d.cursor) break;
       if (scanned >= limit) {
         // The row moved far: read around it by key instead.
-        d.AnchorAt(probe.data(), qMin(oldIndex, kBatchBefore));
+        d.AnchorAt(probe.data(), reshaped ? kBatchBefore : qMin(oldIndex, kBatchBefore));
         d.bof = d.current <= 0 && d.atStart;
         d.eof = d.RowCount() == 0;
         d.Notify(DataEvent::DataSetChange);

@@ -10,6 +10,9 @@ namespace {
 // Rows read around a row reached by key: the grid's first screen and some more.
 constexpr int kWindowRows = 64;
 constexpr int kTailRows = 100;
+// A limit no read reaches. Any limit makes the engine walk the order's index from the bound,
+// where without one it may choose to gather the rows through the key's index and sort them.
+constexpr int kAllRows = 2147483647;
 
 const QString kRowIdentifier = QStringLiteral("RDB$DB_KEY");
 
@@ -103,7 +106,8 @@ bool DatasetCore::OpenNextCursorPart() {
   if (cursorParts.empty()) return false;
   const SeekCondition part = cursorParts.front();
   cursorParts.erase(cursorParts.begin());
-  fb::Prepared& statement = KeyedStatement(KeyedSelect(part.sql, OrderByClause(order, false)));
+  fb::Prepared& statement =
+      KeyedStatement(WithRows(KeyedSelect(part.sql, OrderByClause(order, false)), kAllRows));
   BindSeek(statement, &part, cursorAnchor.data());
   CloseCursor();
   cursor.reset(statement.OpenCursor(TransactionHandle()));
