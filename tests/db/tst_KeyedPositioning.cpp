@@ -18,6 +18,8 @@ class KeyedPositioningTest : public QObject {
   void stepsAgainstAPlainRead();
   void gridScrollsBothWaysFromTheEnd();
   void tableWithoutKeyStaysSequential();
+  void countsInSlices_data();
+  void countsInSlices();
   void queryOrderedByItsKey_data();
   void queryOrderedByItsKey();
 };
@@ -215,6 +217,59 @@ void KeyedPositioningTest::tableWithoutKeyStaysSequential() {
   ds.Last();
   QCOMPARE(ds.FieldByName("SIZ_").Value(), QVariant(0));
   QCOMPARE(ds.RecNo(), 299);
+}
+
+void KeyedPositioningTest::countsInSlices_data() {
+  QTest::addColumn<QList<SortColumn>>("order");
+  QTest::addColumn<QString>("plainOrder");
+  QTest::addColumn<QString>("filter");  // what NAME starts with; empty: no filter
+  for (const QString& filter : {QString(), QString("Item 1")}) {
+    const QString with = filter.isEmpty() ? QString() : QString(", filtered");
+    QTest::newRow(qPrintable("key order" + with)) << QList<SortColumn>() << "ID" << filter;
+    QTest::newRow(qPrintable("name descending" + with))
+        << QList<SortColumn>{{"NAME", true}} << "NAME desc, ID" << filter;
+  }
+}
+
+void KeyedPositioningTest::countsInSlices() {
+  // A count a few rows at a time, of all rows and of those before the held ones, gives what
+  // one count gives, nulls and a filter included.
+  QFETCH(QList<SortColumn>, order);
+  QFETCH(QString, plainOrder);
+  QFETCH(QString, filter);
+  TestDatabase db;
+  CreateItems(db, kRows);
+  db.exec("update ITEMS set NAME = null where mod(ID, 250) = 0");
+  TableDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("ITEMS");
+  ds.SetOrder(order);
+  ds.SetSequentialReach(40);
+  ds.Open();
+  if (!filter.isEmpty()) ds.SetFilter("NAME", filter);
+  const QString where = filter.isEmpty() ? QString() : " where NAME starting with '" + filter + "'";
+  QList<int> ids;
+  for (const QVariantList& row :
+       db.rows("select ID from ITEMS" + where + " order by " + plainOrder))
+    ids << row[0].toInt();
+  Dataset::CountProgress total;
+  int steps = 0;
+  while (!ds.CountStep(total, 97)) ++steps;
+  QCOMPARE(total.rows, qint64(ids.size()));
+  QVERIFY(steps > 1);
+  QCOMPARE(total.rows, ds.CountRows());
+
+  const int target = ids.at(ids.size() * 2 / 3);
+  QVERIFY(ds.Locate("ID", target));
+  QCOMPARE(ds.RowsBeforeWindow(false), qint64(-1));  // a jump: not known yet
+  Dataset::CountProgress before;
+  before.beforeWindow = true;
+  while (!ds.CountStep(before, 97)) {
+  }
+  QCOMPARE(before.rows + ds.RecNo(), qint64(ids.indexOf(target)));
+  QCOMPARE(ds.RowsBeforeWindow(false), before.rows);  // kept for the held rows
+  QCOMPARE(ds.RowsBeforeWindow(true), before.rows);
 }
 
 void KeyedPositioningTest::queryOrderedByItsKey_data() {

@@ -31,8 +31,9 @@ cp "$E2E_DIR/focus.png" "$shots/pictures_focus.png"
 e2e_open_popup "$MAIN" xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 3 ||
   e2e_fail "right-click failed"
 e2e_screenshot "$shots/pictures_context_menu.png"
-# "Cargar imagen…" is the first entry.
-xdotool key Down Return || e2e_fail "could not choose Cargar imagen"
+# "Cargar imagen…" by its mnemonic: the menu opens under the pointer, which may or may not
+# highlight an entry, so arrow keys would land on a different one from run to run.
+xdotool key c || e2e_fail "could not choose Cargar imagen"
 dialog=$(e2e_wait_window '^Cargar imagen$')
 e2e_key "$dialog" ctrl+a
 xdotool type --delay 20 "$picture"

@@ -20,33 +20,6 @@ constexpr int kLocateBatch = 256;
 // row when rows are re-read around it.
 constexpr int kBatchBefore = 64;
 
-// Whether a row's column holds exactly the probe (encoded into the same column layout).
-bool RawEquals(const fb::Column& c, const char* row, const char* probe) {
-  const bool rowNull = c.IsNull(row);
-  if (rowNull || c.IsNull(probe)) return rowNull == c.IsNull(probe);
-  const char* a = row + c.offset;
-  const char* b = probe + c.offset;
-  if (c.sqlType == SQL_VARYING) {
-    unsigned short la = 0, lb = 0;
-    std::memcpy(&la, a, 2);
-    std::memcpy(&lb, b, 2);
-    return la == lb && std::memcmp(a + 2, b + 2, la) == 0;
-  }
-  if (c.sqlType == SQL_DOUBLE || c.sqlType == SQL_D_FLOAT) {
-    double x = 0, y = 0;
-    std::memcpy(&x, a, sizeof x);
-    std::memcpy(&y, b, sizeof y);
-    return x == y;
-  }
-  if (c.sqlType == SQL_FLOAT) {
-    float x = 0, y = 0;
-    std::memcpy(&x, a, sizeof x);
-    std::memcpy(&y, b, sizeof y);
-    return x == y;
-  }
-  return std::memcmp(a, b, c.length) == 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------- Dataset
@@ -118,6 +91,7 @@ void Dataset::Open() {
   if (!d.transaction)
     throw DatabaseError(QStringLiteral("El conjunto de datos no tiene transacción"));
   d.database->EnsureConnected();
+  ++d.generation;
   try {
     Firebird::ITransaction* handle = d.TransactionHandle();
     d.orderedSelect = [this](const QString& where, const QString& orderBy) {
@@ -370,6 +344,7 @@ void Dataset::Refresh() {
   d.CheckActive();
   ReviveConnection();
   d.Settle();
+  ++d.generation;
   // What identifies the current row once the rows are read again.
   std::vector<int> keys;
   for (const QString& k : d.keyColumns)
@@ -415,7 +390,7 @@ void Dataset::Refresh() {
         const char* row = d.RowBuffer(scanned);
         bool same = true;
         for (int k : keys)
-          same = same && RawEquals(d.layout.columns[static_cast<size_t>(k)], row, probe.data());
+          same = same && fb::SameValue(d.layout.columns[static_cast<size_t>(k)], row, probe.data());
         if (same) found = scanned;
       }
       if (found >= 0 || !d.cursor) break;
@@ -469,7 +444,7 @@ bool Dataset::Locate(const QString& fieldName, const QVariant& value) {
   int read = 0;
   for (;;) {
     for (; scanned < d.RowCount(); ++scanned) {
-      if (RawEquals(c, d.RowBuffer(scanned), probe.data())) {
+      if (fb::SameValue(c, d.RowBuffer(scanned), probe.data())) {
         d.MoveCurrent(scanned);
         d.bof = d.eof = false;
         return true;
@@ -588,6 +563,10 @@ int Dataset::FetchBefore(int maxRows) {
 
 int Dataset::FirstRowIndex() const {
   return Active() && core_->atStart ? 0 : -1;
+}
+
+quint64 Dataset::ResultGeneration() const {
+  return core_->generation;
 }
 
 qint64 Dataset::RowsBeforeWindow(bool count) {

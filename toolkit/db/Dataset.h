@@ -103,6 +103,9 @@ class Dataset : public QObject {
   // Rows of the result before row 0: counted by the database after a jump when count is set
   // (and kept from then on), otherwise -1 while not known.
   qint64 RowsBeforeWindow(bool count);
+  // Changes whenever the rows are read anew (open, refresh, another order or filter), not when
+  // a move or a jump reads other rows of the same result.
+  quint64 ResultGeneration() const;
 
   // Row access for grids; never moves the current row.
   int RowCount() const;  // rows fetched so far, a pending inserted row included
@@ -129,6 +132,20 @@ class Dataset : public QObject {
   QString FilterText() const;
   // Rows that pass the filter, counted by the database.
   qint64 CountRows();
+  // The same count, or the count of the rows before the held ones, a slice at a time so that
+  // a big result is counted between events: each step reads at most `slice` rows (by the key,
+  // where there is a single one), adds them to rows and says whether the count is done.
+  struct CountProgress {
+    bool beforeWindow = false;  // the rows before row 0 rather than all
+    qint64 rows = 0;
+    bool done = false;
+    // Where the next slice starts; kept by the dataset.
+    bool started = false;
+    QVariant lastKey;
+    std::vector<char> anchor;
+    size_t part = 0;
+  };
+  bool CountStep(CountProgress& progress, int slice);
   // Moves to the first row of the current order whose field starts with text, ignoring case
   // and accents; the database says which row when it is not fetched yet. False: none.
   bool FindFirst(const QString& fieldName, const QString& text);

@@ -64,6 +64,7 @@ class DatasetCore {
   std::vector<OrderColumn> order;  // the order while open, key included when keyed
   bool keyed = false;              // total order: far rows are reached by key
   bool atStart = true;             // row 0 is the first row of the result
+  quint64 generation = 0;          // counts the reads of the result anew
   qint64 rowsBeforeWindow = -1;    // rows before row 0 when not at the start; -1: not counted
   int sequentialReach = 10000;
   // The kind's select with a filter and an order; empty when the kind cannot give one.
@@ -133,6 +134,14 @@ class DatasetCore {
   bool OpenNextCursorPart();
   // Rows of the result before row 0, counted by the database.
   qint64 CountBeforeWindow();
+  // The key column that counts go by a slice at a time, -1 when the kind's select cannot be
+  // read in key order from a given key on.
+  int SliceKey() const;
+  // Of the next rows in key order after `after` (all when invalid), at most slice: how many
+  // there are, the last one's key, and how many of them pass the filter and, when given, the
+  // part (its values from anchor).
+  void CountSlice(const SeekCondition* part, const std::vector<char>& anchor, const QVariant& after,
+                  int slice, qint64& read, QVariant& last, qint64& passed);
   // The first row in the order after (forward) or before the given row (nullptr: from the
   // start) that meets the condition, read from the database.
   bool FindBeyond(const QString& condition, const std::vector<QVariant>& params, const char* from,

@@ -47,6 +47,19 @@ bool MoveToFound(DatasetCore& d, const shape::Condition& condition, const char* 
   return true;
 }
 
+// A finished count of the rows before the held ones, kept while its first row is still row 0.
+void KeepRowsBefore(DatasetCore& d, const Dataset::CountProgress& progress) {
+  if (!progress.beforeWindow || d.atStart || progress.anchor.empty()) return;
+  const int first = d.rows.PendingInsert() == 0 ? 1 : 0;
+  if (first >= d.RowCount()) return;
+  const char* row = d.RowBuffer(first);
+  for (const OrderColumn& c : d.order)
+    if (!fb::SameValue(d.layout.columns[static_cast<size_t>(c.column)], row,
+                       progress.anchor.data()))
+      return;
+  d.rowsBeforeWindow = progress.rows;
+}
+
 }  // namespace
 
 void Dataset::SetFilter(const QString& fieldName, const QString& text) {
@@ -112,6 +125,58 @@ qint64 Dataset::CountRows() {
   std::vector<char> row(count.Output().length);
   if (!count.Execute(handle, row.data())) return 0;
   return fb::Decode(count.Output().columns.at(0), row.data()).toLongLong();
+}
+
+bool Dataset::CountStep(CountProgress& progress, int slice) {
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  if (progress.done) return true;
+  if (!progress.started) {
+    progress.started = true;
+    progress.rows = 0;
+    if (progress.beforeWindow) {
+      if (d.atStart) {
+        progress.done = true;
+        return true;
+      }
+      const int first = d.rows.PendingInsert() == 0 ? 1 : 0;
+      const char* row = first < d.RowCount() ? d.RowBuffer(first) : nullptr;
+      if (!row) {
+        progress.done = true;
+        return true;
+      }
+      progress.anchor.assign(row, row + d.layout.length);
+    }
+  }
+  if (d.SliceKey() < 0 || slice <= 0) {
+    // No key to slice by: counted at once.
+    progress.rows = progress.beforeWindow ? d.CountBeforeWindow() : CountRows();
+    progress.done = true;
+    KeepRowsBefore(d, progress);
+    return true;
+  }
+  std::vector<SeekCondition> parts;
+  if (progress.beforeWindow)
+    parts = RowsBeyond(d.order, d.layout, progress.anchor.data(), false, false);
+  const size_t partCount = progress.beforeWindow ? parts.size() : 1;
+  if (progress.part >= partCount) {
+    progress.done = true;
+    return true;
+  }
+  qint64 read = 0, passed = 0;
+  QVariant last;
+  d.CountSlice(progress.beforeWindow ? &parts[progress.part] : nullptr, progress.anchor,
+               progress.lastKey, slice, read, last, passed);
+  progress.rows += passed;
+  if (read < slice) {
+    ++progress.part;
+    progress.lastKey = QVariant();
+  } else {
+    progress.lastKey = last;
+  }
+  progress.done = progress.part >= partCount;
+  if (progress.done) KeepRowsBefore(d, progress);
+  return progress.done;
 }
 
 bool Dataset::FindFirst(const QString& fieldName, const QString& text) {

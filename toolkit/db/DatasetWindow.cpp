@@ -263,3 +263,64 @@ qint64 DatasetCore::CountBeforeWindow() {
   }
   return total;
 }
+
+int DatasetCore::SliceKey() const {
+  if (keyColumns.size() != 1 || keyColumns.contains(kRowIdentifier, Qt::CaseInsensitive) ||
+      !orderedSelect)
+    return -1;
+  const int column = layout.IndexOf(keyColumns.front());
+  if (column < 0) return -1;
+  const QString key = QuotedName(layout.columns[static_cast<size_t>(column)].name);
+  return orderedSelect(key + QStringLiteral(" > ?"), QStringLiteral("order by ") + key).isEmpty()
+             ? -1
+             : column;
+}
+
+void DatasetCore::CountSlice(const SeekCondition* part, const std::vector<char>& anchor,
+                             const QVariant& after, int slice, qint64& read, QVariant& last,
+                             qint64& passed) {
+  const fb::Column& keyColumn = layout.columns[static_cast<size_t>(SliceKey())];
+  const QString key = QuotedName(keyColumn.name);
+  // The slice is taken in key order over all rows, so each step reads at most slice of them
+  // however few pass; the filter and the part are counted over it.
+  const QString inner =
+      WithRows(orderedSelect(after.isValid() ? key + QStringLiteral(" > ?") : QString(),
+                             QStringLiteral("order by ") + key),
+               slice);
+  QStringList conditions;
+  if (!shape.filter.isEmpty()) conditions << QLatin1Char('(') + shape.filter + QLatin1Char(')');
+  if (part) conditions << QLatin1Char('(') + part->sql + QLatin1Char(')');
+  const QString passing =
+      conditions.isEmpty()
+          ? QStringLiteral("count(*)")
+          : QStringLiteral("coalesce(sum(iif(%1, 1, 0)), 0)").arg(conditions.join(" and "));
+  Firebird::ITransaction* handle = TransactionHandle();
+  fb::Prepared count(
+      Attachment(), handle,
+      QStringLiteral("select count(*), max(%1), %2 from (\n%3\n) slice").arg(key, passing, inner));
+  // In the text: the filter's and the part's parameters (the counted condition comes first),
+  // then the select's own and the key.
+  const int total = static_cast<int>(count.Input().columns.size());
+  const int partCount = part ? static_cast<int>(part->params.size()) : 0;
+  const int own =
+      total - (after.isValid() ? 1 : 0) - static_cast<int>(shape.filterParams.size()) - partCount;
+  int index = 0;
+  for (const QVariant& v : shape.filterParams) count.SetParam(index++, v);
+  for (int i = 0; i < partCount; ++i) {
+    const fb::Column& c = layout.columns[static_cast<size_t>(part->params[static_cast<size_t>(i)])];
+    count.SetParamFrom(index++, c, anchor.data(), c.name);
+  }
+  for (int i = 0; i < own; ++i)
+    count.SetParam(index++, i < static_cast<int>(selectParams.size())
+                                ? selectParams[static_cast<size_t>(i)]
+                                : QVariant());
+  if (after.isValid()) count.SetParam(index++, after);
+  std::vector<char> out(count.Output().length);
+  read = passed = 0;
+  last = QVariant();
+  if (!count.Execute(handle, out.data())) return;
+  const fb::Layout& o = count.Output();
+  read = fb::Decode(o.columns.at(0), out.data()).toLongLong();
+  last = fb::Decode(o.columns.at(1), out.data());
+  passed = fb::Decode(o.columns.at(2), out.data()).toLongLong();
+}

@@ -79,6 +79,33 @@ int Layout::IndexOf(const QString& name) const {
   return -1;
 }
 
+// Whether a row's column holds exactly the probe (encoded into the same column layout).
+bool SameValue(const Column& c, const char* row, const char* probe) {
+  const bool rowNull = c.IsNull(row);
+  if (rowNull || c.IsNull(probe)) return rowNull == c.IsNull(probe);
+  const char* a = row + c.offset;
+  const char* b = probe + c.offset;
+  if (c.sqlType == SQL_VARYING) {
+    unsigned short la = 0, lb = 0;
+    std::memcpy(&la, a, 2);
+    std::memcpy(&lb, b, 2);
+    return la == lb && std::memcmp(a + 2, b + 2, la) == 0;
+  }
+  if (c.sqlType == SQL_DOUBLE || c.sqlType == SQL_D_FLOAT) {
+    double x = 0, y = 0;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return x == y;
+  }
+  if (c.sqlType == SQL_FLOAT) {
+    float x = 0, y = 0;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return x == y;
+  }
+  return std::memcmp(a, b, c.length) == 0;
+}
+
 namespace {
 
 template <typename T>

@@ -59,6 +59,9 @@ struct Layout {
 // Bytes per character of the connection's character set (UTF8).
 constexpr int kBytesPerChar = 4;
 
+// Whether a row's column holds exactly the probe's value (both messages of the same layout).
+bool SameValue(const Column& column, const char* row, const char* probe);
+
 // Decodes a non-blob column; null gives an invalid QVariant. Blobs give their id as QByteArray.
 QVariant Decode(const Column& column, const char* message);
 // Appends a non-null, non-blob column's text as TextOf shows its decoded value, in UTF-8,

@@ -5,6 +5,13 @@
 #include "toolkit/ui/DataSource.h"
 #include "toolkit/ui/ErrorDisplay.h"
 
+namespace {
+
+// Rows a count step reads: a few hundredths of a second.
+constexpr int kCountSlice = 50000;
+
+}  // namespace
+
 class RecordCounter::Link final : public DataLink {
  public:
   explicit Link(RecordCounter& counter) : counter_(counter) {}
@@ -12,21 +19,22 @@ class RecordCounter::Link final : public DataLink {
     switch (args.event) {
       case DataEvent::ActiveChange:
       case DataEvent::DataSetChange:
-        counter_.counted_ = -1;
-        counter_.Follow(true);
+        counter_.before_ = {};
+        counter_.failed_ = false;
+        counter_.Follow();
         break;
       case DataEvent::RowInserted:
         if (counter_.counted_ >= 0) ++counter_.counted_;
-        counter_.Follow(false);
+        counter_.Follow();
         break;
       case DataEvent::RowRemoved:
         if (counter_.counted_ > 0) --counter_.counted_;
-        counter_.Follow(false);
+        counter_.Follow();
         break;
       case DataEvent::Scroll:
       case DataEvent::RowsFetched:
       case DataEvent::StateChange:
-        counter_.Follow(false);
+        counter_.Follow();
         break;
       default:
         break;
@@ -38,43 +46,96 @@ class RecordCounter::Link final : public DataLink {
 };
 
 RecordCounter::RecordCounter(QWidget* parent)
-    : QLabel(parent), link_(std::make_unique<Link>(*this)) {
+    : QLabel(parent), link_(std::make_unique<Link>(*this)), stepper_(new QTimer(this)) {
   setObjectName(QStringLiteral("labRegistro"));
   setMargin(2);
+  stepper_->setInterval(0);
+  connect(stepper_, &QTimer::timeout, this, [this] {
+    bool more = false;
+    // A failed count is said once and not tried again until the rows are read anew.
+    failed_ = !RunGuarded([&] {
+      Dataset* dataset = link_->DataSet();
+      more = dataset && dataset->Active() && !CountStep(*dataset);
+      setText(Compose());
+    });
+    if (!more || failed_) stepper_->stop();
+  });
 }
 
 RecordCounter::~RecordCounter() = default;
 
 void RecordCounter::SetDataSource(DataSource* source) {
   link_->SetDataSource(source);
+  Forget();
+  Follow();
+}
+
+void RecordCounter::Forget() {
   counted_ = -1;
-  Follow(true);
+  total_ = {};
+  before_ = {};
+  failed_ = false;
 }
 
 QString RecordCounter::CurrentText() {
-  setText(Compose(true));
+  Dataset* dataset = link_->DataSet();
+  if (dataset && dataset->Active())
+    while (!CountStep(*dataset)) {
+    }
+  stepper_->stop();
+  setText(Compose());
   return text();
 }
 
-void RecordCounter::Follow(bool) {
-  setText(Compose(false));
+void RecordCounter::Follow() {
+  setText(Compose());
+  Dataset* dataset = link_->DataSet();
+  if (dataset && dataset->Active() && !failed_ && Unknown(*dataset) && !stepper_->isActive())
+    stepper_->start();
 }
 
-QString RecordCounter::Compose(bool countNow) {
+qint64 RecordCounter::RowsBefore(Dataset& dataset) const {
+  const qint64 before = dataset.RowsBeforeWindow(false);
+  if (before >= 0 || dataset.CanFetchMore() || counted_ < 0) return before;
+  return qMax<qint64>(0, counted_ - dataset.RowCount());
+}
+
+bool RecordCounter::Unknown(Dataset& dataset) const {
+  const bool whole = !dataset.CanFetchMore() && dataset.RowsBeforeWindow(false) == 0;
+  const bool totalKnown =
+      whole || (counted_ >= 0 && countedGeneration_ == dataset.ResultGeneration());
+  return !totalKnown || RowsBefore(dataset) < 0;
+}
+
+bool RecordCounter::CountStep(Dataset& dataset) {
+  if (!Unknown(dataset)) return true;
+  if (counted_ >= 0 && countedGeneration_ != dataset.ResultGeneration()) counted_ = -1;
+  const bool whole = !dataset.CanFetchMore() && dataset.RowsBeforeWindow(false) == 0;
+  if (!whole && counted_ < 0) {
+    // The total first: the rows before the held ones may follow from it.
+    if (total_.started && countedGeneration_ != dataset.ResultGeneration()) total_ = {};
+    if (!total_.started) countedGeneration_ = dataset.ResultGeneration();
+    if (dataset.CountStep(total_, kCountSlice)) {
+      counted_ = total_.rows;
+      total_ = {};
+    }
+    return !Unknown(dataset);
+  }
+  before_.beforeWindow = true;
+  if (dataset.CountStep(before_, kCountSlice)) before_ = {};
+  return !Unknown(dataset);
+}
+
+QString RecordCounter::Compose() {
   Dataset* dataset = link_->DataSet();
   if (!dataset || !dataset->Active()) return QString();
-  // After a jump far from the start, the rows before the held ones are counted too.
-  const qint64 before = dataset->RowsBeforeWindow(countNow);
+  const qint64 before = RowsBefore(*dataset);
+  const bool whole = !dataset->CanFetchMore() && dataset->RowsBeforeWindow(false) == 0;
   QString total;
-  if (!dataset->CanFetchMore() && before == 0) {
+  if (whole)
     total = QString::number(dataset->RowCount());
-  } else {
-    if (counted_ < 0 && countNow) counted_ = dataset->CountRows();
-    if (counted_ >= 0)
-      total =
-          QString::number(qMax<qint64>(counted_, qMax<qint64>(before, 0) + dataset->RowCount()));
-  }
-  if (total.isEmpty() || before < 0) CountLater();
+  else if (counted_ >= 0 && countedGeneration_ == dataset->ResultGeneration())
+    total = QString::number(qMax<qint64>(counted_, qMax<qint64>(before, 0) + dataset->RowCount()));
   const QString unknown = QStringLiteral("…");
   QString text =
       dataset->IsEmpty()
@@ -86,17 +147,4 @@ QString RecordCounter::Compose(bool countNow) {
     text += QStringLiteral("  (filtrado: %1 empieza por \"%2\")")
                 .arg(dataset->FilterField(), dataset->FilterText());
   return text;
-}
-
-void RecordCounter::CountLater() {
-  if (countPending_) return;
-  countPending_ = true;
-  // After the first screen is painted: a count of a big table reads all of it.
-  QTimer::singleShot(0, this, [this] {
-    countPending_ = false;
-    RunGuarded([this] {
-      Dataset* dataset = link_->DataSet();
-      if (dataset && dataset->Active()) setText(Compose(true));
-    });
-  });
 }

@@ -1,13 +1,19 @@
 #pragma once
 // "Registro 5 de 42" under a grid, with a note while a filter is on. The total comes from the
-// rows fetched when they are all there, else from the database (a count of the filtered rows),
-// asked only once the event loop is idle again so that the first screen is not held back, and
-// then kept up to date by the inserts and deletes. Owns its link; the data source is not owned.
+// rows fetched when they are all there, else from the database (a count of the filtered rows);
+// after a jump far from the start the row's place needs the rows before the held ones, known
+// from the total when the held rows reach the end and counted otherwise. Counts run a slice at
+// a time between events, so that neither the first screen nor the user waits for them; the
+// total is then kept up to date by the inserts and deletes, and counted again only when the
+// rows are read anew. Owns its link; the data source is not owned.
 
 #include <QLabel>
 #include <memory>
 
+#include "toolkit/db/Dataset.h"
+
 class DataSource;
+class QTimer;
 
 class RecordCounter : public QLabel {
   Q_OBJECT
@@ -16,16 +22,26 @@ class RecordCounter : public QLabel {
   ~RecordCounter() override;
 
   void SetDataSource(DataSource* source);
-  // The text now, counting at once when the total is still unknown.
+  // The text now, counting at once what is still unknown.
   QString CurrentText();
 
  private:
   class Link;
-  void Follow(bool rowsChanged);
-  void CountLater();
-  QString Compose(bool countNow);
+  void Follow();
+  QString Compose();
+  // Rows before the held ones: the dataset's, or the total's rest when the held rows reach
+  // the end; -1 while not known.
+  qint64 RowsBefore(Dataset& dataset) const;
+  bool Unknown(Dataset& dataset) const;
+  // One slice of what is still unknown; true when nothing is left to count.
+  bool CountStep(Dataset& dataset);
+  void Forget();
 
   std::unique_ptr<Link> link_;
-  qint64 counted_ = -1;  // the database's total (inserts and deletes since then included)
-  bool countPending_ = false;
+  QTimer* stepper_ = nullptr;
+  qint64 counted_ = -1;            // the database's total (inserts and deletes since then included)
+  quint64 countedGeneration_ = 0;  // the dataset's result that counted_ belongs to
+  Dataset::CountProgress total_;
+  Dataset::CountProgress before_;
+  bool failed_ = false;  // a count failed; not tried again until the rows are read anew
 };
