@@ -233,13 +233,16 @@ void KeyedPositioningTest::countsInSlices_data() {
 
 void KeyedPositioningTest::countsInSlices() {
   // A count a few rows at a time, of all rows and of those before the held ones, gives what
-  // one count gives, nulls and a filter included.
+  // one count gives, nulls, a filter and keys with gaps included.
   QFETCH(QList<SortColumn>, order);
   QFETCH(QString, plainOrder);
   QFETCH(QString, filter);
   TestDatabase db;
   CreateItems(db, kRows);
   db.exec("update ITEMS set NAME = null where mod(ID, 250) = 0");
+  // Keys with gaps: a stretch without rows, and the last key near the top of its type.
+  db.exec("delete from ITEMS where ID between 1200 and 1260");
+  db.exec("update ITEMS set ID = 2147483640 where ID = 2999");
   TableDataset ds;
   ds.SetDatabase(&db.database());
   ds.SetTransaction(&db.transaction());

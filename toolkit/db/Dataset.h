@@ -133,8 +133,10 @@ class Dataset : public QObject {
   // Rows that pass the filter, counted by the database.
   qint64 CountRows();
   // The same count, or the count of the rows before the held ones, a slice at a time so that
-  // a big result is counted between events: each step reads at most `slice` rows (by the key,
-  // where there is a single one), adds them to rows and says whether the count is done.
+  // a big result is counted between events: each step reads about `slice` rows (by the key,
+  // where there is a single one: a range of values fitted to the keys' spread when it is an
+  // integer, else that many rows in key order), adds them to rows and says whether the count
+  // is done.
   struct CountProgress {
     bool beforeWindow = false;  // the rows before row 0 rather than all
     qint64 rows = 0;
@@ -142,6 +144,8 @@ class Dataset : public QObject {
     // Where the next slice starts; kept by the dataset.
     bool started = false;
     QVariant lastKey;
+    qint64 from = 0;  // integer keys: the next range's first value and its width
+    qint64 step = 0;
     std::vector<char> anchor;
     size_t part = 0;
   };

@@ -137,11 +137,19 @@ class DatasetCore {
   // The key column that counts go by a slice at a time, -1 when the kind's select cannot be
   // read in key order from a given key on.
   int SliceKey() const;
-  // Of the next rows in key order after `after` (all when invalid), at most slice: how many
-  // there are, the last one's key, and how many of them pass the filter and, when given, the
-  // part (its values from anchor).
-  void CountSlice(const SeekCondition* part, const std::vector<char>& anchor, const QVariant& after,
-                  int slice, qint64& read, QVariant& last, qint64& passed);
+  // Of an integer slice key, the highest value its type holds; 0 for other keys, which are
+  // sliced by a number of rows instead of a range of values.
+  qint64 SliceKeyHighest() const;
+  // Of the rows that meet bounds (conditions on the slice key, with their values), at most
+  // `rows` of them in key order when rows is above 0: how many there are, the highest key,
+  // and how many pass the filter and, when given, the part (its values from anchor).
+  struct SliceCount {
+    qint64 read = 0;
+    QVariant last;
+    qint64 passed = 0;
+  };
+  SliceCount CountSlice(const SeekCondition* part, const std::vector<char>& anchor,
+                        const QString& bounds, const std::vector<QVariant>& boundValues, int rows);
   // The first row in the order after (forward) or before the given row (nullptr: from the
   // start) that meets the condition, read from the database.
   bool FindBeyond(const QString& condition, const std::vector<QVariant>& params, const char* from,

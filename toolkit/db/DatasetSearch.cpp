@@ -60,6 +60,61 @@ void KeepRowsBefore(DatasetCore& d, const Dataset::CountProgress& progress) {
   d.rowsBeforeWindow = progress.rows;
 }
 
+QString SliceKeyName(const DatasetCore& d) {
+  return QuotedName(d.layout.columns[static_cast<size_t>(d.SliceKey())].name);
+}
+
+// The next `slice` rows in key order after the last key counted; true when they were the last.
+bool CountKeyRows(DatasetCore& d, const SeekCondition* part, Dataset::CountProgress& progress,
+                  int slice) {
+  const bool first = !progress.lastKey.isValid();
+  const DatasetCore::SliceCount c = d.CountSlice(
+      part, progress.anchor, first ? QString() : SliceKeyName(d) + " > ?",
+      first ? std::vector<QVariant>{} : std::vector<QVariant>{progress.lastKey}, slice);
+  progress.rows += c.passed;
+  progress.lastKey = c.last;
+  return c.read < slice;
+}
+
+// The rows of an integer key from `from` to `from + step - 1`: a range the engine counts in
+// record order, faster than the same rows in key order. The step follows the keys' density
+// so that a range holds about `slice` rows; past a range without rows, the next key is looked
+// up. True when the key's last value is counted.
+bool CountKeyRange(DatasetCore& d, const SeekCondition* part, Dataset::CountProgress& progress,
+                   int slice) {
+  const QString key = SliceKeyName(d);
+  const qint64 highest = d.SliceKeyHighest();
+  if (!progress.lastKey.isValid() || progress.step == 0) {
+    // The first key of the part, or the next one after a range without rows.
+    const bool first = !progress.lastKey.isValid();
+    const DatasetCore::SliceCount next =
+        d.CountSlice(nullptr, {}, first ? QString() : key + " > ?",
+                     first ? std::vector<QVariant>{} : std::vector<QVariant>{progress.lastKey}, 1);
+    if (next.read == 0) return true;
+    progress.from = next.last.toLongLong();
+    if (progress.step == 0) progress.step = slice;
+  }
+  const qint64 to =
+      progress.step - 1 > highest - progress.from ? highest : progress.from + progress.step - 1;
+  const DatasetCore::SliceCount c =
+      d.CountSlice(part, progress.anchor, key + " >= ? and " + key + " <= ?",
+                   {QVariant(progress.from), QVariant(to)}, 0);
+  progress.rows += c.passed;
+  if (to == highest) return true;
+  progress.lastKey = QVariant(to);
+  progress.from = to + 1;
+  // Fit the next step to what this one held; none: look the next key up instead.
+  if (c.read == 0) {
+    progress.step = 0;
+  } else {
+    // Grown at most twofold, so that a sparse stretch of keys before a dense one does not
+    // make one range take most of the table.
+    const double fitted = double(progress.step) * slice / double(c.read);
+    progress.step = qint64(qBound(1.0, fitted, qMin(2.0 * double(progress.step), 1e18)));
+  }
+  return false;
+}
+
 }  // namespace
 
 void Dataset::SetFilter(const QString& fieldName, const QString& text) {
@@ -159,20 +214,15 @@ bool Dataset::CountStep(CountProgress& progress, int slice) {
   if (progress.beforeWindow)
     parts = RowsBeyond(d.order, d.layout, progress.anchor.data(), false, false);
   const size_t partCount = progress.beforeWindow ? parts.size() : 1;
-  if (progress.part >= partCount) {
-    progress.done = true;
-    return true;
-  }
-  qint64 read = 0, passed = 0;
-  QVariant last;
-  d.CountSlice(progress.beforeWindow ? &parts[progress.part] : nullptr, progress.anchor,
-               progress.lastKey, slice, read, last, passed);
-  progress.rows += passed;
-  if (read < slice) {
-    ++progress.part;
-    progress.lastKey = QVariant();
-  } else {
-    progress.lastKey = last;
+  if (progress.part < partCount) {
+    const SeekCondition* part = progress.beforeWindow ? &parts[progress.part] : nullptr;
+    const bool partDone = d.SliceKeyHighest() != 0 ? CountKeyRange(d, part, progress, slice)
+                                                   : CountKeyRows(d, part, progress, slice);
+    if (partDone) {
+      ++progress.part;
+      progress.lastKey = QVariant();
+      progress.step = 0;
+    }
   }
   progress.done = progress.part >= partCount;
   if (progress.done) KeepRowsBefore(d, progress);

@@ -1,6 +1,7 @@
 // The dataset core's rows as a window of the whole result: reaching far rows by key.
 
 #include <algorithm>
+#include <limits>
 
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/DatasetCore_p.h"
@@ -276,17 +277,34 @@ int DatasetCore::SliceKey() const {
              : column;
 }
 
-void DatasetCore::CountSlice(const SeekCondition* part, const std::vector<char>& anchor,
-                             const QVariant& after, int slice, qint64& read, QVariant& last,
-                             qint64& passed) {
-  const fb::Column& keyColumn = layout.columns[static_cast<size_t>(SliceKey())];
-  const QString key = QuotedName(keyColumn.name);
-  // The slice is taken in key order over all rows, so each step reads at most slice of them
-  // however few pass; the filter and the part are counted over it.
+qint64 DatasetCore::SliceKeyHighest() const {
+  const int column = SliceKey();
+  if (column < 0) return 0;
+  const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+  if (c.scale != 0) return 0;
+  switch (c.sqlType) {
+    case SQL_SHORT:
+      return std::numeric_limits<short>::max();
+    case SQL_LONG:
+      return std::numeric_limits<int>::max();
+    case SQL_INT64:
+      return std::numeric_limits<qint64>::max();
+    default:
+      return 0;
+  }
+}
+
+DatasetCore::SliceCount DatasetCore::CountSlice(const SeekCondition* part,
+                                                const std::vector<char>& anchor,
+                                                const QString& bounds,
+                                                const std::vector<QVariant>& boundValues,
+                                                int rows) {
+  const QString key = QuotedName(layout.columns[static_cast<size_t>(SliceKey())].name);
+  // Either the rows between two keys or at most `rows` of them in key order: each step reads
+  // a bounded number of rows however few pass; the filter and the part are counted over them.
   const QString inner =
-      WithRows(orderedSelect(after.isValid() ? key + QStringLiteral(" > ?") : QString(),
-                             QStringLiteral("order by ") + key),
-               slice);
+      rows > 0 ? WithRows(orderedSelect(bounds, QStringLiteral("order by ") + key), rows)
+               : orderedSelect(bounds, QString());
   QStringList conditions;
   if (!shape.filter.isEmpty()) conditions << QLatin1Char('(') + shape.filter + QLatin1Char(')');
   if (part) conditions << QLatin1Char('(') + part->sql + QLatin1Char(')');
@@ -299,11 +317,11 @@ void DatasetCore::CountSlice(const SeekCondition* part, const std::vector<char>&
       Attachment(), handle,
       QStringLiteral("select count(*), max(%1), %2 from (\n%3\n) slice").arg(key, passing, inner));
   // In the text: the filter's and the part's parameters (the counted condition comes first),
-  // then the select's own and the key.
+  // then the select's own and the bounds.
   const int total = static_cast<int>(count.Input().columns.size());
   const int partCount = part ? static_cast<int>(part->params.size()) : 0;
-  const int own =
-      total - (after.isValid() ? 1 : 0) - static_cast<int>(shape.filterParams.size()) - partCount;
+  const int own = total - static_cast<int>(boundValues.size()) -
+                  static_cast<int>(shape.filterParams.size()) - partCount;
   int index = 0;
   for (const QVariant& v : shape.filterParams) count.SetParam(index++, v);
   for (int i = 0; i < partCount; ++i) {
@@ -314,13 +332,13 @@ void DatasetCore::CountSlice(const SeekCondition* part, const std::vector<char>&
     count.SetParam(index++, i < static_cast<int>(selectParams.size())
                                 ? selectParams[static_cast<size_t>(i)]
                                 : QVariant());
-  if (after.isValid()) count.SetParam(index++, after);
+  for (const QVariant& v : boundValues) count.SetParam(index++, v);
   std::vector<char> out(count.Output().length);
-  read = passed = 0;
-  last = QVariant();
-  if (!count.Execute(handle, out.data())) return;
+  SliceCount result;
+  if (!count.Execute(handle, out.data())) return result;
   const fb::Layout& o = count.Output();
-  read = fb::Decode(o.columns.at(0), out.data()).toLongLong();
-  last = fb::Decode(o.columns.at(1), out.data());
-  passed = fb::Decode(o.columns.at(2), out.data()).toLongLong();
+  result.read = fb::Decode(o.columns.at(0), out.data()).toLongLong();
+  result.last = fb::Decode(o.columns.at(1), out.data());
+  result.passed = fb::Decode(o.columns.at(2), out.data()).toLongLong();
+  return result;
 }
