@@ -275,6 +275,10 @@ int RunBenchmark(const QString& path) {
        true},
       {QStringLiteral("memory after Last (MiB)"), lastMiB, 50, true},
   });
+  // Ours fetches through the same API as the raw contender and cannot be much faster than it:
+  // Qt's model against the raw fetch is about as far as qt/ours can go.
+  std::printf("      fetch of every row, qt/raw: %.3f (about the most qt/ours can reach)\n",
+              fetch.qt / fetch.raw);
   RunGridFigures(path, fetch.raw, errors);
   PrintErrors(errors);
   return 0;
