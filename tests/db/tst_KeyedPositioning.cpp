@@ -22,6 +22,7 @@ class KeyedPositioningTest : public QObject {
   void countsInSlices();
   void queryOrderedByItsKey_data();
   void queryOrderedByItsKey();
+  void queryWithParametersCountsInSlices();
 };
 
 namespace {
@@ -314,6 +315,37 @@ void KeyedPositioningTest::queryOrderedByItsKey() {
   QVERIFY(ds.KeyedPositioning());
   ds.Last();
   QCOMPARE(ds.FieldByName("ID").Value(), QVariant(2999));
+}
+
+void KeyedPositioningTest::queryWithParametersCountsInSlices() {
+  // The query's own parameter, the filter's and the bound of the rows before the held ones
+  // all go to their places in the counting statement.
+  TestDatabase db;
+  CreateItems(db, kRows);
+  SqlDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetSelectSQL({"select ID, NAME from ITEMS where ID > :FROM_ID", "order by ID"});
+  ds.SetRefreshSQL({"select ID, NAME from ITEMS where ID = :ID"});
+  ds.SetParam(0, 100);
+  ds.SetSequentialReach(40);
+  ds.Open();
+  ds.SetFilter("NAME", "Item 2");
+  const QList<QVariantList> rows =
+      db.rows("select ID from ITEMS where ID > 100 and NAME starting with 'Item 2' order by ID");
+  Dataset::CountProgress total;
+  while (!ds.CountStep(total, 97)) {
+  }
+  QCOMPARE(total.rows, qint64(rows.size()));
+  QVERIFY(ds.Locate("ID", 2500));
+  QCOMPARE(ds.RowsBeforeWindow(false), qint64(-1));  // reached by a jump
+  Dataset::CountProgress before;
+  before.beforeWindow = true;
+  while (!ds.CountStep(before, 97)) {
+  }
+  int place = 0;
+  while (rows.at(place).at(0).toInt() != 2500) ++place;
+  QCOMPARE(before.rows + ds.RecNo(), qint64(place));
 }
 
 QTEST_GUILESS_MAIN(KeyedPositioningTest)
