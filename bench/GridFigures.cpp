@@ -89,6 +89,16 @@ void RunGridFigures(const QString& path, double rawFetchAllMs, QStringList& erro
       FirstScreen(t);
       s = w.Seconds();
     });
+    // Ultimo in that order, then scrolling back ten screens: the engine sorts for the read
+    // back from the end, and the screens before come from the same read.
+    const double salaryBack = Best(session, [](TableDataset& t, Stopwatch& w, double& s) {
+      t.SetOrder({{"SALARY", false}});
+      t.First();
+      w = Stopwatch();
+      t.Last();
+      for (int screen = 0; screen < 10; ++screen) t.FetchBefore(kFirstScreen);
+      s = w.Seconds();
+    });
     // The first screen ordered by last name, then typing the last one of all.
     double found = 0;
     const double find = Best(session, [&](TableDataset& t, Stopwatch& w, double& s) {
@@ -116,6 +126,8 @@ void RunGridFigures(const QString& path, double rawFetchAllMs, QStringList& erro
                 kFirstScreen, byName, byName / rawFetchAllMs);
     std::printf("  order by SALARY (no index) + first %d rows:       %9.2f ms  %.4f x\n",
                 kFirstScreen, bySalary, bySalary / rawFetchAllMs);
+    std::printf("  order by SALARY, Last, then %d screens back:     %9.2f ms  %.4f x\n", 10,
+                salaryBack, salaryBack / rawFetchAllMs);
     std::printf("  find \"%s\" (row %.0f) from the first screen:    %9.2f ms  %.4f x\n",
                 qPrintable(lastName.toLower()), found, find, find / rawFetchAllMs);
     std::printf(

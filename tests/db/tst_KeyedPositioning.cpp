@@ -17,6 +17,8 @@ class KeyedPositioningTest : public QObject {
   void stepsAgainstAPlainRead_data();
   void stepsAgainstAPlainRead();
   void gridScrollsBothWaysFromTheEnd();
+  void readingBackGoesOnAfterADelete_data();
+  void readingBackGoesOnAfterADelete();
   void tableWithoutKeyStaysSequential();
   void countsInSlices_data();
   void countsInSlices();
@@ -193,6 +195,47 @@ void KeyedPositioningTest::gridScrollsBothWaysFromTheEnd() {
   QCOMPARE(ds.FirstRowIndex(), 0);
   QVERIFY(!ds.CanFetchBefore());
   QVERIFY(ds.Bof());
+}
+
+void KeyedPositioningTest::readingBackGoesOnAfterADelete_data() {
+  QTest::addColumn<QList<SortColumn>>("order");
+  QTest::addColumn<QString>("plainOrder");
+  QTest::newRow("key order") << QList<SortColumn>() << "ID";
+  QTest::newRow("name descending, sorted") << QList<SortColumn>{{"NAME", true}} << "NAME desc, ID";
+}
+
+void KeyedPositioningTest::readingBackGoesOnAfterADelete() {
+  // Moving back from the end reads on from where the last read back stopped, a row deleted in
+  // between and the held rows' front taken away included.
+  QFETCH(QList<SortColumn>, order);
+  QFETCH(QString, plainOrder);
+  TestDatabase db;
+  CreateItems(db, kRows);
+  TableDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("ITEMS");
+  ds.SetOrder(order);
+  ds.SetSequentialReach(40);
+  ds.AfterDelete = [](Dataset& d) { d.GetTransaction()->CommitRetaining(); };
+  ds.Open();
+  ds.Last();
+  const int held = ds.RowCount();
+  for (int i = 0; i < held + 10; ++i) ds.Prior();
+  ds.Delete();
+  for (int i = 0; i < 150; ++i) ds.Prior();
+  // The first held row goes too: the read back starts again from the one after it.
+  const int first = ds.RowValue(0, ds.FieldByName("ID").Index()).toInt();
+  QVERIFY(ds.Locate("ID", first));
+  ds.Delete();
+  for (int i = 0; i < 100; ++i) ds.Prior();
+  QList<int> ids;
+  for (const QVariantList& row : db.rows("select ID from ITEMS order by " + plainOrder))
+    ids << row[0].toInt();
+  // A find far away in the middle of reading back: the rows before the found one are read.
+  QVERIFY(ds.FindFirst("NAME", "Item 1000"));
+  QCOMPARE(ds.FieldByName("ID").Value(), QVariant(1000));
+  QCOMPARE(ReachableIds(ds), ids);
 }
 
 void KeyedPositioningTest::tableWithoutKeyStaysSequential() {

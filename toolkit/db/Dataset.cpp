@@ -345,6 +345,7 @@ void Dataset::Refresh() {
   ReviveConnection();
   d.Settle();
   ++d.generation;
+  d.CloseBeforeCursor();  // its rows are read again too
   // What identifies the current row once the rows are read again.
   std::vector<int> keys;
   for (const QString& k : d.keyColumns)

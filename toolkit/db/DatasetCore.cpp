@@ -68,6 +68,16 @@ void DatasetCore::CloseCursor() noexcept {
   cursor.reset();
 }
 
+void DatasetCore::CloseBeforeCursor() noexcept {
+  beforeParts.clear();
+  beforeFront.clear();
+  if (!beforeCursor) return;
+  fb::Status status;
+  beforeCursor->close(&status);
+  if (!status.Failed()) beforeCursor.release();
+  beforeCursor.reset();
+}
+
 // ---------------------------------------------------------------------------------- values
 
 Firebird::IAttachment* DatasetCore::Attachment() {
@@ -278,6 +288,7 @@ void DatasetCore::BuildFields() {
 
 void DatasetCore::Clear() noexcept {
   CloseCursor();
+  CloseBeforeCursor();
   cursorParts.clear();
   keyedStatements.clear();
   select.reset();

@@ -74,6 +74,14 @@ class DatasetCore {
   // in order, and the row they are beyond.
   std::vector<SeekCondition> cursorParts;
   std::vector<char> cursorAnchor;
+  // The read towards the start, kept open so that reading further back goes on with it
+  // instead of making the engine find (or, in an order no index serves, sort) those rows
+  // again: its cursor, the conditions still to read, the row they are before, and the first
+  // held row as the read left it (it goes on only from there).
+  fb::Ref<Firebird::IResultSet> beforeCursor;
+  std::vector<SeekCondition> beforeParts;
+  std::vector<char> beforeAnchor;
+  std::vector<char> beforeFront;
 
   // --- rows
   int RowCount() const { return rows.Count(); }
@@ -84,6 +92,7 @@ class DatasetCore {
   void FetchAll(bool notify);
   void OpenCursor();  // binds the select's parameters and opens its cursor
   void CloseCursor() noexcept;
+  void CloseBeforeCursor() noexcept;
   // Prepares the kind's select (base) with the shape's order and filter (DatasetOrder.cpp).
   void PrepareSelect(Firebird::ITransaction* handle, const QString& base);
   // The select's own parameters, then the filter's, then extra (a search's); trailing ones
@@ -177,9 +186,12 @@ class DatasetCore {
   // condition's from the row.
   void BindSeek(fb::Prepared& statement, const SeekCondition* seek, const char* row,
                 const std::vector<QVariant>& extra = {});
-  // Up to maxRows rows beyond the row in the order (reversed: before it, nearest first).
-  std::vector<std::vector<char>> ReadBeyond(const std::vector<SeekCondition>& parts,
-                                            const char* row, bool reversed, int maxRows);
+  // Up to maxRows rows before the row in the order (nullptr: the last ones), nearest first,
+  // going on with the open read towards the start when it stopped at this row; fewer only
+  // when the start is reached.
+  std::vector<std::vector<char>> ReadBefore(const char* row, int maxRows);
+  // The read towards the start goes on from the first held row.
+  void KeepBeforeFront();
   // Opens the cursor on the rows beyond the row, read part after part.
   void OpenCursorBeyond(std::vector<SeekCondition> parts, const char* row);
   // Runs a query to its end (at most maxRows rows), keeping the messages.

@@ -81,19 +81,52 @@ void DatasetCore::BindSeek(fb::Prepared& statement, const SeekCondition* seek, c
   }
 }
 
-std::vector<std::vector<char>> DatasetCore::ReadBeyond(const std::vector<SeekCondition>& parts,
-                                                       const char* row, bool reversed,
-                                                       int maxRows) {
-  const QString orderBy = OrderByClause(order, reversed);
+std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxRows) {
+  const bool goesOn =
+      row && !beforeFront.empty() && std::equal(beforeFront.begin(), beforeFront.end(), row);
+  // Until the rows read are put in front of the held ones, the read goes on from none.
+  beforeFront.clear();
+  if (!goesOn) {
+    CloseBeforeCursor();
+    beforeAnchor = row ? std::vector<char>(row, row + layout.length) : std::vector<char>();
+    beforeParts = row ? RowsBeyond(order, layout, row, false, false)
+                      : std::vector<SeekCondition>{SeekCondition{}};
+  }
   std::vector<std::vector<char>> out;
-  for (const SeekCondition& part : parts) {
-    const int missing = maxRows - static_cast<int>(out.size());
-    if (missing <= 0) break;
-    fb::Prepared& statement = KeyedStatement(WithRows(KeyedSelect(part.sql, orderBy), maxRows));
-    BindSeek(statement, &part, row);
-    for (std::vector<char>& r : ReadAll(statement, missing)) out.push_back(std::move(r));
+  std::vector<char> message(layout.length);
+  fb::Status status;
+  while (static_cast<int>(out.size()) < maxRows) {
+    if (!beforeCursor) {
+      if (beforeParts.empty()) break;
+      const SeekCondition part = beforeParts.front();
+      beforeParts.erase(beforeParts.begin());
+      fb::Prepared& statement =
+          KeyedStatement(WithRows(KeyedSelect(part.sql, OrderByClause(order, true)), kAllRows));
+      BindSeek(statement, part.sql.isEmpty() ? nullptr : &part,
+               beforeAnchor.empty() ? nullptr : beforeAnchor.data());
+      beforeCursor.reset(statement.OpenCursor(TransactionHandle()));
+    }
+    const int result = beforeCursor->fetchNext(&status, message.data());
+    status.Check();
+    if (result != Firebird::IStatus::RESULT_OK) {
+      beforeCursor->close(&status);
+      if (!status.Failed()) beforeCursor.release();
+      beforeCursor.reset();
+      continue;
+    }
+    out.push_back(message);
   }
   return out;
+}
+
+void DatasetCore::KeepBeforeFront() {
+  const int first = rows.PendingInsert() == 0 ? 1 : 0;
+  const auto slot = rows.SlotOf(first);
+  if (!slot || (!beforeCursor && beforeParts.empty())) {
+    beforeFront.clear();
+    return;
+  }
+  beforeFront.assign(rows.Row(*slot), rows.Row(*slot) + layout.length);
 }
 
 void DatasetCore::OpenCursorBeyond(std::vector<SeekCondition> parts, const char* row) {
@@ -155,25 +188,24 @@ void DatasetCore::ReopenAtStart() {
 }
 
 void DatasetCore::JumpToEnd() {
-  fb::Prepared& tail =
-      KeyedStatement(WithRows(KeyedSelect(QString(), OrderByClause(order, true)), kTailRows));
-  BindSeek(tail, nullptr, nullptr);
-  std::vector<std::vector<char>> last = ReadAll(tail, kTailRows);
+  std::vector<std::vector<char>> last = ReadBefore(nullptr, kTailRows);
   DropRows();
   std::reverse(last.begin(), last.end());
   rows.Prepend(last);
   atStart = static_cast<int>(last.size()) < kTailRows;
   rowsBeforeWindow = -1;
   current = RowCount() - 1;
+  KeepBeforeFront();
 }
 
 void DatasetCore::AnchorAt(const char* row, int rowsBefore) {
   const std::vector<char> anchor(row, row + layout.length);  // the row may live in the store
   std::vector<std::vector<char>> before;
   if (rowsBefore > 0) {
-    before = ReadBeyond(RowsBeyond(order, layout, anchor.data(), false, false), anchor.data(), true,
-                        rowsBefore);
+    before = ReadBefore(anchor.data(), rowsBefore);
     std::reverse(before.begin(), before.end());
+  } else {
+    CloseBeforeCursor();
   }
   DropRows();
   rows.Prepend(before);
@@ -183,6 +215,7 @@ void DatasetCore::AnchorAt(const char* row, int rowsBefore) {
   FetchRows(kWindowRows, false);
   const int got = static_cast<int>(before.size());
   current = RowCount() > got ? got : RowCount() - 1;
+  if (got > 0) KeepBeforeFront();
 }
 
 void DatasetCore::ContinueAfter(const char* row) {
@@ -198,12 +231,12 @@ int DatasetCore::FetchBefore(int maxRows, bool notify) {
     return 0;
   }
   const std::vector<char> anchor(rows.Row(*slot), rows.Row(*slot) + layout.length);
-  std::vector<std::vector<char>> before = ReadBeyond(
-      RowsBeyond(order, layout, anchor.data(), false, false), anchor.data(), true, maxRows);
+  std::vector<std::vector<char>> before = ReadBefore(anchor.data(), maxRows);
   if (static_cast<int>(before.size()) < maxRows) atStart = true;
   if (before.empty()) return 0;
   std::reverse(before.begin(), before.end());
   rows.Prepend(before);
+  KeepBeforeFront();
   const int got = static_cast<int>(before.size());
   if (rowsBeforeWindow >= 0) rowsBeforeWindow = qMax<qint64>(0, rowsBeforeWindow - got);
   if (current >= 0) current += got;
