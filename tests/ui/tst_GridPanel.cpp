@@ -161,6 +161,11 @@ class TestGridPanel : public QObject {
     QTRY_COMPARE(panel_->Counter()->text(), QString("Registro 3000 de 3000"));
     QTest::keyClick(grid_, Qt::Key_Up);
     QCOMPARE(panel_->Counter()->text(), QString("Registro 2999 de 3000"));
+    // The same rows read again, as after every save: the numbers stay on show while the
+    // database counts them anew.
+    items_->Refresh();
+    QCOMPARE(panel_->Counter()->text(), QString("Registro 2999 de 3000"));
+    QTRY_COMPARE(panel_->Counter()->text(), QString("Registro 2999 de 3000"));
     // Typed in a sorted grid: "N999" is the last name of all, found by the database.
     ClickTitle(1);
     grid_->setFocus();

@@ -92,6 +92,7 @@ void Dataset::Open() {
     throw DatabaseError(QStringLiteral("El conjunto de datos no tiene transacción"));
   d.database->EnsureConnected();
   ++d.generation;
+  ++d.shapeGeneration;
   try {
     Firebird::ITransaction* handle = d.TransactionHandle();
     d.orderedSelect = [this](const QString& where, const QString& orderBy) {
@@ -359,6 +360,7 @@ void Dataset::Refresh() {
   // A new order or filter: the same columns, other rows.
   const bool reshaped = d.shape.changed;
   if (reshaped) {
+    ++d.shapeGeneration;
     d.CloseCursor();  // it belongs to the select about to be replaced
     d.PrepareSelect(d.TransactionHandle(), SelectStatement());
     d.ResolveKeyedOrder();
@@ -568,6 +570,10 @@ int Dataset::FirstRowIndex() const {
 
 quint64 Dataset::ResultGeneration() const {
   return core_->generation;
+}
+
+quint64 Dataset::ShapeGeneration() const {
+  return core_->shapeGeneration;
 }
 
 qint64 Dataset::RowsBeforeWindow(bool count) {

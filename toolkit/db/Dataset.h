@@ -106,6 +106,9 @@ class Dataset : public QObject {
   // Changes whenever the rows are read anew (open, refresh, another order or filter), not when
   // a move or a jump reads other rows of the same result.
   quint64 ResultGeneration() const;
+  // Changes when the rows are read in another order or under another filter, or opened anew;
+  // not when the same rows are read again.
+  quint64 ShapeGeneration() const;
 
   // Row access for grids; never moves the current row.
   int RowCount() const;  // rows fetched so far, a pending inserted row included

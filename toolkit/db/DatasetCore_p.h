@@ -65,6 +65,7 @@ class DatasetCore {
   bool keyed = false;              // total order: far rows are reached by key
   bool atStart = true;             // row 0 is the first row of the result
   quint64 generation = 0;          // counts the reads of the result anew
+  quint64 shapeGeneration = 0;     // counts the opens and the changes of order or filter
   qint64 rowsBeforeWindow = -1;    // rows before row 0 when not at the start; -1: not counted
   int sequentialReach = 10000;
   // The kind's select with a filter and an order; empty when the kind cannot give one.

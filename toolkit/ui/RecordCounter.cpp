@@ -96,27 +96,37 @@ void RecordCounter::Follow() {
 
 qint64 RecordCounter::RowsBefore(Dataset& dataset) const {
   const qint64 before = dataset.RowsBeforeWindow(false);
-  if (before >= 0 || dataset.CanFetchMore() || counted_ < 0) return before;
+  if (before >= 0 || dataset.CanFetchMore() || !TotalShown(dataset)) return before;
   return qMax<qint64>(0, counted_ - dataset.RowCount());
+}
+
+bool RecordCounter::TotalKnown(Dataset& dataset) const {
+  return counted_ >= 0 && countedGeneration_ == dataset.ResultGeneration();
+}
+
+bool RecordCounter::TotalShown(Dataset& dataset) const {
+  // A total counted before the same rows were read again stays on show while they are
+  // counted anew: it differs only by what other users did meanwhile.
+  return counted_ >= 0 && (countedGeneration_ == dataset.ResultGeneration() ||
+                           countedShape_ == dataset.ShapeGeneration());
 }
 
 bool RecordCounter::Unknown(Dataset& dataset) const {
   const bool whole = !dataset.CanFetchMore() && dataset.RowsBeforeWindow(false) == 0;
-  const bool totalKnown =
-      whole || (counted_ >= 0 && countedGeneration_ == dataset.ResultGeneration());
-  return !totalKnown || RowsBefore(dataset) < 0;
+  return !(whole || TotalKnown(dataset)) || RowsBefore(dataset) < 0;
 }
 
 bool RecordCounter::CountStep(Dataset& dataset) {
   if (!Unknown(dataset)) return true;
-  if (counted_ >= 0 && countedGeneration_ != dataset.ResultGeneration()) counted_ = -1;
   const bool whole = !dataset.CanFetchMore() && dataset.RowsBeforeWindow(false) == 0;
-  if (!whole && counted_ < 0) {
+  if (!whole && !TotalKnown(dataset)) {
     // The total first: the rows before the held ones may follow from it.
-    if (total_.started && countedGeneration_ != dataset.ResultGeneration()) total_ = {};
-    if (!total_.started) countedGeneration_ = dataset.ResultGeneration();
+    if (total_.started && totalGeneration_ != dataset.ResultGeneration()) total_ = {};
+    if (!total_.started) totalGeneration_ = dataset.ResultGeneration();
     if (dataset.CountStep(total_, kCountSlice)) {
       counted_ = total_.rows;
+      countedGeneration_ = totalGeneration_;
+      countedShape_ = dataset.ShapeGeneration();
       total_ = {};
     }
     return !Unknown(dataset);
@@ -134,7 +144,7 @@ QString RecordCounter::Compose() {
   QString total;
   if (whole)
     total = QString::number(dataset->RowCount());
-  else if (counted_ >= 0 && countedGeneration_ == dataset->ResultGeneration())
+  else if (TotalShown(*dataset))
     total = QString::number(qMax<qint64>(counted_, qMax<qint64>(before, 0) + dataset->RowCount()));
   const QString unknown = QStringLiteral("…");
   QString text =

@@ -32,6 +32,8 @@ class RecordCounter : public QLabel {
   // Rows before the held ones: the dataset's, or the total's rest when the held rows reach
   // the end; -1 while not known.
   qint64 RowsBefore(Dataset& dataset) const;
+  bool TotalKnown(Dataset& dataset) const;  // counted for the rows as now read
+  bool TotalShown(Dataset& dataset) const;  // known, or still good to show while recounted
   bool Unknown(Dataset& dataset) const;
   // One slice of what is still unknown; true when nothing is left to count.
   bool CountStep(Dataset& dataset);
@@ -41,6 +43,8 @@ class RecordCounter : public QLabel {
   QTimer* stepper_ = nullptr;
   qint64 counted_ = -1;            // the database's total (inserts and deletes since then included)
   quint64 countedGeneration_ = 0;  // the dataset's result that counted_ belongs to
+  quint64 countedShape_ = 0;       // and its order and filter
+  quint64 totalGeneration_ = 0;    // the result that total_ is counting
   Dataset::CountProgress total_;
   Dataset::CountProgress before_;
   bool failed_ = false;  // a count failed; not tried again until the rows are read anew
