@@ -43,6 +43,7 @@ class TestGridPanel : public QObject {
     QCOMPARE(Names(), ExpectedNames(false));
     QCOMPARE(CurrentId(), 3);  // still the same record, and in sight
     QVERIFY(grid_->viewport()->rect().intersects(grid_->visualRect(grid_->currentIndex())));
+    QVERIFY(grid_->horizontalHeader()->isSortIndicatorShown());
     QCOMPARE(grid_->horizontalHeader()->sortIndicatorSection(), 1);
     QCOMPARE(grid_->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
 

@@ -60,8 +60,9 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableMod
   horizontalHeader()->setFont(titleFont);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setHighlightSections(false);
-  // The titles order the rows; the grid itself shows which way (sortingEnabled stays off: the
-  // database orders, not the view).
+  // The titles order the rows; the grid itself shows which way (sortingEnabled stays off, as
+  // it is by default: the database orders, not the view; turning it off again would also hide
+  // the indicator).
   horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setSortIndicatorShown(true);
   horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -82,7 +83,6 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableMod
   setSelectionMode(QAbstractItemView::ExtendedSelection);  // rows to copy
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setTabKeyNavigation(true);
-  setSortingEnabled(false);
   setWordWrap(false);
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 
