@@ -41,6 +41,17 @@ QList<int> ReachableIds(Dataset& ds) {
   return ids;
 }
 
+// A table dataset over the table, in the order, with a short sequential reach so that a few
+// thousand rows are far; not opened.
+void SetUp(TableDataset& ds, TestDatabase& db, const QString& table,
+           const QList<SortColumn>& order = {}) {
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName(table);
+  ds.SetOrder(order);
+  ds.SetSequentialReach(40);
+}
+
 // A second connection to the same file, changing rows as another user would.
 class OtherUser {
  public:
@@ -98,11 +109,7 @@ void KeyedPositioningTest::stepsAgainstAPlainRead() {
   for (const QString& sql : indexes) db.exec(sql);
   OtherUser other(db.path());
   TableDataset ds;
-  ds.SetDatabase(&db.database());
-  ds.SetTransaction(&db.transaction());
-  ds.SetTableName("ITEMS");
-  ds.SetOrder(order);
-  ds.SetSequentialReach(40);  // so that a few thousand rows are far
+  SetUp(ds, db, "ITEMS", order);
   ds.AfterPost = [](Dataset& d) { d.GetTransaction()->CommitRetaining(); };
   ds.AfterDelete = ds.AfterPost;
   ds.Open();
@@ -173,10 +180,7 @@ void KeyedPositioningTest::gridScrollsBothWaysFromTheEnd() {
   TestDatabase db;
   CreateItems(db, kRows);
   TableDataset ds;
-  ds.SetDatabase(&db.database());
-  ds.SetTransaction(&db.transaction());
-  ds.SetTableName("ITEMS");
-  ds.SetSequentialReach(40);
+  SetUp(ds, db, "ITEMS");
   ds.Open();
   ds.Last();
   QCOMPARE(ds.FieldByName("ID").Value(), QVariant(kRows));
@@ -212,11 +216,7 @@ void KeyedPositioningTest::readingBackGoesOnAfterADelete() {
   TestDatabase db;
   CreateItems(db, kRows);
   TableDataset ds;
-  ds.SetDatabase(&db.database());
-  ds.SetTransaction(&db.transaction());
-  ds.SetTableName("ITEMS");
-  ds.SetOrder(order);
-  ds.SetSequentialReach(40);
+  SetUp(ds, db, "ITEMS", order);
   ds.AfterDelete = [](Dataset& d) { d.GetTransaction()->CommitRetaining(); };
   ds.Open();
   ds.Last();
@@ -245,10 +245,7 @@ void KeyedPositioningTest::tableWithoutKeyStaysSequential() {
       "execute block as declare i integer = 0; begin while (i < 300) do begin "
       "insert into ANIMALS values ('Gato', :i); i = i + 1; end end");
   TableDataset ds;
-  ds.SetDatabase(&db.database());
-  ds.SetTransaction(&db.transaction());
-  ds.SetTableName("ANIMALS");
-  ds.SetSequentialReach(40);
+  SetUp(ds, db, "ANIMALS");
   ds.Open();
   QVERIFY(!ds.KeyedPositioning());
   ds.Last();
@@ -288,11 +285,7 @@ void KeyedPositioningTest::countsInSlices() {
   db.exec("delete from ITEMS where ID between 1200 and 1260");
   db.exec("update ITEMS set ID = 2147483640 where ID = 2999");
   TableDataset ds;
-  ds.SetDatabase(&db.database());
-  ds.SetTransaction(&db.transaction());
-  ds.SetTableName("ITEMS");
-  ds.SetOrder(order);
-  ds.SetSequentialReach(40);
+  SetUp(ds, db, "ITEMS", order);
   ds.Open();
   if (!filter.isEmpty()) ds.SetFilter("NAME", filter);
   const QString where = filter.isEmpty() ? QString() : " where NAME starting with '" + filter + "'";
