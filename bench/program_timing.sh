@@ -23,8 +23,9 @@ timed() {
   xdotool key --delay 100 "$@" || e2e_fail "keys $* not sent"
   last=$before
   end=$start
-  while [ "$same" -lt 5 ]; do
-    sleep 0.1
+  # Polled every 20 ms: quiet for 25 polls in a row is idle.
+  while [ "$same" -lt 25 ]; do
+    sleep 0.02
     now=$(cpu_ticks)
     if [ "$now" = "$last" ]; then
       same=$((same + 1))
