@@ -9,10 +9,9 @@
 
 #include "bench/BenchReport.h"
 #include "bench/Measuring.h"
-#include "toolkit/db/Database.h"
+#include "bench/OurSession.h"
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/TableDataset.h"
-#include "toolkit/db/Transaction.h"
 #include "toolkit/ui/CsvExport.h"
 
 namespace {
@@ -20,38 +19,18 @@ namespace {
 constexpr int kFirstScreen = 50;
 constexpr int kRepeats = 3;
 
-struct Session {
-  Database database;
-  Transaction transaction;
-  explicit Session(const QString& path) {
-    database.SetDatabaseName(path);
-    database.SetLoginPrompt(false);
-    database.SetDefaultTransaction(&transaction);
-    transaction.SetDefaultDatabase(&database);
-    transaction.SetParams({"read_committed", "rec_version", "nowait"});
-    database.Open();
-    transaction.StartTransaction();
-  }
-  std::unique_ptr<TableDataset> Employees() {
-    auto table = std::make_unique<TableDataset>();
-    table->SetDatabase(&database);
-    table->SetTransaction(&transaction);
-    table->SetTableName("EMPLOYEE");
-    table->Open();
-    return table;
-  }
-};
-
 void FirstScreen(TableDataset& table) {
   while (table.RowCount() < kFirstScreen && table.CanFetchMore())
     table.FetchMore(kFirstScreen - table.RowCount());
 }
 
 // Best of kRepeats, in milliseconds; the work gets a freshly opened table.
-double Best(Session& session, const std::function<void(TableDataset&, Stopwatch&, double&)>& run) {
+double Best(OurSession& session,
+            const std::function<void(TableDataset&, Stopwatch&, double&)>& run) {
   double best = std::numeric_limits<double>::infinity();
   for (int i = 0; i < kRepeats; ++i) {
-    auto table = session.Employees();
+    auto table = session.NewEmployees();
+    table->Open();
     FirstScreen(*table);
     double seconds = 0;
     Stopwatch watch;
@@ -67,10 +46,11 @@ void RunGridFigures(const QString& path, double rawFetchAllMs, QStringList& erro
   std::printf("\nGrid figures (ours; ratio to the raw fetch of every row, %.1f ms):\n",
               rawFetchAllMs);
   try {
-    Session session(path);
+    OurSession session(path);
     QString lastName;
     {
-      auto table = session.Employees();
+      auto table = session.NewEmployees();
+      table->Open();
       table->SetOrder({{"LASTNAME", true}});
       table->First();  // the order keeps the current row; its first row is the last name
       lastName = table->FieldByName("LASTNAME").Value().toString();

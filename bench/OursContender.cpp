@@ -6,6 +6,7 @@
 
 #include "bench/Contender.h"
 #include "bench/Measuring.h"
+#include "bench/OurSession.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/SqlDataset.h"
 #include "toolkit/db/Statement.h"
@@ -16,21 +17,7 @@ namespace {
 
 class OursContender : public Contender {
  public:
-  explicit OursContender(const QString& path) {
-    database_.SetDatabaseName(path);
-    database_.SetLoginPrompt(false);
-    database_.SetDefaultTransaction(&transaction_);
-    transaction_.SetDefaultDatabase(&database_);
-    transaction_.SetParams({"read_committed", "rec_version", "nowait"});
-    database_.Open();
-    transaction_.StartTransaction();
-    table_ = NewTable();
-  }
-
-  ~OursContender() override {
-    table_.reset();
-    if (transaction_.InTransaction()) transaction_.Commit();
-  }
+  explicit OursContender(const QString& path) : session_(path) { table_ = NewTable(); }
 
   // A fresh dataset, as a module creates one. Its open finds the table's columns and key with
   // the connection, which read them from the system tables for the first dataset on the table.
@@ -179,13 +166,7 @@ class OursContender : public Contender {
   }
 
  private:
-  std::unique_ptr<TableDataset> NewTable() {
-    auto table = std::make_unique<TableDataset>();
-    table->SetDatabase(&database_);
-    table->SetTransaction(&transaction_);
-    table->SetTableName("EMPLOYEE");
-    return table;
-  }
+  std::unique_ptr<TableDataset> NewTable() { return session_.NewEmployees(); }
 
   static void FetchEveryRow(Dataset& table) {
     while (table.CanFetchMore()) table.FetchMore(4096);
@@ -205,8 +186,9 @@ class OursContender : public Contender {
     table_->Open();
   }
 
-  Database database_;
-  Transaction transaction_;
+  OurSession session_;  // outlives the table
+  Database& database_ = session_.database;
+  Transaction& transaction_ = session_.transaction;
   std::unique_ptr<TableDataset> table_;
   int lastEmpNo_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/ui/GridTestWindow.h"
 #include "tests/ui/UiTestDatabase.h"
 #include "toolkit/ui/DBGrid.h"
 
@@ -268,12 +269,7 @@ class TestDBGrid : public QObject {
     other_ = new QLineEdit(window_.get());
     layout->addWidget(grid_);
     layout->addWidget(other_);
-    window_->show();
-    window_->activateWindow();
-    if (!QTest::qWaitForWindowActive(window_.get())) return false;
-    // The view asks for its first screen of rows once it is laid out.
-    DatasetTableModel* model = grid_->DataModel();
-    return QTest::qWaitFor([&] { return !model->canFetchMore({}) || model->rowCount() > 1; });
+    return ShowWithFirstScreen(*window_, *grid_);
   }
 
   std::unique_ptr<UiTestDatabase> db_;

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/ui/GridTestWindow.h"
 #include "tests/ui/UiTestDatabase.h"
 #include "toolkit/ui/DBGridPanel.h"
 #include "toolkit/ui/GridFindBar.h"
@@ -268,11 +269,7 @@ class TestGridPanel : public QObject {
     panel_->SetDataSource(source_.get());
     grid_ = panel_->Grid();
     layout->addWidget(panel_);
-    window_->show();
-    window_->activateWindow();
-    if (!QTest::qWaitForWindowActive(window_.get())) return false;
-    DatasetTableModel* model = grid_->DataModel();
-    return QTest::qWaitFor([&] { return !model->canFetchMore({}) || model->rowCount() > 1; });
+    return ShowWithFirstScreen(*window_, *grid_);
   }
 
   // Typed text, letters outside ASCII too, as key presses carrying it.

@@ -22,6 +22,11 @@ const char* DatasetCore::RowBuffer(int row) const {
   return slot ? rows.Row(*slot) : nullptr;
 }
 
+const char* DatasetCore::FirstHeldRow() const {
+  const auto slot = rows.SlotOf(rows.PendingInsert() == 0 ? 1 : 0);
+  return slot ? rows.Row(*slot) : nullptr;
+}
+
 const char* DatasetCore::RecordBuffer() const {
   if (state == DatasetState::Inactive) return nullptr;
   return RowBuffer(current);
@@ -63,9 +68,7 @@ void DatasetCore::OpenCursor() {
 void DatasetCore::CloseCursor() noexcept {
   if (!cursor) return;
   fb::Status status;
-  cursor->close(&status);
-  if (!status.Failed()) cursor.release();
-  cursor.reset();
+  fb::CloseResultSet(cursor, status);
 }
 
 void DatasetCore::CloseBeforeCursor() noexcept {
@@ -73,9 +76,7 @@ void DatasetCore::CloseBeforeCursor() noexcept {
   beforeFront.clear();
   if (!beforeCursor) return;
   fb::Status status;
-  beforeCursor->close(&status);
-  if (!status.Failed()) beforeCursor.release();
-  beforeCursor.reset();
+  fb::CloseResultSet(beforeCursor, status);
 }
 
 // ---------------------------------------------------------------------------------- values

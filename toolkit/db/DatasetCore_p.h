@@ -89,6 +89,9 @@ class DatasetCore {
   bool Editing() const { return state == DatasetState::Edit || state == DatasetState::Insert; }
   const char* RowBuffer(int row) const;  // the edit buffer for the row being edited
   const char* RecordBuffer() const;      // current record; nullptr when there is none
+  // The first held row as read, the row the reads and counts towards the start go from (a
+  // pending insertion is no row of the result); nullptr when none.
+  const char* FirstHeldRow() const;
   int FetchRows(int maxRows, bool notify);
   void FetchAll(bool notify);
   void OpenCursor();  // binds the select's parameters and opens its cursor

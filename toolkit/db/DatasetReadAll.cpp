@@ -74,8 +74,7 @@ qint64 Dataset::ReadAllAsUtf8(const QStringList& fieldNames,
     ++rows;
     more = take(values);
   }
-  cursor->close(&status);
-  if (!status.Failed()) cursor.release();
+  fb::CloseResultSet(cursor, status);
   return rows;
 }
 

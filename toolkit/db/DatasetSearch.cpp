@@ -50,9 +50,8 @@ bool MoveToFound(DatasetCore& d, const shape::Condition& condition, const char* 
 // A finished count of the rows before the held ones, kept while its first row is still row 0.
 void KeepRowsBefore(DatasetCore& d, const Dataset::CountProgress& progress) {
   if (!progress.beforeWindow || d.atStart || progress.anchor.empty()) return;
-  const int first = d.rows.PendingInsert() == 0 ? 1 : 0;
-  if (first >= d.RowCount()) return;
-  const char* row = d.RowBuffer(first);
+  const char* row = d.FirstHeldRow();
+  if (!row) return;
   for (const OrderColumn& c : d.order)
     if (!fb::SameValue(d.layout.columns[static_cast<size_t>(c.column)], row,
                        progress.anchor.data()))
@@ -194,8 +193,7 @@ bool Dataset::CountStep(CountProgress& progress, int slice) {
         progress.done = true;
         return true;
       }
-      const int first = d.rows.PendingInsert() == 0 ? 1 : 0;
-      const char* row = first < d.RowCount() ? d.RowBuffer(first) : nullptr;
+      const char* row = d.FirstHeldRow();
       if (!row) {
         progress.done = true;
         return true;

@@ -109,9 +109,7 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
     const int result = beforeCursor->fetchNext(&status, message.data());
     status.Check();
     if (result != Firebird::IStatus::RESULT_OK) {
-      beforeCursor->close(&status);
-      if (!status.Failed()) beforeCursor.release();
-      beforeCursor.reset();
+      fb::CloseResultSet(beforeCursor, status);
       continue;
     }
     out.push_back(message);
@@ -120,13 +118,12 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
 }
 
 void DatasetCore::KeepBeforeFront() {
-  const int first = rows.PendingInsert() == 0 ? 1 : 0;
-  const auto slot = rows.SlotOf(first);
-  if (!slot || (!beforeCursor && beforeParts.empty())) {
+  const char* front = FirstHeldRow();
+  if (!front || (!beforeCursor && beforeParts.empty())) {
     beforeFront.clear();
     return;
   }
-  beforeFront.assign(rows.Row(*slot), rows.Row(*slot) + layout.length);
+  beforeFront.assign(front, front + layout.length);
 }
 
 void DatasetCore::OpenCursorBeyond(std::vector<SeekCondition> parts, const char* row) {
@@ -159,8 +156,7 @@ std::vector<std::vector<char>> DatasetCore::ReadAll(fb::Prepared& statement, int
     if (result != Firebird::IStatus::RESULT_OK) break;
     out.push_back(message);
   }
-  rs->close(&status);
-  if (!status.Failed()) rs.release();
+  fb::CloseResultSet(rs, status);
   status.Check();
   return out;
 }
@@ -224,13 +220,12 @@ void DatasetCore::ContinueAfter(const char* row) {
 
 int DatasetCore::FetchBefore(int maxRows, bool notify) {
   if (!keyed || atStart || maxRows <= 0) return 0;
-  const int first = rows.PendingInsert() == 0 ? 1 : 0;
-  const auto slot = rows.SlotOf(first);
-  if (!slot) {
+  const char* front = FirstHeldRow();
+  if (!front) {
     atStart = true;
     return 0;
   }
-  const std::vector<char> anchor(rows.Row(*slot), rows.Row(*slot) + layout.length);
+  const std::vector<char> anchor(front, front + layout.length);
   std::vector<std::vector<char>> before = ReadBefore(anchor.data(), maxRows);
   if (static_cast<int>(before.size()) < maxRows) atStart = true;
   if (before.empty()) return 0;
@@ -280,10 +275,9 @@ bool DatasetCore::FindBeyond(const QString& condition, const std::vector<QVarian
 }
 
 qint64 DatasetCore::CountBeforeWindow() {
-  const int first = rows.PendingInsert() == 0 ? 1 : 0;
-  const auto slot = rows.SlotOf(first);
-  if (!slot) return 0;
-  const std::vector<char> anchor(rows.Row(*slot), rows.Row(*slot) + layout.length);
+  const char* front = FirstHeldRow();
+  if (!front) return 0;
+  const std::vector<char> anchor(front, front + layout.length);
   qint64 total = 0;
   for (const SeekCondition& part : RowsBeyond(order, layout, anchor.data(), false, false)) {
     Firebird::ITransaction* handle = TransactionHandle();

@@ -93,6 +93,15 @@ using Ref = Holder<T, ReleaseInterface>;
 template <typename T>
 using Disposable = Holder<T, DisposeInterface>;
 
+// Closes a cursor and lets go of it: a successful close frees the result set itself, after a
+// failed one it is released. The status tells how the close went.
+inline void CloseResultSet(Ref<Firebird::IResultSet>& cursor, Status& status) noexcept {
+  if (!cursor) return;
+  cursor->close(&status);
+  if (!status.Failed()) cursor.release();
+  cursor.reset();
+}
+
 // The engine's text for a failed status, without any Spanish sentence.
 QString EngineText(Firebird::IStatus* status);
 

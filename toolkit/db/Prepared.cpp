@@ -78,8 +78,7 @@ bool Prepared::Execute(Firebird::ITransaction* transaction, char* output) {
       Ref<Firebird::IResultSet> rs(OpenCursor(transaction));
       const int result = rs->fetchNext(&status, output);
       status.Check();
-      rs->close(&status);
-      if (!status.Failed()) rs.release();
+      CloseResultSet(rs, status);
       status.Check();
       return result == Firebird::IStatus::RESULT_OK;
     }

@@ -35,11 +35,9 @@ Statement::Statement(Database& database, Transaction& transaction, const QString
 }
 
 Statement::~Statement() {
-  if (impl_->cursor) {
-    fb::Status status;
-    impl_->cursor->close(&status);
-    if (!status.Failed()) impl_->cursor.release();
-  }
+  if (!impl_->cursor) return;
+  fb::Status status;
+  fb::CloseResultSet(impl_->cursor, status);
 }
 
 void Statement::SetParam(int index, const QVariant& value) {

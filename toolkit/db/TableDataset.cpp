@@ -99,8 +99,7 @@ void TableDataset::Describe() {
       const QVariant keyPosition = fb::Decode(out.columns[2], row.data());
       if (keyPosition.isValid()) keyParts.emplace_back(keyPosition.toInt(), name);
     }
-    cursor->close(&status);
-    if (!status.Failed()) cursor.release();
+    fb::CloseResultSet(cursor, status);
     status.Check();
     return found;
   };
