@@ -2,6 +2,7 @@
 // refused post on its record page.
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 
@@ -79,6 +80,7 @@ class EmployeeBrowserTest : public QObject {
   void recordModuleOpensReadyToCancel_data();
   void recordModuleOpensReadyToCancel();
   void volverWithARefusedValueStays();
+  void counterKeepsItsNumbersThroughAGuardar();
 };
 
 void EmployeeBrowserTest::opensTheRecordModule_data() {
@@ -280,6 +282,35 @@ void EmployeeBrowserTest::volverWithARefusedValueStays() {
   QVERIFY(record->isHidden());
   QCOMPARE(record->dsGeneral()->DataSet()->FieldByName("SALARY").Value().toDouble(), 41200.0);
   QCOMPARE(fixture.Count("select count(*) from EMPLOYEE where SALARY = 41200"), 0);
+}
+
+void EmployeeBrowserTest::counterKeepsItsNumbersThroughAGuardar() {
+  // More employees than the grid reads at first, so that the database counts them; a save
+  // reads the browser's rows again, and the counter keeps its numbers on show meanwhile.
+  BrowserFixture fixture;
+  fixture.db().exec(
+      "execute block as declare i integer = 100; begin while (i < 400) do begin "
+      "insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME) values (:i, 'Apellido', 'Nombre'); "
+      "i = i + 1; end end");
+  RegistryModules modules;
+  TwndEmpleados* browser = modules.ShowBrowser();
+  QVERIFY(browser);
+  auto* counter = browser->findChild<QLabel*>(QStringLiteral("labRegistro"));
+  QVERIFY(counter);
+  QVERIFY(browser->dsGeneral()->DataSet()->CanFetchMore());
+  QTRY_COMPARE(counter->text(), QStringLiteral("Registro 1 de 303"));
+
+  AppActions()->ActionByIndex(kAcModificar)->trigger();
+  auto* record = qobject_cast<TwndFichaEmpleados*>(RegistryModules::Active());
+  QVERIFY(record);
+  TypeInto(record->fieldLASTNAME, "Cambiado");
+  PressOnFocus(Qt::Key_Return);
+  AppActions()->ActionByIndex(kAcGuardar)->trigger();
+
+  QVERIFY2(fixture.Errors().isEmpty(), qPrintable(fixture.Errors().join('\n')));
+  QCOMPARE(fixture.Count("select count(*) from EMPLOYEE where LASTNAME = 'Cambiado'"), 1);
+  QCOMPARE(counter->text(), QStringLiteral("Registro 1 de 303"));
+  QTRY_COMPARE(counter->text(), QStringLiteral("Registro 1 de 303"));
 }
 
 QTEST_MAIN(EmployeeBrowserTest)
