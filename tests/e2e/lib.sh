@@ -144,11 +144,29 @@ e2e_start_app() {
 }
 
 e2e_wait_window() {
-  local pattern="$1" seconds="${2:-30}" wid
-  wid="$(timeout "$seconds" xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null |
-    head -n1)"
+  local pattern="$1" seconds="${2:-30}" wid="" i
+  for i in $(seq $((seconds * 10))); do
+    wid="$(e2e_search_windows_ --name "$pattern" | head -n1)"
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
   [ -n "$wid" ] || e2e_fail "no window named like '$pattern' within ${seconds}s"
   echo "$wid"
+}
+
+# The visible windows that xdotool search finds with these options. A search walks every
+# window, and one that goes away meanwhile (a menu closing, a dialog being made) ends it with
+# an X error and no answer: such a search is made again.
+e2e_search_windows_() {
+  local out attempt
+  for attempt in 1 2 3 4 5; do
+    out="$(xdotool search --onlyvisible "$@" 2>"$E2E_DIR/search.err")"
+    if [ ! -s "$E2E_DIR/search.err" ]; then
+      [ -n "$out" ] && printf '%s\n' "$out"
+      return 0
+    fi
+  done
+  [ -n "$out" ] && printf '%s\n' "$out"
 }
 
 e2e_wait_until() {
@@ -182,7 +200,7 @@ e2e_caption_is_() {
 }
 
 e2e_mapped_windows() {
-  xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l
+  e2e_search_windows_ --pid "$1" | wc -l
 }
 
 e2e_open_popup() {
@@ -215,7 +233,7 @@ e2e_bar_changed_() {
 }
 
 e2e_count_windows() {
-  xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l
+  e2e_search_windows_ --name "$1" | wc -l
 }
 
 e2e_window_geometry() {

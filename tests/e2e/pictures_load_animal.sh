@@ -38,8 +38,25 @@ dialog=$(e2e_wait_window '^Cargar imagen$')
 e2e_key "$dialog" ctrl+a
 xdotool type --delay 20 "$picture"
 e2e_key "$dialog" Return
+# The typed path may open the dialog's list of completions, which then takes the Return and
+# leaves the dialog open: Return goes to the dialog again until it closes. The dialog is
+# watched by its window id, not by a search of window names, which can miss a window while
+# another (the completion list) is mapped or unmapped.
+dialog_shown_() { xwininfo -id "$dialog" 2>/dev/null | grep -q IsViewable; }
+dialog_closes_within_() {
+  local tick
+  for tick in $(seq $(($1 * 10))); do
+    dialog_shown_ || return 0
+    sleep 0.1
+  done
+  return 1
+}
+for attempt in 1 2 3 4 5; do
+  dialog_closes_within_ 5 && break
+  xdotool windowfocus --sync "$dialog" 2>/dev/null && xdotool key Return
+done
 # Guardar must reach the record page, not the dialog while it is closing.
-e2e_wait_no_window '^Cargar imagen$'
+dialog_shown_ && e2e_fail "the file dialog stayed open"
 e2e_screenshot "$shots/pictures_loaded.png"
 e2e_key "$MAIN" alt+g
 e2e_close_main_window "$MAIN"

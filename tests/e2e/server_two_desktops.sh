@@ -36,7 +36,7 @@ e2e_start_app
 SECOND_PID=$E2E_PID
 SECOND=""
 for _ in $(seq 300); do
-  SECOND=$(xdotool search --onlyvisible --name " - Help( |$)" 2>/dev/null | grep -vx "$FIRST" | head -n1)
+  SECOND=$(e2e_search_windows_ --name " - Help( |$)" | grep -vx "$FIRST" | head -n1)
   [ -n "$SECOND" ] && break
   sleep 0.1
 done

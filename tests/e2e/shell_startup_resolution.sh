@@ -20,7 +20,7 @@ for size in "799 600" "800 599"; do
       sleep 0.1
     done
     [ "$(e2e_count_windows 'Informaci')" = 2 ] || e2e_fail "second copy showed no message"
-    other=$(xdotool search --onlyvisible --name "Informaci" | grep -v "^$box\$" | head -n1)
+    other=$(e2e_search_windows_ --name "Informaci" | grep -v "^$box\$" | head -n1)
     e2e_key "$other" Return
     e2e_expect_exit "$second" 0
   fi
