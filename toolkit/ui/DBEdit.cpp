@@ -1,8 +1,5 @@
 #include "toolkit/ui/DBEdit.h"
 
-#include <QFocusEvent>
-#include <QKeyEvent>
-
 #include "toolkit/ui/ErrorDisplay.h"
 
 namespace {
@@ -35,7 +32,7 @@ QString SingleLineText(const QString& text, int* cursor) {
 
 }  // namespace
 
-DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), TextFieldBinding(this, false) {
+DBEdit::DBEdit(QWidget* parent) : DBTextControl(parent, false) {
   connect(this, &QLineEdit::textEdited, this, [this](const QString& typed) {
     RunGuarded([&] {
       int cursor = cursorPosition();
@@ -56,16 +53,4 @@ void DBEdit::ShowText(const QString& value) {
   setText(value);
   // Shown without the focus, a value wider than the edit is read from its start.
   if (!hasFocus()) setCursorPosition(0);
-}
-
-void DBEdit::keyPressEvent(QKeyEvent* event) {
-  RunGuarded([&] {
-    if (KeyTaken(event, [&] { emit keyDown(event); })) return;
-    QLineEdit::keyPressEvent(event);
-  });
-}
-
-void DBEdit::focusOutEvent(QFocusEvent* event) {
-  RunGuarded([&] { QLineEdit::focusOutEvent(event); });
-  FocusLeft(event->reason());
 }

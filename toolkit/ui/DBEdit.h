@@ -1,7 +1,7 @@
 #pragma once
 // A one-line edit of one field of a data source's current record. Owns its data link only
-// (through TextFieldBinding, which also runs its editing cycle); the data source and the
-// dataset are not owned.
+// (through DBTextControl, which also runs its editing cycle); the data source and the dataset
+// are not owned.
 //
 // It takes text of any length: a text longer than its column is refused by the field, with
 // its error, when it is written to the record. Text that reaches it by typing, pasting or
@@ -10,9 +10,9 @@
 
 #include <QLineEdit>
 
-#include "toolkit/ui/TextFieldBinding.h"
+#include "toolkit/ui/DBTextControl.h"
 
-class DBEdit : public QLineEdit, public TextFieldBinding {
+class DBEdit : public DBTextControl<QLineEdit> {
   Q_OBJECT
  public:
   explicit DBEdit(QWidget* parent = nullptr);
@@ -22,13 +22,9 @@ class DBEdit : public QLineEdit, public TextFieldBinding {
   // Every key press, before the edit handles it (the key is not consumed).
   void keyDown(QKeyEvent* event);
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-
  private:
+  void AnnounceKey(QKeyEvent* event) override { emit keyDown(event); }
   QString ShownText() const override { return text(); }
   void ShowText(const QString& value) override;
-  void ShowReadOnly(bool readOnly) override { setReadOnly(readOnly); }
   void SelectForCorrection() override { selectAll(); }
 };

@@ -12,6 +12,9 @@
 // bar (findRequested; DBGridPanel shows it), F3 and Shift+F3 ask for the next and previous
 // match. Ctrl+C copies the selected rows as tab-separated text under the column titles. The
 // context menu holds the order, find, copy and CSV export entries.
+//
+// The ordering is in DBGridSort.cpp; copying, the CSV export and the context menu are in
+// DBGridCopyExportMenu.cpp.
 
 #include <QTableView>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A multi-line edit of one text field (a text blob or a string column) of a data source's
-// current record. Owns its data link only (through TextFieldBinding, which also runs its
+// current record. Owns its data link only (through DBTextControl, which also runs its
 // editing cycle, the same as DBEdit's); the data source and the dataset are not owned.
 //
 // Line breaks are kept as stored: a text the user does not edit is never written back, and an
@@ -9,9 +9,9 @@
 
 #include <QPlainTextEdit>
 
-#include "toolkit/ui/TextFieldBinding.h"
+#include "toolkit/ui/DBTextControl.h"
 
-class DBMemo : public QPlainTextEdit, public TextFieldBinding {
+class DBMemo : public DBTextControl<QPlainTextEdit> {
   Q_OBJECT
  public:
   explicit DBMemo(QWidget* parent = nullptr);
@@ -21,14 +21,10 @@ class DBMemo : public QPlainTextEdit, public TextFieldBinding {
   // Every key press, before the memo handles it (the key is not consumed).
   void keyDown(QKeyEvent* event);
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-
  private:
+  void AnnounceKey(QKeyEvent* event) override { emit keyDown(event); }
   QString ShownText() const override;
   void ShowText(const QString& value) override;
-  void ShowReadOnly(bool readOnly) override { setReadOnly(readOnly); }
 
   bool loading_ = false;  // the text changes because the memo shows it, not because of typing
   QString lineBreak_ = QStringLiteral("\n");  // as the shown text had them
