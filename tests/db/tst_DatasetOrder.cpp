@@ -24,6 +24,8 @@ class DatasetOrderTest : public QObject {
   void findIgnoresCaseAndAccents();
   void findNextAndPrevious();
   void findBeyondTheFetchedRows();
+  void findAndFilterByCodePoints_data();
+  void findAndFilterByCodePoints();
   void filterPostDelete();
   void filterValuesAreOnlyParameters();
   void countFollowsTheFilter();
@@ -267,6 +269,47 @@ void DatasetOrderTest::findBeyondTheFetchedRows() {
   QVERIFY(ds.FindFirst("LASTNAME", "apellido 0001"));
   QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), 1);
   QCOMPARE(ds.RowsBeforeWindow(true) + ds.RecNo(), 0);
+}
+
+void DatasetOrderTest::findAndFilterByCodePoints_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QList<int>>("keys");  // EMPNO of the rows passing the filter
+  const QString fish = QString(20, QChar(0)).replace(QChar(0), QStringLiteral("🐟"));
+  QTest::newRow("emoji") << "😀" << QList<int>{1};
+  QTest::newRow("emoji then text") << "😀 fe" << QList<int>{1};
+  QTest::newRow("letter outside the plane") << "𝔘ll" << QList<int>{2};
+  QTest::newRow("emoji after text") << "zoe 😀" << QList<int>{5};
+  QTest::newRow("as many emoji as the column holds") << fish << QList<int>{4};
+  QTest::newRow("one more than the column holds") << fish + "🐟" << QList<int>{};
+}
+
+void DatasetOrderTest::findAndFilterByCodePoints() {
+  // Characters beyond the first plane take two UTF-16 units: neither the plain prefixes nor
+  // the column's length may split them.
+  QFETCH(QString, typed);
+  QFETCH(QList<int>, keys);
+  TestDatabase db;
+  CreateSchema(db.database(), db.transaction());
+  const QString fish = QString(20, QChar(0)).replace(QChar(0), QStringLiteral("🐟"));
+  const QStringList names = {"😀 Feliz", "𝔘lloa", "Ulises", fish, "Zoe 😀"};
+  for (int i = 0; i < names.size(); ++i)
+    db.exec(QStringLiteral("insert into EMPLOYEE (EMPNO, LASTNAME) values (%1, '%2')")
+                .arg(i + 1)
+                .arg(names[i]));
+  TableDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("EMPLOYEE");
+  ds.Open();
+  QCOMPARE(ds.RowCount(), 1);  // the search asks the database
+  QCOMPARE(ds.FindFirst("LASTNAME", typed), !keys.isEmpty());
+  if (!keys.isEmpty()) QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), keys.first());
+  ds.SetFilter("LASTNAME", typed);
+  QList<int> passed;
+  while (ds.CanFetchMore()) ds.FetchMore(100);
+  for (int row = 0; row < ds.RowCount(); ++row)
+    passed << ds.RowValue(row, ds.FieldByName("EMPNO").Index()).toInt();
+  QCOMPARE(passed, keys);
 }
 
 void DatasetOrderTest::filterPostDelete() {

@@ -7,22 +7,44 @@ namespace shape {
 
 namespace {
 
-// Every character whose folded form starts with the given folded character, by that character.
-// Built once over the Basic Multilingual Plane: the search's plain prefixes must cover every
-// spelling of the first letter that the insensitive comparison takes as the same.
-const QHash<QChar, QList<QChar>>& Spellings() {
-  static QHash<QChar, QList<QChar>> table;
+QList<char32_t> CodePoints(const QString& text) {
+  QList<char32_t> points;
+  for (const uint point : QStringView(text).toUcs4()) points.append(point);
+  return points;
+}
+
+char32_t FirstCodePoint(const QString& text) {
+  return text.isEmpty() ? 0 : CodePoints(text.left(2)).first();
+}
+
+// Every character whose folded form starts with the given folded character (a code point), by
+// that character, over every plane: the search's plain prefixes must cover every spelling of
+// the first letter that the insensitive comparison takes as the same. Characters that fold to
+// themselves alone are left out (most of them: ideographs, symbols, emoji); Variants adds them.
+const QHash<char32_t, QList<char32_t>>& Spellings() {
+  static QHash<char32_t, QList<char32_t>> table;
   static std::once_flag once;
   std::call_once(once, [] {
-    for (char32_t code = 1; code < 0x10000; ++code) {
-      const QChar c(static_cast<char16_t>(code));
-      if (c.isSurrogate() || c.category() == QChar::Other_NotAssigned) continue;
-      const QString folded = Folded(QString(c));
-      if (folded.isEmpty()) continue;
-      table[folded.at(0)].append(c);
+    for (char32_t code = 1; code <= QChar::LastValidCodePoint; ++code) {
+      const QChar::Category category = QChar::category(code);
+      if (category == QChar::Other_NotAssigned || category == QChar::Other_Surrogate ||
+          category == QChar::Other_PrivateUse)
+        continue;
+      const QString c = QString::fromUcs4(&code, 1);
+      const QString folded = Folded(c);
+      if (folded.isEmpty() || folded == c) continue;
+      table[FirstCodePoint(folded)].append(code);
     }
   });
   return table;
+}
+
+// The spellings of a folded first character, itself included when it is one.
+QList<char32_t> Variants(char32_t folded) {
+  QList<char32_t> variants = Spellings().value(folded);
+  const QString self = QString::fromUcs4(&folded, 1);
+  if (Folded(self) == self) variants.prepend(folded);
+  return variants;
 }
 
 }  // namespace
@@ -75,13 +97,15 @@ Condition StartsWith(const QString& column, bool text, const QString& prefix, in
   Condition c;
   const QString quoted = Quoted(column);
   // The parameters take the column's own type: a prefix longer than the column matches nothing.
-  if (maxChars > 0 && prefix.size() > maxChars) {
+  // Lengths are in characters, as the column's are: one beyond the first plane is two units.
+  const QList<char32_t> typed = CodePoints(prefix);
+  if (maxChars > 0 && typed.size() > maxChars) {
     c.sql = QStringLiteral("1 = 0");
     return c;
   }
   if (!text) {
     c.sql = QStringLiteral("cast(%1 as varchar(40)) starting with ?").arg(quoted);
-    c.params.push_back(prefix.left(40));
+    c.params.push_back(QString::fromUcs4(typed.constData(), qMin<qsizetype>(typed.size(), 40)));
     return c;
   }
   const QString folded = Folded(prefix);
@@ -92,11 +116,11 @@ Condition StartsWith(const QString& column, bool text, const QString& prefix, in
   // "starting with" on the plain spellings is a range of the column's own order, which an
   // index serves; the insensitive comparison, costly row by row, then runs only inside them.
   QStringList ranges;
-  QList<QChar> spellings = Spellings().value(folded.at(0));
-  if (spellings.isEmpty()) spellings << prefix.at(0);
-  for (const QChar spelling : spellings) {
+  QList<char32_t> spellings = Variants(FirstCodePoint(folded));
+  if (spellings.isEmpty()) spellings << typed.first();
+  for (const char32_t spelling : spellings) {
     ranges << QStringLiteral("%1 starting with ?").arg(quoted);
-    c.params.push_back(QString(spelling));
+    c.params.push_back(QString::fromUcs4(&spelling, 1));
   }
   c.sql = QStringLiteral("(%1) and %2 collate UNICODE_CI_AI starting with ?")
               .arg(ranges.join(QStringLiteral(" or ")), quoted);
