@@ -56,6 +56,8 @@ class BrowserPatternTest : public QObject {
   void retypedSameValueEnablesGuardar_data();
   void retypedSameValueEnablesGuardar();
   void destroyingAFrameLeavesTheActionsAlone();
+  void altaThenCancelarReturnsToTheRow_data();
+  void altaThenCancelarReturnsToTheRow();
 };
 
 void BrowserPatternTest::construction_data() {
@@ -334,6 +336,66 @@ void BrowserPatternTest::destroyingAFrameLeavesTheActionsAlone() {
   const bool ok = RunGuarded([&] { delete frame; });
   QVERIFY(ok);
   QCOMPARE(BrowserFixture::EnabledStates(), before);
+  QVERIFY(fixture.Errors().isEmpty());
+}
+
+// The grid's values of one row, as shown.
+static QStringList GridRow(TTableBrowser* frame, int row) {
+  QAbstractItemModel* model = frame->Grid()->model();
+  QStringList values;
+  for (int column = 0; column < model->columnCount(); ++column)
+    values << model->data(model->index(row, column)).toString();
+  return values;
+}
+
+void BrowserPatternTest::altaThenCancelarReturnsToTheRow_data() {
+  QTest::addColumn<BrowserKind>("kind");
+  QTest::addColumn<int>("stepsOn");  // Posterior presses before Añadir; -1: Ultimo
+  // (The employee browser adds in the record module instead.)
+  for (BrowserKind kind : {BrowserKind::Biolife, BrowserKind::Animals}) {
+    const QString name = FactsOf(kind).moduleName;
+    QTest::addRow("%s first row", qPrintable(name)) << kind << 0;
+    QTest::addRow("%s third row", qPrintable(name)) << kind << 2;
+    QTest::addRow("%s last row", qPrintable(name)) << kind << -1;
+  }
+}
+
+void BrowserPatternTest::altaThenCancelarReturnsToTheRow() {
+  QFETCH(BrowserKind, kind);
+  QFETCH(int, stepsOn);
+  BrowserFixture fixture;
+  for (int n = 3; n <= 5; ++n) {
+    fixture.db().exec(QStringLiteral("insert into BIOLIFE (SPECIES_NO, CATEGORY, COMMON_NAME) "
+                                     "values (%1, 'Categoría %2', 'Especie %2')")
+                          .arg(90000 + 10 * n)
+                          .arg(n));
+    fixture.db().exec(
+        QStringLiteral("insert into ANIMALS (NAME, AREA) values ('Animal %1', 'Zona %1')").arg(n));
+  }
+  TTableBrowser* frame = fixture.Make(kind);
+  Dataset* dataset = frame->dsGeneral()->DataSet();
+  if (stepsOn < 0) QVERIFY(BrowserFixture::Execute(frame, kAcUltimo));
+  for (int step = 0; step < stepsOn; ++step) QVERIFY(BrowserFixture::Execute(frame, kAcPosterior));
+  const int row = dataset->RecNo();
+  const int rows = dataset->RowCount();
+  QVERIFY(row >= 0);
+  const QStringList record = GridRow(frame, row);
+  const QStringList before = GridRow(frame, row - 1);
+
+  QVERIFY(BrowserFixture::Execute(frame, kAcAlta));
+  QCOMPARE(dataset->State(), DatasetState::Insert);
+  QCOMPARE(dataset->RowCount(), rows + 1);
+  QVERIFY(BrowserFixture::Execute(frame, kAcCancelar));
+
+  QCOMPARE(dataset->State(), DatasetState::Browse);
+  QCOMPARE(dataset->RowCount(), rows);
+  QCOMPARE(dataset->RecNo(), row);
+  QCOMPARE(frame->Grid()->currentIndex().row(), row);
+  QCOMPARE(GridRow(frame, dataset->RecNo()), record);
+  // The moves go on from there: Anterior reaches the row before it.
+  QVERIFY(BrowserFixture::Execute(frame, kAcAnterior));
+  QCOMPARE(dataset->RecNo(), qMax(row - 1, 0));
+  QCOMPARE(GridRow(frame, dataset->RecNo()), row > 0 ? before : record);
   QVERIFY(fixture.Errors().isEmpty());
 }
 

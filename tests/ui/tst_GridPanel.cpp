@@ -177,6 +177,46 @@ class TestGridPanel : public QObject {
     QTRY_COMPARE(panel_->Counter()->text(), QString("Registro 3000 de 3000"));
   }
 
+  void counterAfterAJumpAndBackUp_data() {
+    QTest::addColumn<QString>("found");  // typed in the find bar; empty: Ctrl+End
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("stepsUp");
+    QTest::newRow("last row, up within the rows read") << "" << 3000 << 5;
+    QTest::newRow("last row, up past them") << "" << 3000 << 150;
+    QTest::newRow("row found, up within the rows read") << "2000" << 2000 << 5;
+    QTest::newRow("row found, up past them") << "2000" << 2000 << 150;
+    QTest::newRow("row found, up past several reads") << "2000" << 2000 << 300;
+  }
+
+  void counterAfterAJumpAndBackUp() {
+    // Reached by key, far from the start; the rows read before the held ones as the user goes
+    // back up come off what was counted before them, so the number follows the row.
+    QFETCH(QString, found);
+    QFETCH(int, from);
+    QFETCH(int, stepsUp);
+    QVERIFY(Build(3000));
+    items_->SetSequentialReach(40);
+    grid_->setFocus();
+    if (found.isEmpty()) {
+      QTest::keyClick(grid_, Qt::Key_End, Qt::ControlModifier);
+    } else {
+      grid_->setCurrentIndex(grid_->DataModel()->index(0, 0));  // ID
+      QTest::keyClick(grid_, Qt::Key_F, Qt::ControlModifier);
+      QTest::keyClicks(panel_->FindBar()->TextEdit(), found);
+      QTest::keyClick(panel_->FindBar()->TextEdit(), Qt::Key_Escape);
+      QVERIFY(grid_->hasFocus());
+    }
+    QCOMPARE(CurrentId(), from);
+    QCOMPARE(items_->FirstRowIndex(), -1);  // reached by key, not read in sequence
+    QTRY_COMPARE(panel_->Counter()->text(), QString("Registro %1 de 3000").arg(from));
+    for (int step = 0; step < stepsUp; ++step) QTest::keyClick(grid_, Qt::Key_Up);
+    QCOMPARE(CurrentId(), from - stepsUp);
+    QCOMPARE(items_->FirstRowIndex(), -1);  // still far from the start
+    const QString expected = QString("Registro %1 de 3000").arg(from - stepsUp);
+    QCOMPARE(panel_->Counter()->text(), expected);
+    QTRY_COMPARE(panel_->Counter()->text(), expected);
+  }
+
   void copyPutsTheSelectedRowsOnTheClipboard() {
     QVERIFY(Build());
     const QRect second = grid_->visualRect(grid_->DataModel()->index(1, 1));

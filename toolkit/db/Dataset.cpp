@@ -104,7 +104,7 @@ void Dataset::Open() {
     d.BuildFields();
     d.rows.Reset(d.layout);
     d.OpenCursor();
-    d.atStart = true;
+    d.position.FromStart();
     // The first row only, so that there is a current record; the rest when asked for.
     d.FetchRows(1, false);
   } catch (...) {
@@ -112,9 +112,7 @@ void Dataset::Open() {
     throw;
   }
   d.transaction->AttachDataset(this);
-  d.current = d.RowCount() > 0 ? 0 : -1;
-  d.bof = true;
-  d.eof = d.RowCount() == 0;
+  d.position.ToFirst(d.RowCount());
   d.SetState(DatasetState::Browse);
   d.Notify(DataEvent::ActiveChange);
   d.Notify(DataEvent::DataSetChange);
@@ -134,44 +132,30 @@ void Dataset::First() {
   d.CheckActive();
   d.Settle();
   // Rows held from far away are let go: the first rows are read again (by the index).
-  if (!d.atStart || (d.keyed && d.RowCount() > d.sequentialReach)) {
+  if (!d.position.AtStart() || (d.keyed && d.RowCount() > d.sequentialReach)) {
     d.ReopenAtStart();
-    d.bof = true;
-    d.eof = d.RowCount() == 0;
+    d.position.ToFirst(d.RowCount());
     d.Notify(DataEvent::DataSetChange);
     return;
   }
   if (d.RowCount() == 0) d.FetchRows(1, true);
-  if (d.RowCount() > 0) d.MoveCurrent(0);
-  d.bof = true;
-  d.eof = d.RowCount() == 0;
+  d.AnnounceMove(d.position.ToFirst(d.RowCount()));
 }
 
 void Dataset::Prior() {
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
-  if (d.current == 0) d.FetchBefore(kBatchBefore, true);
-  if (d.current > 0) {
-    d.MoveCurrent(d.current - 1);
-    d.bof = false;
-  } else {
-    d.bof = true;
-  }
-  d.eof = d.RowCount() == 0;
+  if (d.Current() == 0) d.FetchBefore(kBatchBefore, true);
+  d.AnnounceMove(d.position.Back(d.RowCount()));
 }
 
 void Dataset::Next() {
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
-  if (d.current + 1 < d.RowCount() || d.FetchRows(1, true) > 0) {
-    d.MoveCurrent(d.current + 1);
-    d.eof = false;
-  } else {
-    d.eof = true;
-  }
-  d.bof = d.RowCount() == 0;
+  if (d.Current() + 1 >= d.RowCount()) d.FetchRows(1, true);
+  d.AnnounceMove(d.position.Forward(d.RowCount()));
 }
 
 void Dataset::Last() {
@@ -184,17 +168,14 @@ void Dataset::Last() {
     // A short way to the end is read; a long one is skipped: the last rows are asked for
     // (so are they when many rows are held: others may have added rows since).
     if (d.RowCount() <= d.sequentialReach) d.FetchWithinReach(true);
-    if (d.cursor || !d.atStart || d.RowCount() > d.sequentialReach) {
+    if (d.cursor || !d.position.AtStart() || d.RowCount() > d.sequentialReach) {
       d.JumpToEnd();
-      d.eof = true;
-      d.bof = d.RowCount() == 0;
+      d.position.ToLast(d.RowCount());
       d.Notify(DataEvent::DataSetChange);
       return;
     }
   }
-  if (d.RowCount() > 0) d.MoveCurrent(d.RowCount() - 1);
-  d.eof = true;
-  d.bof = d.RowCount() == 0;
+  d.AnnounceMove(d.position.ToLast(d.RowCount()));
 }
 
 void Dataset::MoveTo(int row) {
@@ -203,36 +184,33 @@ void Dataset::MoveTo(int row) {
   d.Settle();
   while (row >= d.RowCount() && d.cursor) d.FetchRows(row + 1 - d.RowCount(), true);
   if (row < 0 || row >= d.RowCount()) return;
-  d.MoveCurrent(row);
-  d.bof = d.eof = false;
+  d.AnnounceMove(d.position.To(row));
 }
 
 void Dataset::Insert() {
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
-  const int at = d.current < 0 ? 0 : d.current;
   d.edit.StartEmpty(d.layout);
   d.blobs.ClearPending();
   d.SetModified(false);
+  const int at = d.position.BeginInsert();
   d.rows.SetPendingInsert(at);
-  d.current = at;
   d.state = DatasetState::Insert;  // announced below, once the row exists for the observers
   d.Notify(DataEvent::RowInserted, nullptr, at);
   d.Notify(DataEvent::StateChange);
   d.Notify(DataEvent::RecordChange);
-  d.bof = d.eof = false;
 }
 
 void Dataset::Edit() {
   DatasetCore& d = *core_;
   d.CheckActive();
   if (d.Editing()) return;
-  if (d.current < 0 || d.RowCount() == 0) {
+  if (d.Current() < 0 || d.RowCount() == 0) {
     Insert();
     return;
   }
-  d.edit.StartFrom(d.RowBuffer(d.current), d.layout.length);
+  d.edit.StartFrom(d.RowBuffer(d.Current()), d.layout.length);
   d.blobs.ClearPending();
   d.SetModified(false);
   d.SetState(DatasetState::Edit);
@@ -266,7 +244,7 @@ void Dataset::Post() {
     slot = d.rows.InsertAt(d.rows.PendingInsert(), d.edit.Data());
     d.rows.SetPendingInsert(-1);
   } else {
-    slot = *d.rows.SlotOf(d.current);
+    slot = *d.rows.SlotOf(d.Current());
     d.rows.Write(slot, d.edit.Data());
   }
   d.blobs.PendingPosted(slot);
@@ -295,12 +273,11 @@ void Dataset::Cancel() {
   if (inserting) {
     const int removed = d.rows.PendingInsert();
     d.rows.SetPendingInsert(-1);
-    d.current = d.RowCount() == 0 ? -1 : qMin(removed, d.RowCount() - 1);
+    d.position.StayNear(removed, d.RowCount());  // back on the row the insertion began at
     d.state = DatasetState::Browse;
     d.Notify(DataEvent::RowRemoved, nullptr, removed);
     d.Notify(DataEvent::StateChange);
-    d.Notify(DataEvent::Scroll, nullptr, d.current);
-    d.bof = d.eof = d.RowCount() == 0;
+    d.Notify(DataEvent::Scroll, nullptr, d.Current());
     return;
   }
   d.SetState(DatasetState::Browse);
@@ -316,27 +293,26 @@ void Dataset::Delete() {
     return;
   }
   if (d.state == DatasetState::Edit) Cancel();
-  if (d.current < 0 || d.RowCount() == 0)
+  if (d.Current() < 0 || d.RowCount() == 0)
     throw DatabaseError(QStringLiteral("No hay ningún registro que borrar"));
   PrepareWriting();
   CheckRowBeforeWrite(*this, d, RowCheckStatement(), true);
   WriteDelete();
 
-  const int removed = d.current;
+  const int removed = d.Current();
   std::vector<char> gone;
   if (d.keyed && !d.cursor && removed + 1 >= d.RowCount()) {
     const char* row = d.RowBuffer(removed);
     gone.assign(row, row + d.layout.length);
   }
   d.blobs.DropRow(d.rows.RemoveAt(removed));
-  d.current = -1;
+  d.position.TakenOut();
   d.Notify(DataEvent::RowRemoved, nullptr, removed);
   // Stay on a row: the next one, reading it when it was not fetched yet (by key, when the held
   // rows ended there: others may have added rows after it since).
   if (!gone.empty()) d.ContinueAfter(gone.data());
   if (removed >= d.RowCount()) d.FetchRows(1, true);
-  d.MoveCurrent(d.RowCount() == 0 ? -1 : qMin(removed, d.RowCount() - 1));
-  d.bof = d.eof = d.RowCount() == 0;
+  d.AnnounceMove(d.position.StayNear(removed, d.RowCount()));
   if (AfterDelete) AfterDelete(*this);
 }
 
@@ -352,9 +328,9 @@ void Dataset::Refresh() {
   for (const QString& k : d.keyColumns)
     if (d.ColumnIndex(k) >= 0) keys.push_back(d.ColumnIndex(k));
   std::vector<char> probe;
-  const int oldIndex = d.current;
-  if (!keys.empty() && d.current >= 0) {
-    const char* row = d.RowBuffer(d.current);
+  const int oldIndex = d.Current();
+  if (!keys.empty() && oldIndex >= 0) {
+    const char* row = d.RowBuffer(oldIndex);
     probe.assign(row, row + d.layout.length);
   }
   // A new order or filter: the same columns, other rows.
@@ -367,11 +343,10 @@ void Dataset::Refresh() {
   }
   // Far from the start the rows are read again around the current one, by its key. In a new
   // order the row is looked for on the first screen, and read around by key when not there.
-  const bool far = !reshaped && (!d.atStart || oldIndex >= d.sequentialReach);
+  const bool far = !reshaped && (!d.position.AtStart() || oldIndex >= d.sequentialReach);
   if (d.keyed && !probe.empty() && far) {
     d.AnchorAt(probe.data(), qMin(oldIndex, kBatchBefore));
-    d.bof = d.current <= 0 && d.atStart;
-    d.eof = d.RowCount() == 0;
+    d.position.Anchored(d.RowCount());
     d.Notify(DataEvent::DataSetChange);
     return;
   }
@@ -380,8 +355,8 @@ void Dataset::Refresh() {
   d.CloseCursor();
   d.rows.Clear();
   d.blobs.Clear();
-  d.current = -1;
-  d.atStart = true;
+  d.position.Dropped();
+  d.position.FromStart();
   d.OpenCursor();
 
   int found = -1;
@@ -400,8 +375,7 @@ void Dataset::Refresh() {
       if (scanned >= limit) {
         // The row moved far: read around it by key instead.
         d.AnchorAt(probe.data(), reshaped ? kBatchBefore : qMin(oldIndex, kBatchBefore));
-        d.bof = d.current <= 0 && d.atStart;
-        d.eof = d.RowCount() == 0;
+        d.position.Anchored(d.RowCount());
         d.Notify(DataEvent::DataSetChange);
         return;
       }
@@ -413,9 +387,7 @@ void Dataset::Refresh() {
     if (d.RowCount() == 0) d.FetchRows(1, false);
     found = d.RowCount() == 0 ? -1 : qMin(qMax(oldIndex, 0), d.RowCount() - 1);
   }
-  d.current = found;
-  d.bof = found <= 0;
-  d.eof = d.RowCount() == 0;
+  d.position.Refound(found, d.RowCount());
   d.Notify(DataEvent::DataSetChange);
 }
 
@@ -437,7 +409,7 @@ bool Dataset::Locate(const QString& fieldName, const QVariant& value) {
   }
   const bool byKey = d.IsKeyColumn(f->Column());
   std::vector<char> back;  // the current row, to come back to when a search from the start fails
-  if (!byKey && !d.atStart) {
+  if (!byKey && !d.position.AtStart()) {
     // Any other column is searched from the first row on.
     if (const char* row = d.RecordBuffer()) back.assign(row, row + d.layout.length);
     d.ReopenAtStart();
@@ -448,8 +420,7 @@ bool Dataset::Locate(const QString& fieldName, const QVariant& value) {
   for (;;) {
     for (; scanned < d.RowCount(); ++scanned) {
       if (fb::SameValue(c, d.RowBuffer(scanned), probe.data())) {
-        d.MoveCurrent(scanned);
-        d.bof = d.eof = false;
+        d.AnnounceMove(d.position.To(scanned));
         return true;
       }
     }
@@ -462,21 +433,21 @@ bool Dataset::Locate(const QString& fieldName, const QVariant& value) {
     d.Notify(DataEvent::DataSetChange);
     return false;
   }
-  if (!byKey || (!d.cursor && d.atStart)) return false;
+  if (!byKey || (!d.cursor && d.position.AtStart())) return false;
   std::vector<char> row;
   if (!d.ReadByKey(f->Column(), probe.data(), row)) return false;
   d.AnchorAt(row.data(), 0);
-  d.bof = d.eof = false;
+  d.position.To(d.Current());
   d.Notify(DataEvent::DataSetChange);
   return true;
 }
 
 bool Dataset::Bof() const {
-  return core_->bof;
+  return core_->position.Bof();
 }
 
 bool Dataset::Eof() const {
-  return core_->eof;
+  return core_->position.Eof();
 }
 
 bool Dataset::IsEmpty() const {
@@ -534,7 +505,7 @@ int Dataset::FetchMore(int maxRows) {
 }
 
 int Dataset::RecNo() const {
-  return Active() ? core_->current : -1;
+  return Active() ? core_->Current() : -1;
 }
 
 QString Dataset::DisplayText(int row, int fieldIndex) const {
@@ -556,7 +527,7 @@ void Dataset::SetSequentialReach(int rows) {
 }
 
 bool Dataset::CanFetchBefore() const {
-  return Active() && core_->keyed && !core_->atStart;
+  return Active() && core_->keyed && !core_->position.AtStart();
 }
 
 int Dataset::FetchBefore(int maxRows) {
@@ -565,7 +536,7 @@ int Dataset::FetchBefore(int maxRows) {
 }
 
 int Dataset::FirstRowIndex() const {
-  return Active() && core_->atStart ? 0 : -1;
+  return Active() && core_->position.AtStart() ? 0 : -1;
 }
 
 quint64 Dataset::ResultGeneration() const {
@@ -579,9 +550,9 @@ quint64 Dataset::ShapeGeneration() const {
 qint64 Dataset::RowsBeforeWindow(bool count) {
   DatasetCore& d = *core_;
   if (!Active()) return -1;
-  if (d.atStart) return 0;
-  if (d.rowsBeforeWindow < 0 && count) d.rowsBeforeWindow = d.CountBeforeWindow();
-  return d.rowsBeforeWindow;
+  if (d.position.RowsBeforeWindow() < 0 && count)
+    d.position.BeforeWindowCounted(d.CountBeforeWindow());
+  return d.position.RowsBeforeWindow();
 }
 
 QString Dataset::OrderedSelect(const QString&, const QString&) {

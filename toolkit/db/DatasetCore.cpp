@@ -17,7 +17,7 @@ DatasetCore::~DatasetCore() = default;
 
 const char* DatasetCore::RowBuffer(int row) const {
   if (row < 0 || row >= RowCount()) return nullptr;
-  if (Editing() && row == current) return edit.Data();
+  if (Editing() && row == Current()) return edit.Data();
   const auto slot = rows.SlotOf(row);
   return slot ? rows.Row(*slot) : nullptr;
 }
@@ -29,7 +29,7 @@ const char* DatasetCore::FirstHeldRow() const {
 
 const char* DatasetCore::RecordBuffer() const {
   if (state == DatasetState::Inactive) return nullptr;
-  return RowBuffer(current);
+  return RowBuffer(Current());
 }
 
 int DatasetCore::FetchRows(int maxRows, bool notify) {
@@ -95,7 +95,7 @@ Firebird::ITransaction* DatasetCore::TransactionHandle() {
 
 QByteArray DatasetCore::BlobContent(int column, int row) const {
   auto* me = const_cast<DatasetCore*>(this);
-  const bool editing = Editing() && row == current;
+  const bool editing = Editing() && row == Current();
   if (editing) {
     if (const QVariant* pending = blobs.Pending(column)) return pending->toByteArray();
   }
@@ -109,7 +109,7 @@ QByteArray DatasetCore::BlobContent(int column, int row) const {
     if (const QByteArray* posted = blobs.Posted(*slot, column)) return *posted;
   }
   if (c.IsNull(buffer)) return {};
-  const bool cacheable = slot && row == current;
+  const bool cacheable = slot && row == Current();
   if (cacheable) {
     if (const QByteArray* cached = blobs.Cached(*slot, column)) return *cached;
   }
@@ -125,7 +125,7 @@ QVariant DatasetCore::ColumnValue(int column, int row) const {
   if (!buffer) return {};
   const fb::Column& c = layout.columns[static_cast<size_t>(column)];
   if (c.IsBlob()) {
-    if (Editing() && row == current) {
+    if (Editing() && row == Current()) {
       if (const QVariant* pending = blobs.Pending(column)) return *pending;
     }
     const bool null = c.IsNull(buffer);
@@ -137,8 +137,8 @@ QVariant DatasetCore::ColumnValue(int column, int row) const {
 }
 
 QVariant DatasetCore::OldValue(int column) const {
-  if (state == DatasetState::Insert || current < 0) return {};
-  const auto slot = rows.SlotOf(current);
+  if (state == DatasetState::Insert || Current() < 0) return {};
+  const auto slot = rows.SlotOf(Current());
   if (!slot) return {};
   const fb::Column& c = layout.columns[static_cast<size_t>(column)];
   if (c.IsBlob()) return {};
@@ -147,7 +147,7 @@ QVariant DatasetCore::OldValue(int column) const {
 
 void DatasetCore::BindColumn(fb::Prepared& statement, int param, int column, bool old) {
   const fb::Column& c = layout.columns[static_cast<size_t>(column)];
-  const auto slot = current >= 0 ? rows.SlotOf(current) : std::nullopt;
+  const auto slot = Current() >= 0 ? rows.SlotOf(Current()) : std::nullopt;
   const char* oldRow = (slot && state != DatasetState::Insert) ? rows.Row(*slot) : nullptr;
   const char* source = old ? oldRow : RecordBuffer();
   if (!source) {
@@ -177,7 +177,7 @@ void DatasetCore::BindColumn(fb::Prepared& statement, int param, int column, boo
       statement.SetParamBlobId(param, fb::BlobId(c, source));
       return;
     }
-    statement.SetParam(param, BlobContent(column, current), c.name);
+    statement.SetParam(param, BlobContent(column, Current()), c.name);
     return;
   }
   statement.SetParamFrom(param, c, source, c.name);
@@ -210,7 +210,7 @@ std::vector<int> CopyByName(const fb::Layout& from, const char* message, const f
 }  // namespace
 
 void DatasetCore::StoreRefreshedRow(const fb::Layout& from, const char* message) {
-  const auto slot = current >= 0 ? rows.SlotOf(current) : std::nullopt;
+  const auto slot = Current() >= 0 ? rows.SlotOf(Current()) : std::nullopt;
   if (!slot) return;
   const char* stored = rows.Row(*slot);
   std::vector<char> row(stored, stored + layout.length);
@@ -230,12 +230,6 @@ void DatasetCore::SetState(DatasetState next) {
   if (state == next) return;
   state = next;
   Notify(DataEvent::StateChange);
-}
-
-void DatasetCore::MoveCurrent(int row) {
-  if (row == current) return;
-  current = row;
-  Notify(DataEvent::Scroll, nullptr, row);
 }
 
 void DatasetCore::Settle() {
@@ -295,10 +289,8 @@ void DatasetCore::Clear() noexcept {
   select.reset();
   order.clear();
   keyed = false;
-  atStart = true;
   rows.Clear();
-  current = -1;
-  bof = eof = true;
+  position.Reset();
   edit.Clear();
   blobs.Clear();
   SetModified(false);

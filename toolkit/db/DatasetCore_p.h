@@ -16,6 +16,7 @@
 #include "toolkit/db/Database.h"
 #include "toolkit/db/Dataset.h"
 #include "toolkit/db/DatasetNotifier_p.h"
+#include "toolkit/db/DatasetPosition_p.h"
 #include "toolkit/db/DatasetShape_p.h"
 #include "toolkit/db/EditBuffer_p.h"
 #include "toolkit/db/FirebirdApi_p.h"
@@ -53,9 +54,7 @@ class DatasetCore {
   std::vector<std::unique_ptr<FieldImpl>> fields;
 
   RowIndex rows;
-  int current = -1;
-  bool bof = true;
-  bool eof = true;
+  DatasetPosition position;  // the current row and where the held rows lie in the result
   EditBuffer edit;
   BlobValues blobs;
   DatasetNotifier events;
@@ -63,10 +62,8 @@ class DatasetCore {
   // --- order, and the rows held as a window of the result
   std::vector<OrderColumn> order;  // the order while open, key included when keyed
   bool keyed = false;              // total order: far rows are reached by key
-  bool atStart = true;             // row 0 is the first row of the result
   quint64 generation = 0;          // counts the reads of the result anew
   quint64 shapeGeneration = 0;     // counts the opens and the changes of order or filter
-  qint64 rowsBeforeWindow = -1;    // rows before row 0 when not at the start; -1: not counted
   int sequentialReach = 10000;
   // The kind's select with a filter and an order; empty when the kind cannot give one.
   std::function<QString(const QString& where, const QString& orderBy)> orderedSelect;
@@ -86,6 +83,7 @@ class DatasetCore {
 
   // --- rows
   int RowCount() const { return rows.Count(); }
+  int Current() const { return position.Current(); }
   bool Editing() const { return state == DatasetState::Edit || state == DatasetState::Insert; }
   const char* RowBuffer(int row) const;  // the edit buffer for the row being edited
   const char* RecordBuffer() const;      // current record; nullptr when there is none
@@ -174,7 +172,10 @@ class DatasetCore {
   }
   void SetState(DatasetState next);
   void SetModified(bool on) { modified = on; }
-  void MoveCurrent(int row);
+  // Tells the observers that the current row changed, when a move of the position did.
+  void AnnounceMove(bool moved) {
+    if (moved) Notify(DataEvent::Scroll, nullptr, Current());
+  }
   void Settle();  // posts a modified edit, cancels an unmodified one
   void CheckActive() const;
   void CheckEditing(const QString& fieldName) const;

@@ -41,22 +41,21 @@ bool MoveToFound(DatasetCore& d, const shape::Condition& condition, const char* 
   std::vector<char> row;
   if (!d.FindBeyond(condition.sql, condition.params, from, forward, row)) return false;
   d.AnchorAt(row.data(), kRowsAround);
-  d.bof = d.current <= 0 && d.atStart;
-  d.eof = false;
+  d.position.Anchored(d.RowCount());
   d.Notify(DataEvent::DataSetChange);
   return true;
 }
 
 // A finished count of the rows before the held ones, kept while its first row is still row 0.
 void KeepRowsBefore(DatasetCore& d, const Dataset::CountProgress& progress) {
-  if (!progress.beforeWindow || d.atStart || progress.anchor.empty()) return;
+  if (!progress.beforeWindow || d.position.AtStart() || progress.anchor.empty()) return;
   const char* row = d.FirstHeldRow();
   if (!row) return;
   for (const OrderColumn& c : d.order)
     if (!fb::SameValue(d.layout.columns[static_cast<size_t>(c.column)], row,
                        progress.anchor.data()))
       return;
-  d.rowsBeforeWindow = progress.rows;
+  d.position.BeforeWindowCounted(progress.rows);
 }
 
 QString SliceKeyName(const DatasetCore& d) {
@@ -189,7 +188,7 @@ bool Dataset::CountStep(CountProgress& progress, int slice) {
     progress.started = true;
     progress.rows = 0;
     if (progress.beforeWindow) {
-      if (d.atStart) {
+      if (d.position.AtStart()) {
         progress.done = true;
         return true;
       }
@@ -234,7 +233,7 @@ bool Dataset::FindFirst(const QString& fieldName, const QString& text) {
   if (field.IsBlob()) return false;
   d.Settle();
   const MatchKind kind = KindOf(field);
-  if (d.atStart) {
+  if (d.position.AtStart()) {
     const int hit = Scan(*this, field, shape::Folded(text), 0, d.RowCount(), 1);
     if (hit >= 0) {
       MoveTo(hit);
@@ -307,8 +306,8 @@ bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forwa
   };
   int hit = -1;
   if (!forward) {
-    hit = Scan(*this, field, wanted, d.current - 1, -1, -1);
-    while (hit < 0 && d.keyed && !d.atStart && d.RecordBuffer()) {
+    hit = Scan(*this, field, wanted, d.Current() - 1, -1, -1);
+    while (hit < 0 && d.keyed && !d.position.AtStart() && d.RecordBuffer()) {
       if (kind != MatchKind::Other) return askDatabase();
       const int got = d.FetchBefore(kSearchBatch, true);
       if (got == 0) break;
@@ -316,7 +315,7 @@ bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forwa
     }
   } else {
     // Onwards through the rows not fetched yet, a batch at a time.
-    for (int from = d.current + 1;; from = d.RowCount()) {
+    for (int from = d.Current() + 1;; from = d.RowCount()) {
       hit = Scan(*this, field, wanted, from, d.RowCount(), 1);
       if (hit >= 0 || !d.cursor) break;
       if (d.keyed && kind != MatchKind::Other && d.RecordBuffer()) return askDatabase();

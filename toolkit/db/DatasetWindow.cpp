@@ -166,7 +166,7 @@ void DatasetCore::DropRows() {
   cursorParts.clear();
   rows.Clear();
   blobs.Clear();
-  current = -1;
+  position.Dropped();
 }
 
 void DatasetCore::FetchWithinReach(bool notify) {
@@ -178,9 +178,8 @@ void DatasetCore::FetchWithinReach(bool notify) {
 void DatasetCore::ReopenAtStart() {
   DropRows();
   OpenCursor();
-  atStart = true;
   FetchRows(1, false);
-  current = RowCount() > 0 ? 0 : -1;
+  position.Window(true, RowCount() > 0 ? 0 : -1);
 }
 
 void DatasetCore::JumpToEnd() {
@@ -188,9 +187,7 @@ void DatasetCore::JumpToEnd() {
   DropRows();
   std::reverse(last.begin(), last.end());
   rows.Prepend(last);
-  atStart = static_cast<int>(last.size()) < kTailRows;
-  rowsBeforeWindow = -1;
-  current = RowCount() - 1;
+  position.Window(static_cast<int>(last.size()) < kTailRows, RowCount() - 1);
   KeepBeforeFront();
 }
 
@@ -205,12 +202,10 @@ void DatasetCore::AnchorAt(const char* row, int rowsBefore) {
   }
   DropRows();
   rows.Prepend(before);
-  atStart = rowsBefore > 0 && static_cast<int>(before.size()) < rowsBefore;
-  rowsBeforeWindow = -1;
   OpenCursorBeyond(RowsBeyond(order, layout, anchor.data(), true, true), anchor.data());
   FetchRows(kWindowRows, false);
   const int got = static_cast<int>(before.size());
-  current = RowCount() > got ? got : RowCount() - 1;
+  position.Window(rowsBefore > 0 && got<rowsBefore, RowCount()> got ? got : RowCount() - 1);
   if (got > 0) KeepBeforeFront();
 }
 
@@ -219,22 +214,23 @@ void DatasetCore::ContinueAfter(const char* row) {
 }
 
 int DatasetCore::FetchBefore(int maxRows, bool notify) {
-  if (!keyed || atStart || maxRows <= 0) return 0;
+  if (!keyed || position.AtStart() || maxRows <= 0) return 0;
   const char* front = FirstHeldRow();
   if (!front) {
-    atStart = true;
+    position.RowsPrepended(0, true);
     return 0;
   }
   const std::vector<char> anchor(front, front + layout.length);
   std::vector<std::vector<char>> before = ReadBefore(anchor.data(), maxRows);
-  if (static_cast<int>(before.size()) < maxRows) atStart = true;
-  if (before.empty()) return 0;
+  const int got = static_cast<int>(before.size());
+  if (got == 0) {
+    position.RowsPrepended(0, got < maxRows);
+    return 0;
+  }
   std::reverse(before.begin(), before.end());
   rows.Prepend(before);
   KeepBeforeFront();
-  const int got = static_cast<int>(before.size());
-  if (rowsBeforeWindow >= 0) rowsBeforeWindow = qMax<qint64>(0, rowsBeforeWindow - got);
-  if (current >= 0) current += got;
+  position.RowsPrepended(got, got < maxRows);
   if (notify) Notify(DataEvent::RowsFetched, nullptr, 0, got);
   return got;
 }

@@ -13,8 +13,8 @@ bool FieldImpl::IsNull() const {
 }
 
 QVariant FieldImpl::Value() const {
-  if (core_.state == DatasetState::Inactive || core_.current < 0) return {};
-  return core_.ColumnValue(column_, core_.current);
+  if (core_.state == DatasetState::Inactive || core_.Current() < 0) return {};
+  return core_.ColumnValue(column_, core_.Current());
 }
 
 QString FieldImpl::TextAt(int row) const {
@@ -26,7 +26,7 @@ QString FieldImpl::TextAt(int row) const {
 }
 
 QString FieldImpl::DisplayText() const {
-  return TextAt(core_.current);
+  return TextAt(core_.Current());
 }
 
 QString FieldImpl::EditText() const {

@@ -38,7 +38,7 @@ bool ReadLocked(DatasetCore& d, WriteStatement& check, char* output) {
 
 void CheckRowBeforeWrite(Dataset& dataset, DatasetCore& d, WriteStatement* check, bool deleting) {
   if (!check || !*check) return;
-  const auto slot = d.rows.SlotOf(d.current);
+  const auto slot = d.rows.SlotOf(d.Current());
   if (!slot) return;
   const fb::Layout& out = check->prepared->Output();
   std::vector<char> theirs(out.length);

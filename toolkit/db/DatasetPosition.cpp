@@ -1,0 +1,94 @@
+#include "toolkit/db/DatasetPosition_p.h"
+
+bool DatasetPosition::Place(int row) {
+  if (row == current_) return false;
+  current_ = row;
+  return true;
+}
+
+bool DatasetPosition::ToFirst(int rows) {
+  const bool moved = rows > 0 && Place(0);
+  bof_ = true;
+  eof_ = rows == 0;
+  return moved;
+}
+
+bool DatasetPosition::ToLast(int rows) {
+  const bool moved = rows > 0 && Place(rows - 1);
+  eof_ = true;
+  bof_ = rows == 0;
+  return moved;
+}
+
+bool DatasetPosition::Back(int rows) {
+  const bool moved = current_ > 0 && Place(current_ - 1);
+  bof_ = !moved;
+  eof_ = rows == 0;
+  return moved;
+}
+
+bool DatasetPosition::Forward(int rows) {
+  const bool moved = current_ + 1 < rows && Place(current_ + 1);
+  eof_ = !moved;
+  bof_ = rows == 0;
+  return moved;
+}
+
+bool DatasetPosition::To(int row) {
+  const bool moved = Place(row);
+  bof_ = eof_ = false;
+  return moved;
+}
+
+bool DatasetPosition::Refound(int row, int rows) {
+  const bool moved = Place(row);
+  bof_ = row <= 0;
+  eof_ = rows == 0;
+  return moved;
+}
+
+void DatasetPosition::Anchored(int rows) {
+  bof_ = current_ <= 0 && atStart_;
+  eof_ = rows == 0;
+}
+
+void DatasetPosition::Reset() {
+  current_ = -1;
+  bof_ = eof_ = true;
+  FromStart();
+}
+
+void DatasetPosition::FromStart() {
+  atStart_ = true;
+  rowsBeforeWindow_ = -1;
+}
+
+void DatasetPosition::Window(bool atStart, int current) {
+  atStart_ = atStart;
+  rowsBeforeWindow_ = -1;
+  current_ = current;
+}
+
+void DatasetPosition::RowsPrepended(int got, bool reachedStart) {
+  if (reachedStart) atStart_ = true;
+  if (got <= 0) return;
+  if (rowsBeforeWindow_ >= 0) rowsBeforeWindow_ = qMax<qint64>(0, rowsBeforeWindow_ - got);
+  if (current_ >= 0) current_ += got;
+}
+
+void DatasetPosition::BeforeWindowCounted(qint64 rows) {
+  rowsBeforeWindow_ = rows;
+}
+
+int DatasetPosition::BeginInsert() {
+  const int at = current_ < 0 ? 0 : current_;
+  current_ = at;
+  bof_ = eof_ = false;
+  return at;
+}
+
+bool DatasetPosition::StayNear(int removed, int rows) {
+  const bool moved = Place(rows == 0 ? -1 : qMin(removed, rows - 1));
+  bof_ = eof_ = rows == 0;
+  return moved;
+}

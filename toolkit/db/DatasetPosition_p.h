@@ -1,0 +1,68 @@
+#pragma once
+// Private to the data layer: where a dataset stands. The current row among the rows held, the
+// two ends a move can run into (Bof, Eof), and where the held rows lie in the whole result:
+// whether row 0 is its first row and, when it is not, how many rows come before it.
+//
+// Only this class writes them. Each thing that happens to the rows (a move, a new window, rows
+// read before the held ones, an insertion begun or cancelled, a row taken out) is one call
+// that keeps them true together. The moves return whether the current row changed, so that
+// the caller can announce it.
+
+#include <QtGlobal>
+
+class DatasetPosition {
+ public:
+  int Current() const { return current_; }  // -1 when there is no current row
+  bool Bof() const { return bof_; }
+  bool Eof() const { return eof_; }
+  bool AtStart() const { return atStart_; }  // row 0 is the first row of the result
+  // Rows of the result before row 0: 0 at the start, -1 while they are not counted.
+  qint64 RowsBeforeWindow() const { return atStart_ ? 0 : rowsBeforeWindow_; }
+
+  // --- moves among the held rows (rows: how many are held)
+  bool ToFirst(int rows);  // row 0, at the first end
+  bool ToLast(int rows);   // the last held row, at the last end
+  // One row back; on row 0 the position stays there, at the first end.
+  bool Back(int rows);
+  // One row on; on the last held row the position stays there, at the last end.
+  bool Forward(int rows);
+  bool To(int row);  // a row chosen among the held ones, at neither end
+  // The row found again after the rows were read anew (-1: none), at the first end when it is
+  // row 0.
+  bool Refound(int row, int rows);
+  // After the rows were read around a row (the window set the current row): at the first end
+  // when nothing is before it.
+  void Anchored(int rows);
+
+  // --- the rows held
+  void Reset();                      // no rows, and none read yet
+  void Dropped() { current_ = -1; }  // the held rows are let go
+  void FromStart();                  // the rows are read again from the first one of the result
+  // The rows were read somewhere in the result: whether from its first row, and the current
+  // row among them. The rows before them are not counted yet.
+  void Window(bool atStart, int current);
+  // Rows read before row 0 (got of them; reachedStart: the first row of the result is among
+  // them): the current row and the rows before the window move by as many.
+  void RowsPrepended(int got, bool reachedStart);
+  // The database counted the rows before row 0.
+  void BeforeWindowCounted(qint64 rows);
+
+  // --- insertion and removal
+  // A new row goes in at the current row (at row 0 when there is none) and becomes current;
+  // returns where.
+  int BeginInsert();
+  // The current row is taken out: no current row while that is announced.
+  void TakenOut() { current_ = -1; }
+  // After the row at `removed` was taken out (a cancelled insertion, a deleted row): the row
+  // now in its place, or the last one when it was the last.
+  bool StayNear(int removed, int rows);
+
+ private:
+  bool Place(int row);
+
+  int current_ = -1;
+  bool bof_ = true;
+  bool eof_ = true;
+  bool atStart_ = true;
+  qint64 rowsBeforeWindow_ = -1;
+};
