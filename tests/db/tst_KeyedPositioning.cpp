@@ -296,20 +296,19 @@ void KeyedPositioningTest::countsInSlices() {
   Dataset::CountProgress total;
   int steps = 0;
   while (!ds.CountStep(total, 97)) ++steps;
-  QCOMPARE(total.rows, qint64(ids.size()));
+  QCOMPARE(total.Rows(), qint64(ids.size()));
   QVERIFY(steps > 1);
-  QCOMPARE(total.rows, ds.CountRows());
+  QCOMPARE(total.Rows(), ds.CountRows());
 
   const int target = ids.at(ids.size() * 2 / 3);
   QVERIFY(ds.Locate("ID", target));
   QCOMPARE(ds.RowsBeforeWindow(false), qint64(-1));  // a jump: not known yet
-  Dataset::CountProgress before;
-  before.beforeWindow = true;
+  Dataset::CountProgress before(true);
   while (!ds.CountStep(before, 97)) {
   }
-  QCOMPARE(before.rows + ds.RecNo(), qint64(ids.indexOf(target)));
-  QCOMPARE(ds.RowsBeforeWindow(false), before.rows);  // kept for the held rows
-  QCOMPARE(ds.RowsBeforeWindow(true), before.rows);
+  QCOMPARE(before.Rows() + ds.RecNo(), qint64(ids.indexOf(target)));
+  QCOMPARE(ds.RowsBeforeWindow(false), before.Rows());  // kept for the held rows
+  QCOMPARE(ds.RowsBeforeWindow(true), before.Rows());
 }
 
 void KeyedPositioningTest::queryOrderedByItsKey_data() {
@@ -372,16 +371,15 @@ void KeyedPositioningTest::queryWithParametersCountsInSlices() {
   Dataset::CountProgress total;
   while (!ds.CountStep(total, 97)) {
   }
-  QCOMPARE(total.rows, qint64(rows.size()));
+  QCOMPARE(total.Rows(), qint64(rows.size()));
   QVERIFY(ds.Locate("ID", 2500));
   QCOMPARE(ds.RowsBeforeWindow(false), qint64(-1));  // reached by a jump
-  Dataset::CountProgress before;
-  before.beforeWindow = true;
+  Dataset::CountProgress before(true);
   while (!ds.CountStep(before, 97)) {
   }
   int place = 0;
   while (rows.at(place).at(0).toInt() != 2500) ++place;
-  QCOMPARE(before.rows + ds.RecNo(), qint64(place));
+  QCOMPARE(before.Rows() + ds.RecNo(), qint64(place));
 }
 
 QTEST_GUILESS_MAIN(KeyedPositioningTest)

@@ -140,17 +140,26 @@ class Dataset : public QObject {
   // where there is a single one: a range of values fitted to the keys' spread when it is an
   // integer, else that many rows in key order), adds them to rows and says whether the count
   // is done.
-  struct CountProgress {
-    bool beforeWindow = false;  // the rows before row 0 rather than all
-    qint64 rows = 0;
-    bool done = false;
-    // Where the next slice starts; kept by the dataset.
-    bool started = false;
-    QVariant lastKey;
-    qint64 from = 0;  // integer keys: the next range's first value and its width
-    qint64 step = 0;
-    std::vector<char> anchor;
-    size_t part = 0;
+  class CountProgress {
+   public:
+    // All the rows that pass the filter, or (beforeWindow) the rows before row 0.
+    CountProgress() : CountProgress(false) {}
+    explicit CountProgress(bool beforeWindow);
+    ~CountProgress();
+    CountProgress(CountProgress&&) noexcept;
+    CountProgress& operator=(CountProgress&&) noexcept;
+
+    bool BeforeWindow() const;
+    bool Started() const;  // a step was taken
+    bool Done() const;
+    qint64 Rows() const;  // counted so far: all of them once done
+
+    // Where the next slice starts; the dataset's own.
+    struct State;
+
+   private:
+    friend class Dataset;
+    std::unique_ptr<State> state_;
   };
   bool CountStep(CountProgress& progress, int slice);
   // Moves to the first row of the current order whose field starts with text, ignoring case

@@ -46,73 +46,6 @@ bool MoveToFound(DatasetCore& d, const shape::Condition& condition, const char* 
   return true;
 }
 
-// A finished count of the rows before the held ones, kept while its first row is still row 0.
-void KeepRowsBefore(DatasetCore& d, const Dataset::CountProgress& progress) {
-  if (!progress.beforeWindow || d.position.AtStart() || progress.anchor.empty()) return;
-  const char* row = d.FirstHeldRow();
-  if (!row) return;
-  for (const OrderColumn& c : d.order)
-    if (!fb::SameValue(d.layout.columns[static_cast<size_t>(c.column)], row,
-                       progress.anchor.data()))
-      return;
-  d.position.BeforeWindowCounted(progress.rows);
-}
-
-QString SliceKeyName(const DatasetCore& d) {
-  return QuotedName(d.layout.columns[static_cast<size_t>(d.SliceKey())].name);
-}
-
-// The next `slice` rows in key order after the last key counted; true when they were the last.
-bool CountKeyRows(DatasetCore& d, const SeekCondition* part, Dataset::CountProgress& progress,
-                  int slice) {
-  const bool first = !progress.lastKey.isValid();
-  const DatasetCore::SliceCount c = d.CountSlice(
-      part, progress.anchor, first ? QString() : SliceKeyName(d) + " > ?",
-      first ? std::vector<QVariant>{} : std::vector<QVariant>{progress.lastKey}, slice);
-  progress.rows += c.passed;
-  progress.lastKey = c.last;
-  return c.read < slice;
-}
-
-// The rows of an integer key from `from` to `from + step - 1`: a range the engine counts in
-// record order, faster than the same rows in key order. The step follows the keys' density
-// so that a range holds about `slice` rows; past a range without rows, the next key is looked
-// up. True when the key's last value is counted.
-bool CountKeyRange(DatasetCore& d, const SeekCondition* part, Dataset::CountProgress& progress,
-                   int slice) {
-  const QString key = SliceKeyName(d);
-  const qint64 highest = d.SliceKeyHighest();
-  if (!progress.lastKey.isValid() || progress.step == 0) {
-    // The first key of the part, or the next one after a range without rows.
-    const bool first = !progress.lastKey.isValid();
-    const DatasetCore::SliceCount next =
-        d.CountSlice(nullptr, {}, first ? QString() : key + " > ?",
-                     first ? std::vector<QVariant>{} : std::vector<QVariant>{progress.lastKey}, 1);
-    if (next.read == 0) return true;
-    progress.from = next.last.toLongLong();
-    if (progress.step == 0) progress.step = slice;
-  }
-  const qint64 to =
-      progress.step - 1 > highest - progress.from ? highest : progress.from + progress.step - 1;
-  const DatasetCore::SliceCount c =
-      d.CountSlice(part, progress.anchor, key + " >= ? and " + key + " <= ?",
-                   {QVariant(progress.from), QVariant(to)}, 0);
-  progress.rows += c.passed;
-  if (to == highest) return true;
-  progress.lastKey = QVariant(to);
-  progress.from = to + 1;
-  // Fit the next step to what this one held; none: look the next key up instead.
-  if (c.read == 0) {
-    progress.step = 0;
-  } else {
-    // Grown at most twofold, so that a sparse stretch of keys before a dense one does not
-    // make one range take most of the table.
-    const double fitted = double(progress.step) * slice / double(c.read);
-    progress.step = qint64(qBound(1.0, fitted, qMin(2.0 * double(progress.step), 1e18)));
-  }
-  return false;
-}
-
 }  // namespace
 
 void Dataset::SetFilter(const QString& fieldName, const QString& text) {
@@ -166,64 +99,6 @@ QString Dataset::FilterField() const {
 
 QString Dataset::FilterText() const {
   return core_->shape.filterText;
-}
-
-qint64 Dataset::CountRows() {
-  DatasetCore& d = *core_;
-  d.CheckActive();
-  Firebird::ITransaction* handle = d.TransactionHandle();
-  fb::Prepared count(d.Attachment(), handle,
-                     shape::Wrap(d.shape.base, d.shape, QStringLiteral("count(*)"), {}, false));
-  d.BindSelectParams(count);
-  std::vector<char> row(count.Output().length);
-  if (!count.Execute(handle, row.data())) return 0;
-  return fb::Decode(count.Output().columns.at(0), row.data()).toLongLong();
-}
-
-bool Dataset::CountStep(CountProgress& progress, int slice) {
-  DatasetCore& d = *core_;
-  d.CheckActive();
-  if (progress.done) return true;
-  if (!progress.started) {
-    progress.started = true;
-    progress.rows = 0;
-    if (progress.beforeWindow) {
-      if (d.position.AtStart()) {
-        progress.done = true;
-        return true;
-      }
-      const char* row = d.FirstHeldRow();
-      if (!row) {
-        progress.done = true;
-        return true;
-      }
-      progress.anchor.assign(row, row + d.layout.length);
-    }
-  }
-  if (d.SliceKey() < 0 || slice <= 0) {
-    // No key to slice by: counted at once.
-    progress.rows = progress.beforeWindow ? d.CountBeforeWindow() : CountRows();
-    progress.done = true;
-    KeepRowsBefore(d, progress);
-    return true;
-  }
-  std::vector<SeekCondition> parts;
-  if (progress.beforeWindow)
-    parts = RowsBeyond(d.order, d.layout, progress.anchor.data(), false, false);
-  const size_t partCount = progress.beforeWindow ? parts.size() : 1;
-  if (progress.part < partCount) {
-    const SeekCondition* part = progress.beforeWindow ? &parts[progress.part] : nullptr;
-    const bool partDone = d.SliceKeyHighest() != 0 ? CountKeyRange(d, part, progress, slice)
-                                                   : CountKeyRows(d, part, progress, slice);
-    if (partDone) {
-      ++progress.part;
-      progress.lastKey = QVariant();
-      progress.step = 0;
-    }
-  }
-  progress.done = progress.part >= partCount;
-  if (progress.done) KeepRowsBefore(d, progress);
-  return progress.done;
 }
 
 bool Dataset::FindFirst(const QString& fieldName, const QString& text) {

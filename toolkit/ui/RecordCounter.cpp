@@ -19,7 +19,7 @@ class RecordCounter::Link final : public DataLink {
     switch (args.event) {
       case DataEvent::ActiveChange:
       case DataEvent::DataSetChange:
-        counter_.before_ = {};
+        counter_.before_ = Dataset::CountProgress(true);
         counter_.failed_ = false;
         counter_.Follow();
         break;
@@ -73,7 +73,7 @@ void RecordCounter::SetDataSource(DataSource* source) {
 void RecordCounter::Forget() {
   counted_ = -1;
   total_ = {};
-  before_ = {};
+  before_ = Dataset::CountProgress(true);
   failed_ = false;
 }
 
@@ -121,18 +121,17 @@ bool RecordCounter::CountStep(Dataset& dataset) {
   const bool whole = !dataset.CanFetchMore() && dataset.RowsBeforeWindow(false) == 0;
   if (!whole && !TotalKnown(dataset)) {
     // The total first: the rows before the held ones may follow from it.
-    if (total_.started && totalGeneration_ != dataset.ResultGeneration()) total_ = {};
-    if (!total_.started) totalGeneration_ = dataset.ResultGeneration();
+    if (total_.Started() && totalGeneration_ != dataset.ResultGeneration()) total_ = {};
+    if (!total_.Started()) totalGeneration_ = dataset.ResultGeneration();
     if (dataset.CountStep(total_, kCountSlice)) {
-      counted_ = total_.rows;
+      counted_ = total_.Rows();
       countedGeneration_ = totalGeneration_;
       countedShape_ = dataset.ShapeGeneration();
       total_ = {};
     }
     return !Unknown(dataset);
   }
-  before_.beforeWindow = true;
-  if (dataset.CountStep(before_, kCountSlice)) before_ = {};
+  if (dataset.CountStep(before_, kCountSlice)) before_ = Dataset::CountProgress(true);
   return !Unknown(dataset);
 }
 

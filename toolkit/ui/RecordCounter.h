@@ -46,6 +46,6 @@ class RecordCounter : public QLabel {
   quint64 countedShape_ = 0;       // and its order and filter
   quint64 totalGeneration_ = 0;    // the result that total_ is counting
   Dataset::CountProgress total_;
-  Dataset::CountProgress before_;
+  Dataset::CountProgress before_{true};
   bool failed_ = false;  // a count failed; not tried again until the rows are read anew
 };
