@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/ActionBar.h"
+#include "app/ButtonAccessKeys.h"
 #include "app/PendingEditsAtClose.h"
 #include "app/SettingsLocation.h"
 #include "app/ShellKeys.h"
@@ -329,9 +330,15 @@ bool TfrmMain::FormShortCut(const QKeyEvent& key) {
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
+  if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::Shortcut)
+    return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this) return false;
+  if (type == QEvent::Shortcut) {
+    bool clicked = false;
+    RunGuarded([&] { clicked = ClickButtonAtOnce(widget, event); });
+    return clicked;
+  }
   auto* key = static_cast<QKeyEvent*>(event);
   bool handled = false;
   RunGuarded([&] {

@@ -122,6 +122,34 @@ class ShellWithModulesTest : public QObject {
     QVERIFY(fixture_->Errors().isEmpty());
   }
 
+  void keysRightAfterASwitchActOnTheModuleShown() {
+    // Añadir, a row typed, Guardar and Volver, again and again, each key sent the moment the
+    // one before it is handled: every key acts on the module shown after the key before it.
+    QTest::mouseClick(Button("Employee"), Qt::LeftButton);
+    const int before = fixture_->Count("select count(*) from EMPLOYEE");
+    constexpr int kCycles = 6;
+    for (int i = 0; i < kCycles; ++i) {
+      PressOnFocus(Qt::Key_A, Qt::AltModifier);
+      QTest::keyClicks(QApplication::focusWidget(), QString::number(9000 + i));
+      PressOnFocus(Qt::Key_Return);
+      QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Rapido"));
+      PressOnFocus(Qt::Key_G, Qt::AltModifier);
+      PressOnFocus(Qt::Key_V, Qt::AltModifier);
+    }
+    QVERIFY2(fixture_->Errors().isEmpty(), qPrintable(fixture_->Errors().join("|")));
+    QCOMPARE(ActiveName(), QStringLiteral("Employee"));
+    QCOMPARE(fixture_->Count("select count(*) from EMPLOYEE"), before + kCycles);
+    QCOMPARE(fixture_->Count("select count(*) from EMPLOYEE where EMPNO between 9000 and 9005 "
+                             "and FIRSTNAME = 'Rapido'"),
+             kCycles);
+    for (QAction* top : window_->MenuPrincipal->actions()) QVERIFY(!top->menu()->isVisible());
+    // The browser on its record page: Volver there turns to the grid at once as well.
+    TwndEmpleados* browser = ShowEmployeeRecordPage();
+    QTest::mouseClick(browser->fieldLASTNAME, Qt::LeftButton);
+    PressOnFocus(Qt::Key_V, Qt::AltModifier);
+    QCOMPARE(browser->pgcEmpleados->currentIndex(), TTableBrowser::kGridPage);
+  }
+
   void enterPressesAFocusedButton() {
     TwndEmpleados* browser = ShowEmployeeRecordPage();
     QTest::mouseClick(browser->fieldSALARY, Qt::LeftButton);
