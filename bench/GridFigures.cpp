@@ -102,7 +102,7 @@ void RunGridFigures(const QString& path, double rawFetchAllMs, QStringList& erro
       });
       s = w.Seconds();
     });
-    std::printf("  order by LASTNAME (index BYNAME_EMPNO) + first %d rows: %9.2f ms  %.4f x\n",
+    std::printf("  order by LASTNAME (index BYNAME) + first %d rows:        %9.2f ms  %.4f x\n",
                 kFirstScreen, byName, byName / rawFetchAllMs);
     std::printf("  order by SALARY (no index) + first %d rows:       %9.2f ms  %.4f x\n",
                 kFirstScreen, bySalary, bySalary / rawFetchAllMs);

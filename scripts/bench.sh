@@ -9,12 +9,15 @@ BUILD="$ROOT/build/bench"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANDEL_BENCH=ON >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target dataset_bench make_sample_db
 
-database="$BUILD/bench-employees.fdb"
+# A user's database: the primary key and BYNAME are its only indexes, and the last names share
+# a long beginning.
+database="$BUILD/bench-employees-named-indexes.fdb"
 if [ ! -f "$database" ]; then
   echo "Creating the benchmark database $database (1,000,000 employees; takes a while)"
   # Built under another name first, so an interrupted run leaves no half-filled database behind.
   rm -f "$database.part"
-  "$BUILD/tools/make_sample_db" "$database.part" --employees 1000000
+  "$BUILD/tools/make_sample_db" "$database.part" --employees 1000000 --named-indexes-only \
+    --shared-name-prefix
   mv "$database.part" "$database"
 fi
 

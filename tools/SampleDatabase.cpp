@@ -41,11 +41,12 @@ void InsertSampleEmployees(Database& database, Transaction& transaction) {
   transaction.CommitRetaining();
 }
 
-void InsertGeneratedEmployees(Database& database, Transaction& transaction, int count) {
+void InsertGeneratedEmployees(Database& database, Transaction& transaction, int count,
+                              bool sharedNamePrefix) {
   Start(database, transaction);
   Statement insert(database, transaction, kInsertEmployee);
   for (int i = 0; i < count; ++i) {
-    BindEmployee(insert, GeneratedEmployee(i));
+    BindEmployee(insert, GeneratedEmployee(i, sharedNamePrefix));
     insert.Execute();
     if ((i + 1) % kRowsPerCommit == 0) transaction.CommitRetaining();
   }
@@ -93,7 +94,12 @@ void InsertSampleAnimals(Database& database, Transaction& transaction) {
   transaction.CommitRetaining();
 }
 
-void MakeSampleDatabase(const QString& path, int generatedEmployees) {
+QStringList ExtraEmployeeIndexes() {
+  return {QStringLiteral("BYNAME_EMPNO"), QStringLiteral("BYNAME_EMPNO_DESC"),
+          QStringLiteral("EMPLOYEE0_DESC")};
+}
+
+void MakeSampleDatabase(const QString& path, const SampleDatabaseOptions& options) {
   Database::CreateDatabaseFile(path);
   Database database;
   database.SetDatabaseName(path);
@@ -103,8 +109,15 @@ void MakeSampleDatabase(const QString& path, int generatedEmployees) {
     Transaction transaction;
     transaction.SetDefaultDatabase(&database);
     CreateSchema(database, transaction);
-    if (generatedEmployees > 0) {
-      InsertGeneratedEmployees(database, transaction, generatedEmployees);
+    if (options.namedIndexesOnly) {
+      transaction.EnsureStarted();
+      for (const QString& index : ExtraEmployeeIndexes())
+        Statement::ExecuteImmediate(database, transaction, QStringLiteral("drop index ") + index);
+      transaction.Commit();
+    }
+    if (options.generatedEmployees > 0) {
+      InsertGeneratedEmployees(database, transaction, options.generatedEmployees,
+                               options.sharedNamePrefix);
     } else {
       InsertSampleEmployees(database, transaction);
     }

@@ -121,7 +121,7 @@ QList<SampleAnimal> SampleAnimals() {
   };
 }
 
-SampleEmployee GeneratedEmployee(int index) {
+SampleEmployee GeneratedEmployee(int index, bool sharedPrefix) {
   static const QStringList lastNames = {"Aranda",  "Bermejo", "Carrasco", "Delgado", "Esteban",
                                         "Fuentes", "Gallego", "Herrero",  "Ibarra",  "Lozano",
                                         "Marín",   "Navarro", "Ortega",   "Pastor",  "Quesada",
@@ -131,8 +131,10 @@ SampleEmployee GeneratedEmployee(int index) {
                                          "Lidia", "Mateo",  "Noelia", "Óscar",  "Pilar",
                                          "Raúl",  "Sonia",  "Tomás",  "Úrsula", "Vicente"};
   const int n = lastNames.size();
+  // Numbers and names do not go in step: the name order is not the number order.
+  const int name = static_cast<int>((static_cast<qint64>(index) * 7919 + index / n) % n);
   return {index + 1,
-          lastNames[index % n],
+          sharedPrefix ? QStringLiteral("Fernández ") + lastNames[name] : lastNames[index % n],
           firstNames[(index / n) % firstNames.size()],
           QString::number(100 + index % 900),
           Day(1985, 1, 1).addDays(index % 8000),

@@ -42,7 +42,8 @@ QList<SampleSpecies> SampleSpeciesList();
 QList<SampleAnimal> SampleAnimals();
 
 // Employee number index + 1 of a large generated table (names and values vary with index).
-SampleEmployee GeneratedEmployee(int index);
+// With sharedPrefix every last name begins with "Fernández " and a second surname follows.
+SampleEmployee GeneratedEmployee(int index, bool sharedPrefix = false);
 
 // Inches from centimetres, rounded to one decimal.
 double CentimetresToInches(double cm);

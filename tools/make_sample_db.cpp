@@ -1,4 +1,8 @@
-// Creates a sample database file: make_sample_db <path> [--employees N]
+// Creates a sample database file:
+//   make_sample_db <path> [--employees N] [--named-indexes-only] [--shared-name-prefix]
+// --named-indexes-only leaves EMPLOYEE with its primary key and BYNAME alone, as a user's
+// database has them; --shared-name-prefix gives the generated employees last names that all
+// begin with the same eight letters, as real names often do.
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -10,7 +14,9 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "uso: make_sample_db <fichero.fdb> [--employees N]\n");
+  std::fprintf(stderr,
+               "uso: make_sample_db <fichero.fdb> [--employees N] [--named-indexes-only] "
+               "[--shared-name-prefix]\n");
   return 2;
 }
 
@@ -20,12 +26,16 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
   QString path;
-  int employees = 0;
+  SampleDatabaseOptions options;
   for (int i = 0; i < args.size(); ++i) {
     if (args[i] == QLatin1String("--employees")) {
       bool ok = false;
-      employees = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
-      if (!ok || employees <= 0) return Usage();
+      options.generatedEmployees = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
+      if (!ok || options.generatedEmployees <= 0) return Usage();
+    } else if (args[i] == QLatin1String("--named-indexes-only")) {
+      options.namedIndexesOnly = true;
+    } else if (args[i] == QLatin1String("--shared-name-prefix")) {
+      options.sharedNamePrefix = true;
     } else if (path.isEmpty() && !args[i].startsWith(QLatin1String("--"))) {
       path = args[i];
     } else {
@@ -34,7 +44,7 @@ int main(int argc, char** argv) {
   }
   if (path.isEmpty()) return Usage();
   try {
-    MakeSampleDatabase(path, employees);
+    MakeSampleDatabase(path, options);
   } catch (const Exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -19,6 +19,8 @@ class KeyedPositioningTest : public QObject {
   void gridScrollsBothWaysFromTheEnd();
   void readingBackGoesOnAfterADelete_data();
   void readingBackGoesOnAfterADelete();
+  void readsBackByRangesOfKeyValues_data();
+  void readsBackByRangesOfKeyValues();
   void tableWithoutKeyStaysSequential();
   void countsInSlices_data();
   void countsInSlices();
@@ -236,6 +238,68 @@ void KeyedPositioningTest::readingBackGoesOnAfterADelete() {
   QVERIFY(ds.FindFirst("NAME", "Item 1000"));
   QCOMPARE(ds.FieldByName("ID").Value(), QVariant(1000));
   QCOMPARE(ReachableIds(ds), ids);
+}
+
+void KeyedPositioningTest::readsBackByRangesOfKeyValues_data() {
+  // Only the ascending index of the key: the rows towards the start come range by range of
+  // key values, whatever the keys' spread and type.
+  QTest::addColumn<QString>("type");
+  QTest::addColumn<QString>("key");  // of :i, the row's number from 0
+  QTest::addColumn<int>("rows");
+  QTest::newRow("dense") << "integer"
+                         << ":i + 1" << 1500;
+  QTest::newRow("spread wide") << "integer"
+                               << ":i * 100003 - 1000000000" << 900;
+  QTest::newRow("one far outlier") << "integer"
+                                   << "iif(:i = 0, 2147483647, :i)" << 800;
+  QTest::newRow("clustered") << "integer"
+                             << "iif(:i < 400, :i, 1000000 + :i)" << 800;
+  QTest::newRow("lowest and highest")
+      << "integer"
+      << "iif(:i = 0, -2147483647 - 1, iif(:i = 1, 2147483647, :i))" << 500;
+  QTest::newRow("small integers") << "smallint"
+                                  << ":i * 37 - 32768" << 1700;
+  QTest::newRow("big integers") << "bigint"
+                                << ":i * 5000000000000000 - 9000000000000000000" << 700;
+}
+
+void KeyedPositioningTest::readsBackByRangesOfKeyValues() {
+  QFETCH(QString, type);
+  QFETCH(QString, key);
+  QFETCH(int, rows);
+  TestDatabase db;
+  db.exec(QStringLiteral("create table SPREAD (ID %1 not null primary key, NAME varchar(20))")
+              .arg(type));
+  db.exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                         "insert into SPREAD values (%2, 'Fila ' || :i); i = i + 1; end end")
+              .arg(rows)
+              .arg(key));
+  QList<QVariant> ids;
+  for (const QVariantList& row : db.rows("select ID from SPREAD order by ID")) ids << row[0];
+  TableDataset ds;
+  SetUp(ds, db, "SPREAD");
+  ds.Open();
+  QVERIFY(ds.KeyedPositioning());
+  ds.Last();
+  QCOMPARE(ds.FieldByName("ID").Value(), ids.last());
+  QVERIFY(ds.RowCount() < rows);
+  // Back to the first row, one row at a time.
+  for (qsizetype i = ids.size() - 1; i >= 0; --i) {
+    QVERIFY2(ds.FieldByName("ID").Value() == ids[i], qPrintable(QString::number(i)));
+    ds.Prior();
+  }
+  QVERIFY(ds.Bof());
+  // A row found by key far from the start, then re-read: the rows before it are all there.
+  const QVariant middle = ids[ids.size() / 2];
+  QVERIFY(ds.Locate("ID", middle));
+  ds.Refresh();
+  QCOMPARE(ds.FieldByName("ID").Value(), middle);
+  QList<QVariant> reached;
+  while (ds.CanFetchBefore()) ds.FetchBefore(70);
+  while (ds.CanFetchMore()) ds.FetchMore(500);
+  const int id = ds.FieldByName("ID").Index();
+  for (int row = 0; row < ds.RowCount(); ++row) reached << ds.RowValue(row, id);
+  QCOMPARE(reached, ids);
 }
 
 void KeyedPositioningTest::tableWithoutKeyStaysSequential() {

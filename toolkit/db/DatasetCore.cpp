@@ -73,6 +73,7 @@ void DatasetCore::CloseCursor() noexcept {
 
 void DatasetCore::CloseBeforeCursor() noexcept {
   beforeParts.clear();
+  backward.on = false;
   beforeFront.clear();
   if (!beforeCursor) return;
   fb::Status status;

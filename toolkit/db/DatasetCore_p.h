@@ -80,6 +80,16 @@ class DatasetCore {
   std::vector<SeekCondition> beforeParts;
   std::vector<char> beforeAnchor;
   std::vector<char> beforeFront;
+  // Towards lower values of an integer first column the read goes range by range of its
+  // values, each read in the order's index direction and sorted on its own (no index needs to
+  // run the other way): the next range ends at `below`, none is left under `lowest`.
+  struct BackwardRanges {
+    bool on = false;
+    qint64 below = 0;  // the next range's highest value
+    qint64 lowest = 0;
+    qint64 width = 0;
+    int rows = 0;  // rows the open range gave so far
+  } backward;
 
   // --- rows
   int RowCount() const { return rows.Count(); }
@@ -197,6 +207,18 @@ class DatasetCore {
   std::vector<std::vector<char>> ReadBefore(const char* row, int maxRows);
   // The read towards the start goes on from the first held row.
   void KeepBeforeFront();
+  // Whether reads towards lower values go by ranges of the first order column's values.
+  bool ReadsBackwardByRanges() const;
+  // The lowest (or highest) value of the first order column, by index probes; false: no rows.
+  bool EdgeValue(bool highest, qint64& value);
+  // The smallest value of the first order column at or above from (none: of all); false when
+  // there is none.
+  bool FirstAtLeast(std::optional<qint64> from, qint64& value);
+  // Starts the ranges under a part that bounds the first column alone (or under no part: from
+  // the end); false when no row lies there.
+  bool StartBackwardRanges(const SeekCondition& part, int wanted);
+  // Opens beforeCursor on the next range; false when none is left.
+  bool OpenBackwardRange();
   // Opens the cursor on the rows beyond the row, read part after part.
   void OpenCursorBeyond(std::vector<SeekCondition> parts, const char* row);
   // Runs a query to its end (at most maxRows rows), keeping the messages.

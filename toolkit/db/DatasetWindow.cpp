@@ -15,7 +15,16 @@ constexpr int kTailRows = 100;
 // where without one it may choose to gather the rows through the key's index and sort them.
 constexpr int kAllRows = 2147483647;
 
+// A range of values read towards the start should hold about this many rows; one that held
+// fewer makes the next one wider.
+constexpr int kRangeRows = 256;
+
 const QString kRowIdentifier = QStringLiteral("RDB$DB_KEY");
+
+qint64 WidenedRange(qint64 width) {
+  return width > std::numeric_limits<qint64>::max() / 4 ? std::numeric_limits<qint64>::max()
+                                                        : width * 4;
+}
 
 QString WithRows(const QString& sql, int rows) {
   return sql + QStringLiteral(" rows %1").arg(rows);
@@ -97,9 +106,20 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
   fb::Status status;
   while (static_cast<int>(out.size()) < maxRows) {
     if (!beforeCursor) {
+      const int wanted = maxRows - static_cast<int>(out.size());
+      if (backward.on) {
+        // The range read gave too few rows for a screen: the next one spans more values.
+        if (backward.rows < kRangeRows) backward.width = WidenedRange(backward.width);
+        if (!OpenBackwardRange()) backward.on = false;
+        continue;
+      }
       if (beforeParts.empty()) break;
       const SeekCondition part = beforeParts.front();
       beforeParts.erase(beforeParts.begin());
+      if (ReadsBackwardByRanges() && (part.sql.isEmpty() || part.leadingOnly)) {
+        if (StartBackwardRanges(part, wanted)) OpenBackwardRange();
+        continue;
+      }
       fb::Prepared& statement =
           KeyedStatement(WithRows(KeyedSelect(part.sql, OrderByClause(order, true)), kAllRows));
       BindSeek(statement, part.sql.isEmpty() ? nullptr : &part,
@@ -112,14 +132,106 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
       fb::CloseResultSet(beforeCursor, status);
       continue;
     }
+    ++backward.rows;
     out.push_back(message);
   }
   return out;
 }
 
+bool DatasetCore::ReadsBackwardByRanges() const {
+  if (order.empty() || order.front().descending || !shape.filter.isEmpty()) return false;
+  const fb::Column& c = layout.columns[static_cast<size_t>(order.front().column)];
+  return !c.nullable && c.scale == 0 &&
+         (c.sqlType == SQL_SHORT || c.sqlType == SQL_LONG || c.sqlType == SQL_INT64);
+}
+
+bool DatasetCore::FirstAtLeast(std::optional<qint64> from, qint64& value) {
+  const OrderColumn& first = order.front();
+  const QString where = from ? QuotedName(first.name) + QStringLiteral(" >= ?") : QString();
+  fb::Prepared& probe =
+      KeyedStatement(WithRows(KeyedSelect(where, OrderByClause(order, false)), 1));
+  BindSeek(probe, nullptr, nullptr,
+           from ? std::vector<QVariant>{QVariant(*from)} : std::vector<QVariant>{});
+  const std::vector<std::vector<char>> found = ReadAll(probe, 1);
+  if (found.empty()) return false;
+  value = fb::Decode(layout.columns[static_cast<size_t>(first.column)], found.front().data())
+              .toLongLong();
+  return true;
+}
+
+bool DatasetCore::EdgeValue(bool highest, qint64& value) {
+  const fb::Column& c = layout.columns[static_cast<size_t>(order.front().column)];
+  const qint64 top = c.sqlType == SQL_SHORT  ? std::numeric_limits<short>::max()
+                     : c.sqlType == SQL_LONG ? std::numeric_limits<int>::max()
+                                             : std::numeric_limits<qint64>::max();
+  qint64 low = 0;
+  if (!FirstAtLeast(std::nullopt, low)) return false;
+  if (!highest) {
+    value = low;
+    return true;
+  }
+  // The highest value through the ascending index alone: halving the span above a value
+  // known to exist, each step one probe at a bound.
+  qint64 high = top;
+  while (low < high) {
+    // The span in unsigned arithmetic: it may not fit a signed one.
+    const quint64 span = static_cast<quint64>(high) - static_cast<quint64>(low);
+    const qint64 mid = static_cast<qint64>(static_cast<quint64>(low) + span / 2 + span % 2);
+    qint64 at = 0;
+    if (FirstAtLeast(mid, at))
+      low = at;
+    else
+      high = mid - 1;
+  }
+  value = low;
+  return true;
+}
+
+bool DatasetCore::StartBackwardRanges(const SeekCondition& part, int wanted) {
+  qint64 high = 0;
+  if (part.sql.isEmpty()) {
+    if (!EdgeValue(true, high)) return false;
+  } else {
+    // The part holds the values below the anchor's.
+    const fb::Column& c = layout.columns[static_cast<size_t>(order.front().column)];
+    const qint64 anchor = fb::Decode(c, beforeAnchor.data()).toLongLong();
+    if (anchor == std::numeric_limits<qint64>::min()) return false;
+    high = anchor - 1;
+  }
+  qint64 lowest = 0;
+  if (!EdgeValue(false, lowest) || high < lowest) return false;
+  backward.on = true;
+  backward.below = high;
+  backward.lowest = lowest;
+  backward.width = qMax<qint64>(2 * wanted, kRangeRows);
+  return true;
+}
+
+bool DatasetCore::OpenBackwardRange() {
+  if (!backward.on || backward.below < backward.lowest) return false;
+  const qint64 high = backward.below;
+  const quint64 span = static_cast<quint64>(high) - static_cast<quint64>(backward.lowest);
+  const qint64 low = span < static_cast<quint64>(backward.width)
+                         ? backward.lowest
+                         : static_cast<qint64>(static_cast<quint64>(high) -
+                                               static_cast<quint64>(backward.width) + 1);
+  const QString name = QuotedName(order.front().name);
+  const QString where = name + QStringLiteral(" >= ? and ") + name + QStringLiteral(" <= ?");
+  fb::Prepared& statement =
+      KeyedStatement(WithRows(KeyedSelect(where, OrderByClause(order, true)), kAllRows));
+  BindSeek(statement, nullptr, nullptr, {QVariant(low), QVariant(high)});
+  beforeCursor.reset(statement.OpenCursor(TransactionHandle()));
+  backward.rows = 0;
+  if (low == backward.lowest)
+    backward.below = backward.lowest - 1;  // this is the last range
+  else
+    backward.below = low - 1;
+  return true;
+}
+
 void DatasetCore::KeepBeforeFront() {
   const char* front = FirstHeldRow();
-  if (!front || (!beforeCursor && beforeParts.empty())) {
+  if (!front || (!beforeCursor && beforeParts.empty() && !backward.on)) {
     beforeFront.clear();
     return;
   }

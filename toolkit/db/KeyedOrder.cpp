@@ -44,6 +44,7 @@ std::vector<SeekCondition> RowsBeyond(const std::vector<OrderColumn>& order,
       QStringList terms = prefix;
       if (!term.isEmpty()) terms << term;
       if (withValue) part.params.push_back(order[i].column);
+      part.leadingOnly = i == 0 && withValue;
       part.sql = terms.isEmpty() ? QStringLiteral("1 = 1") : terms.join(QStringLiteral(" and "));
       parts.push_back(std::move(part));
     };

@@ -34,7 +34,8 @@ QStringList OrderItems(const std::vector<OrderColumn>& order, bool reversed);
 // that shares the leading value). Each "?" takes the value of params[i] from that row.
 struct SeekCondition {
   QString sql;
-  std::vector<int> params;  // layout columns, one per "?"
+  std::vector<int> params;   // layout columns, one per "?"
+  bool leadingOnly = false;  // a bound on the order's first column alone
 };
 std::vector<SeekCondition> RowsBeyond(const std::vector<OrderColumn>& order,
                                       const fb::Layout& layout, const char* row, bool forward,
