@@ -32,6 +32,17 @@ QList<int> TableCounts(const QString& path) {
   return counts;
 }
 
+// The words isql-fb prints for a query on a database file, in its own process.
+QStringList IsqlWords(const QString& path, const QByteArray& query) {
+  QProcess isql;
+  isql.start(QStringLiteral("isql-fb"), {"-q", "-u", "SYSDBA", path});
+  isql.write("set heading off;\n" + query + "\n");
+  isql.closeWriteChannel();
+  if (!isql.waitForFinished(60000)) return {};
+  return QString::fromLocal8Bit(isql.readAllStandardOutput())
+      .split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+}
+
 }  // namespace
 
 class SampleDatabaseTest : public QObject {
@@ -119,6 +130,32 @@ class SampleDatabaseTest : public QObject {
     }
     QCOMPARE(TableCounts(path),
              (QList<int>{employees, int(SampleSpeciesList().size()), int(SampleAnimals().size())}));
+  }
+
+  // A user's database: only the indexes the tables are named with, and generated last names
+  // that differ only after a long shared beginning.
+  void makerMakesAUsersDatabase() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("usuario.fdb");
+    QProcess maker;
+    maker.start(QStringLiteral(MAKE_SAMPLE_DB_PATH),
+                {path, "--employees", "3000", "--named-indexes-only", "--shared-name-prefix"});
+    QVERIFY(maker.waitForFinished(240000));
+    QCOMPARE(maker.exitCode(), 0);
+    QCOMPARE(IsqlWords(path,
+                       "select trim(RDB$INDEX_NAME) from RDB$INDICES "
+                       "where RDB$RELATION_NAME = 'EMPLOYEE' order by 1;"),
+             (QStringList{"BYNAME", "EMPLOYEE0"}));
+    // One beginning of eight letters, many names, not in the order of the numbers.
+    const QStringList names = IsqlWords(
+        path,
+        "select count(distinct substring(LASTNAME from 1 for 8)), count(distinct LASTNAME), "
+        "(select count(*) from EMPLOYEE a join EMPLOYEE b on b.EMPNO = a.EMPNO + 1 "
+        "where b.LASTNAME < a.LASTNAME) from EMPLOYEE;");
+    QCOMPARE(names.size(), 3);
+    QCOMPARE(names[0], QStringLiteral("1"));
+    QVERIFY(names[1].toInt() >= 10);
+    QVERIFY(names[2].toInt() > 100);
   }
 
   // An existing file is never overwritten.
