@@ -20,6 +20,7 @@
 #include "framework/dmActions.h"
 #include "toolkit/core/LocalTimeZone.h"
 #include "toolkit/db/Database.h"
+#include "toolkit/db/EngineLockFolder.h"
 #include "toolkit/ui/Dialogs.h"
 #include "toolkit/ui/ErrorDisplay.h"
 
@@ -90,6 +91,8 @@ int Run(TerminationSignals& terminationSignals) {
 
 int main(int argc, char** argv) {
   PinLocalTimeZone();
+  // Before the engine loads: a local database must open for every user of the machine.
+  UseOwnEngineLockFolderIfNeeded();
   QApplication application(argc, argv);
   InstallQtTranslations(application);
   // Before any connection, so that the Firebird client leaves these signals to the program.

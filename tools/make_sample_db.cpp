@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "toolkit/core/Exception.h"
+#include "toolkit/db/EngineLockFolder.h"
 #include "tools/SampleDatabase.h"
 
 namespace {
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     }
   }
   if (path.isEmpty()) return Usage();
+  UseOwnEngineLockFolderIfNeeded();
   try {
     MakeSampleDatabase(path, options);
   } catch (const Exception& e) {
