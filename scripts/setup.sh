@@ -8,6 +8,7 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   fonts-urw-base35 xvfb openbox xdotool imagemagick x11-utils xclip
   qt6-translations-l10n
+  debhelper dpkg-dev lintian appstream
 )
 
 missing=()

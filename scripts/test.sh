@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: formatting check, the full suite (unit and end-to-end),
-# then the unit suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# then the unit suites again under AddressSanitizer and UndefinedBehaviorSanitizer, and last
+# the Debian package: built, checked, and (as root) installed, run and removed again.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -28,3 +29,10 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0:inte
 export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$ROOT/tests/sanitizers/ubsan.supp"
 ctest --test-dir "$ASAN_BUILD" -j "$JOBS" --output-on-failure --timeout 900 -E '^e2e_'
+
+echo "== Debian package"
+# Last, since as root it installs the package on this machine (and removes it again).
+bash "$ROOT/scripts/package.sh"
+deb="$(ls "$ROOT"/build/deb/corvandel_*.deb)"
+bash "$ROOT/tests/package/check_package.sh" "$deb"
+bash "$ROOT/tests/package/install_package.sh" "$deb"
