@@ -1,6 +1,6 @@
 #pragma once
 // What every data module shares: the transaction settings, the link of a dataset to the one
-// connection, the statements of the two SQL datasets and the commit after each write. Hands
+// connection and the commit after each write. Hands
 // out plain values; owns nothing.
 
 #include <QStringList>
@@ -18,17 +18,3 @@ void SetupDataset(Dataset& dataset, Transaction& transaction);
 // After a post or a delete: makes the work durable and visible, keeping the transaction (and
 // so the dataset's cursor and position) open.
 void CommitDatasetRetaining(Dataset& dataset);
-
-// The species dataset tblBiolife.
-QStringList BiolifeSelectSQL();
-QStringList BiolifeInsertSQL();
-QStringList BiolifeModifySQL();
-QStringList BiolifeDeleteSQL();
-QStringList BiolifeRefreshSQL();
-
-// The one-employee dataset tblEmpleado.
-QStringList EmpleadoSelectSQL();
-QStringList EmpleadoInsertSQL();
-QStringList EmpleadoModifySQL();
-QStringList EmpleadoDeleteSQL();
-QStringList EmpleadoRefreshSQL();

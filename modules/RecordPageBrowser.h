@@ -2,6 +2,7 @@
 // A table browser that adds and modifies on its own record page (species, animals): the
 // actions first switch pages, then run the dataset operation. Owns what TTableBrowser owns.
 
+#include "modules/RecordProtocol.h"
 #include "modules/TableBrowser.h"
 
 class TRecordPageBrowser : public TTableBrowser {
@@ -15,7 +16,13 @@ class TRecordPageBrowser : public TTableBrowser {
   // 0 and 1: the record page with the focus in the key edit; 5 and 11: the grid page.
   void ShowRecord(quint8 mode) override;
 
-  enum RecordMode : quint8 { kModeNew = 0, kModeModify = 1, kModeCancel = 5, kModeBack = 11 };
+  // Adding and modifying open the page by the modes every record is opened with.
+  enum RecordMode : quint8 {
+    kModeNew = kOpenInsert,
+    kModeModify = kOpenEdit,
+    kModeCancel = 5,
+    kModeBack = 11
+  };
 
  protected:
   void btnVolverClick() override;

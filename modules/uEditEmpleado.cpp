@@ -9,6 +9,7 @@
 #include "framework/dmActions.h"
 #include "modules/DatasetParam.h"
 #include "modules/RecordPageControls.h"
+#include "modules/RecordProtocol.h"
 #include "modules/RegistrationOrder.h"
 #include "modules/udmEditEmpleado.h"
 #include "toolkit/core/Exception.h"
@@ -57,7 +58,7 @@ std::optional<qint32> EmployeeNumberOf(const QVariant& value) {
 
 void RegisterFichaEmpleado() {
   TModuleInfoManager& registry = ModuleInfoManager();
-  registry.RegisterModule(QStringLiteral("Ficha_empleado"),
+  registry.RegisterModule(employee_record::RecordModule(),
                           FrameClassOf<TwndFichaEmpleados>("TwndFichaEmpleados"),
                           registry.FindCategory(QString()), 1);
 }
@@ -68,11 +69,13 @@ CORVANDEL_REGISTER_MODULE(kRegisterEditEmpleado, RegisterFichaEmpleado);
 
 TFichaEmpleadoParams ConvertFichaEmpleadoParams(const TModuleParams& params) {
   TFichaEmpleadoParams converted{std::nullopt, kModeView, nullptr};
-  if (params.size() > 0) converted.EmpNo = EmployeeNumberOf(params[0]);
-  if (params.size() > 1 && params[1].isValid() && !params[1].isNull()) {
-    converted.Mode = static_cast<quint8>(params[1].toUInt() & 0xFF);
+  using namespace employee_record;
+  if (params.size() > kEmpNoParam) converted.EmpNo = EmployeeNumberOf(params[kEmpNoParam]);
+  if (params.size() > kModeParam && params[kModeParam].isValid() && !params[kModeParam].isNull()) {
+    converted.Mode = static_cast<quint8>(params[kModeParam].toUInt() & 0xFF);
   }
-  if (params.size() > 2) converted.SourceDataSet = DatasetFromParam(params[2]);
+  if (params.size() > kSourceParam)
+    converted.SourceDataSet = DatasetFromParam(params[kSourceParam]);
   return converted;
 }
 
@@ -141,7 +144,7 @@ void TwndFichaEmpleados::Cancelar(QObject* /*sender*/) {
 }
 
 void TwndFichaEmpleados::Volver() {
-  if (frmMainAccess().OpenModule) frmMainAccess().OpenModule(QStringLiteral("Employee"));
+  if (frmMainAccess().OpenModule) frmMainAccess().OpenModule(employee_record::BrowserModule());
 }
 
 void TwndFichaEmpleados::spbVolverClick() {

@@ -2,7 +2,7 @@
 
 #include "framework/MainWindowAccess.h"
 #include "framework/Modules.h"
-#include "modules/DatasetParam.h"
+#include "modules/RecordProtocol.h"
 #include "modules/RegistrationOrder.h"
 #include "modules/udmEmpleados.h"
 #include "toolkit/core/Exception.h"
@@ -11,9 +11,10 @@ namespace {
 
 void RegisterEmpleados() {
   TModuleInfoManager& registry = ModuleInfoManager();
-  registry.AddCategory(QStringLiteral("Tablas"), 0);
-  registry.RegisterModule(QStringLiteral("Employee"), FrameClassOf<TwndEmpleados>("TwndEmpleados"),
-                          registry.FindCategory(QStringLiteral("TABLAS")), 2);
+  registry.AddCategory(employee_record::BrowserCategory(), 0);
+  registry.RegisterModule(employee_record::BrowserModule(),
+                          FrameClassOf<TwndEmpleados>("TwndEmpleados"),
+                          registry.FindCategory(employee_record::BrowserCategory()), 2);
 }
 
 const TBrowserLayout kLayout{"wndEmpleados",     QSize(493, 349),
@@ -45,11 +46,11 @@ std::unique_ptr<TTableDataModule> TwndEmpleados::CreateDataModule() {
 }
 
 void TwndEmpleados::Alta(QObject* /*sender*/) {
-  ShowRecord(0);
+  ShowRecord(kOpenInsert);
 }
 
 void TwndEmpleados::Modificar(QObject* /*sender*/) {
-  ShowRecord(1);
+  ShowRecord(kOpenEdit);
 }
 
 void TwndEmpleados::ShowRecord(quint8 mode) {
@@ -60,7 +61,7 @@ void TwndEmpleados::ShowRecord(quint8 mode) {
   if (dataset->Active() && dataset->RecNo() >= 0) {
     key = dataset->FieldByName(dataModule->GetKeyFieldName().toString()).Value();
   }
-  const TModuleParams params{key, QVariant::fromValue<quint8>(mode), DatasetParam(dataset)};
+  const TModuleParams params = employee_record::MakeParams(key, mode, dataset);
   if (!frmMainAccess().OpenModuleWithParams) {
     throw Exception(QStringLiteral("No hay ventana principal que muestre la ficha"));
   }
@@ -68,7 +69,7 @@ void TwndEmpleados::ShowRecord(quint8 mode) {
 }
 
 void TwndEmpleados::rejillaEmpleadosDblClick() {
-  ShowRecord(1);
+  ShowRecord(kOpenEdit);
 }
 
 void TwndEmpleados::btnVolverClick() {

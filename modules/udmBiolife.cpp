@@ -1,6 +1,6 @@
 #include "modules/udmBiolife.h"
 
-#include "data/DataModuleSetup.h"
+#include "modules/BiolifeSql.h"
 
 TdmBiolife::TdmBiolife(QObject* parent)
     : TDataModuleOf({"dmBiolife", "tblBiolife", "trBiolife"}, parent) {

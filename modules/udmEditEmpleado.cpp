@@ -1,12 +1,7 @@
 #include "modules/udmEditEmpleado.h"
 
-#include "data/DataModuleSetup.h"
-
-namespace {
-
-enum OpenMode : quint8 { kModeInsert = 0, kModeEdit = 1, kModeDelete = 2 };
-
-}  // namespace
+#include "modules/EmpleadoSql.h"
+#include "modules/RecordProtocol.h"
 
 TdmEditEmpleados::TdmEditEmpleados(QObject* parent)
     : TDataModuleOf({"dmEditEmpleados", "tblEmpleado", "trEmpleado"}, parent) {
@@ -26,13 +21,13 @@ void TdmEditEmpleados::OpenEmployee(std::optional<qint32> empNo, quint8 mode,
   tblEmpleado()->SetParam(0, empNo ? QVariant(*empNo) : QVariant());
   tblEmpleado()->Open();
   switch (mode) {
-    case kModeInsert:
+    case kOpenInsert:
       tblEmpleado()->Insert();
       break;
-    case kModeEdit:
+    case kOpenEdit:
       if (empNo) tblEmpleado()->Edit();
       break;
-    case kModeDelete:
+    case kOpenDelete:
       if (empNo && !tblEmpleado()->IsEmpty()) tblEmpleado()->Delete();
       break;
     default:
@@ -61,7 +56,7 @@ void TdmEditEmpleados::SettleSourceAfterWrite(Dataset& dataSet) {
 void TdmEditEmpleados::DataSetAfterPost(Dataset& dataSet) {
   SettleSourceAfterWrite(dataSet);
   if (SourceDataSet && SourceDataSet->Active() && EmpNo) {
-    SourceDataSet->Locate(QStringLiteral("EMPNO"), *EmpNo);
+    SourceDataSet->Locate(employee_record::KeyColumn(), *EmpNo);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "modules/udmEmpleados.h"
 
+#include "modules/RecordProtocol.h"
+
 TdmEmpleados::TdmEmpleados(QObject* parent)
     : TDataModuleOf({"dmEmpleados", "tblEmpleados", "trEmpleados"}, parent) {
   tblEmpleados()->SetTableName(QStringLiteral("EMPLOYEE"));
@@ -8,9 +10,9 @@ TdmEmpleados::TdmEmpleados(QObject* parent)
 }
 
 QVariant TdmEmpleados::GetKeyFieldName() const {
-  return QStringLiteral("EMPNO");
+  return employee_record::KeyColumn();
 }
 
 QString TdmEmpleados::GetRecordModuleName() const {
-  return QStringLiteral("Ficha_Empleado");
+  return employee_record::RecordModuleAskedAs();
 }

@@ -4,6 +4,8 @@
 
 #include "data/Conexion.h"
 #include "data/DataModuleSetup.h"
+#include "modules/BiolifeSql.h"
+#include "modules/EmpleadoSql.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/db/TestDatabase.h"
 #include "toolkit/db/DatabaseError.h"

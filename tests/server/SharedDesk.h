@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "data/DataModuleSetup.h"
+#include "modules/EmpleadoSql.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/SqlDataset.h"
 #include "toolkit/db/TableDataset.h"
