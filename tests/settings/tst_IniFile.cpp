@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -15,6 +16,11 @@ QByteArray ReadAll(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return QByteArray();
   return file.readAll();
+}
+
+QString WriteError(const QString& path, const QString& cause) {
+  return QStringLiteral("No se puede escribir el archivo de configuración «%1»: %2")
+      .arg(path, cause);
 }
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
@@ -87,6 +93,22 @@ class TestIniFile : public QObject {
                                      << "bom";
     QTest::newRow("UTF-8 text") << QByteArray("[A]\nK=Quennar programaci\xc3\xb3n\n") << "A"
                                 << "K" << QString::fromUtf8("Quennar programaci\xc3\xb3n");
+    // Only the first of two sections of the same name is read, whatever the second holds.
+    QTest::newRow("first of two same-named sections")
+        << QByteArray("[A]\nK=one\n[B]\nK=b\n[a]\nK=two\n") << "A"
+        << "K"
+        << "one";
+    QTest::newRow("key only in the second same-named section")
+        << QByteArray("[A]\nX=1\n[A]\nK=two\n") << "A"
+        << "K"
+        << "<default>";
+    // A tab is a blank like any other, around names, values and brackets.
+    QTest::newRow("tabs around key and value") << QByteArray("[A]\n\tK\t=\t two\twords\t\n") << "A"
+                                               << "K"
+                                               << "two\twords";
+    QTest::newRow("tabs around a section") << QByteArray("\t[\tA\t]\t\nK=v\n") << "A"
+                                           << "K"
+                                           << "v";
     QTest::newRow("accented names do not fold")
         << QByteArray("[A]\n\xc3\xa9=1\n") << "A" << QString::fromUtf8("\xc3\x89") << "<default>";
   }
@@ -189,6 +211,17 @@ class TestIniFile : public QObject {
     QTest::newRow("empty section gets its key") << QByteArray("[MAINSDI]\n[B]\n") << "MAINSDI"
                                                 << "TOP"
                                                 << "3" << QByteArray("[MAINSDI]\nTOP=3\n[B]\n");
+    // The writer changes what the reader reads: the first section of the name.
+    QTest::newRow("first of two same-named sections") << QByteArray("[A]\nK=1\n[A]\nK=2\n") << "A"
+                                                      << "K"
+                                                      << "3" << QByteArray("[A]\nK=3\n[A]\nK=2\n");
+    QTest::newRow("added to the first of two same-named sections")
+        << QByteArray("[A]\nX=1\n[A]\nK=2\n") << "A"
+        << "K"
+        << "3" << QByteArray("[A]\nX=1\nK=3\n[A]\nK=2\n");
+    QTest::newRow("tab-indented key changed in place") << QByteArray("\t[A]\n\tK\t=1\n") << "A"
+                                                       << "K"
+                                                       << "2" << QByteArray("\t[A]\nK=2\n");
   }
 
   void writes() {
@@ -219,17 +252,19 @@ class TestIniFile : public QObject {
     } catch (const SettingsWriteError& e) {
       message = e.message();
     }
-    QCOMPARE(message, QStringLiteral("Unable to write to ") + path);
+    QCOMPARE(message, WriteError(path, "la carpeta no existe"));
   }
 
   void failedWriteRaises_data() {
     QTest::addColumn<bool>("readOnlyFolder");
-    QTest::newRow("read-only file") << false;
-    QTest::newRow("read-only folder") << true;
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("read-only file") << false << "es de solo lectura";
+    QTest::newRow("read-only folder") << true << "la carpeta no admite archivos nuevos";
   }
 
   void failedWriteRaises() {
     QFETCH(bool, readOnlyFolder);
+    QFETCH(QString, cause);
     if (geteuid() == 0) QSKIP("permissions do not stop root");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.INI"));
@@ -243,8 +278,44 @@ class TestIniFile : public QObject {
       message = e.message();
     }
     chmod(QFile::encodeName(locked).constData(), readOnlyFolder ? 0755 : 0644);
-    QCOMPARE(message, QStringLiteral("Unable to write to ") + path);
+    QCOMPARE(message, WriteError(path, cause));
     QCOMPARE(ReadAll(path), QByteArray("[A]\nK=1\n"));
+  }
+
+  // A write that would take the file past what the reader takes is refused, and the file keeps
+  // every setting it had, readable at the next start.
+  void writeOverTheReadLimitIsRefused_data() {
+    QTest::addColumn<int>("filler");  // bytes of comment that make the file near the limit
+    QTest::addColumn<bool>("fits");
+    const QByteArray head = "[CONEXION]\nDATABASENAME=/datos/empresa.fdb\n;\n";
+    const int room = 1024 * 1024 - int(head.size());  // filler that makes the file 1 MiB
+    const int added = int(QByteArray("[MAINSDI]\nWIDTH=640\n").size());
+    QTest::newRow("fits exactly") << room - added << true;
+    QTest::newRow("one byte over") << room - added + 1 << false;
+    QTest::newRow("already at the limit") << room << false;
+  }
+  void writeOverTheReadLimitIsRefused() {
+    QFETCH(int, filler);
+    QFETCH(bool, fits);
+    const QByteArray before =
+        "[CONEXION]\nDATABASENAME=/datos/empresa.fdb\n;" + QByteArray(filler, 'x') + "\n";
+    WriteAll(path_, before);
+    QString message;
+    try {
+      IniFile(path_).WriteInteger("MAINSDI", "WIDTH", 640);
+    } catch (const SettingsWriteError& e) {
+      message = e.message();
+    }
+    const IniFile ini(path_);
+    QCOMPARE(ini.ReadString("CONEXION", "DATABASENAME", QString()), QString("/datos/empresa.fdb"));
+    if (fits) {
+      QCOMPARE(message, QString());
+      QCOMPARE(ReadAll(path_).size(), 1024 * 1024);
+      QCOMPARE(ini.ReadInteger("MAINSDI", "WIDTH", 0), 640);
+    } else {
+      QVERIFY2(message.startsWith(WriteError(path_, "pasaría de 1 MB")), qPrintable(message));
+      QVERIFY(ReadAll(path_) == before);
+    }
   }
 
   // Bytes the program does not write stay as they are, whatever their encoding.
@@ -295,18 +366,27 @@ class TestIniFile : public QObject {
   // not written over.
   void onlyPlainFilesAreUsed_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("FIFO") << "fifo";
-    QTest::newRow("link to /dev/zero") << "zero";
-    QTest::newRow("file over the size limit") << "large";
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("FIFO") << "fifo"
+                          << "no es un archivo normal";
+    QTest::newRow("link to /dev/zero") << "zero"
+                                       << "no es un archivo normal";
+    QTest::newRow("directory") << "directory"
+                               << "es una carpeta";
+    QTest::newRow("file over the size limit") << "large"
+                                              << "ocupa más de 1 MB, lo más que el programa lee";
   }
   void onlyPlainFilesAreUsed() {
     QFETCH(QString, kind);
+    QFETCH(QString, cause);
     const QByteArray name = QFile::encodeName(path_);
     QByteArray large;
     if (kind == "fifo") {
       QVERIFY(mkfifo(name.constData(), 0600) == 0);
     } else if (kind == "zero") {
       QVERIFY(symlink("/dev/zero", name.constData()) == 0);
+    } else if (kind == "directory") {
+      QVERIFY(QDir().mkdir(path_));
     } else {
       large = "[APLICACION]\nCAPTION=grande\n" + QByteArray(2 * 1024 * 1024, ';');
       WriteAll(path_, large);
@@ -320,12 +400,13 @@ class TestIniFile : public QObject {
     } catch (const SettingsWriteError& e) {
       message = e.message();
     }
-    QCOMPARE(message, QStringLiteral("Unable to write to ") + path_);
+    QCOMPARE(message, WriteError(path_, cause));
     struct stat info {};
     QVERIFY(lstat(name.constData(), &info) == 0);
     if (kind == "fifo") QVERIFY(S_ISFIFO(info.st_mode));
     if (kind == "zero") QVERIFY(S_ISLNK(info.st_mode));
     if (kind == "large") QCOMPARE(ReadAll(path_), large);
+    if (kind == "directory") QVERIFY(S_ISDIR(info.st_mode) && QDir().rmdir(path_));
   }
 
   void settingsPath_data() {

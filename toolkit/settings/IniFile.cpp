@@ -1,17 +1,16 @@
 #include "toolkit/settings/IniFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <cerrno>
 #include <optional>
 #include <vector>
+
+#include "toolkit/core/RegularFileRead.h"
 
 namespace {
 
@@ -89,35 +88,10 @@ struct FileLines {
   QByteArray byteOrderMark;   // kept in front of the first line when the file has one
 };
 
-// Whether the path names something that is not a regular file of a readable size: such a
-// thing is never read and never written over.
-bool IsUnusable(const QString& path) {
-  struct stat info {};
-  if (stat(QFile::encodeName(path).constData(), &info) != 0) return false;  // absent
-  return !S_ISREG(info.st_mode) || info.st_size > kMaxFileSize;
-}
-
 std::optional<QByteArray> ReadFileBytes(const QString& path) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
-  const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<QByteArray> result;
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxFileSize) {
-    QByteArray bytes(static_cast<qsizetype>(kMaxFileSize) + 1, Qt::Uninitialized);
-    qsizetype used = 0;
-    for (;;) {
-      const ssize_t n = read(fd, bytes.data() + used, static_cast<size_t>(bytes.size() - used));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      used += n;
-      if (used == bytes.size()) break;
-    }
-    // A file that grew past the limit while being read counts as unusable too.
-    if (used <= kMaxFileSize) result = bytes.first(used);
-  }
-  close(fd);
-  return result;
+  RegularFileRead read = ReadRegularFile(path, kMaxFileSize);
+  if (read.outcome != RegularFileRead::Outcome::Read) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 std::optional<FileLines> ReadLines(const QString& path) {
@@ -209,8 +183,24 @@ std::optional<int> ParseInteger(const QString& text) {
   return negative ? int(quint32(0) - bits) : int(bits);
 }
 
-[[noreturn]] void RaiseWriteError(const QString& path) {
-  throw SettingsWriteError(QStringLiteral("Unable to write to ") + path);
+// The sentence names the file and, when known, why it cannot be written.
+[[noreturn]] void RaiseWriteError(const QString& path, const QString& cause) {
+  QString message =
+      QStringLiteral("No se puede escribir el archivo de configuración «%1»").arg(path);
+  if (!cause.isEmpty()) message += QStringLiteral(": ") + cause;
+  throw SettingsWriteError(message);
+}
+
+// Why an existing path cannot be written over, or an empty text when it can.
+QString WhyNotWritable(const QString& path) {
+  struct stat info {};
+  if (stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+  if (S_ISDIR(info.st_mode)) return QStringLiteral("es una carpeta");
+  if (!S_ISREG(info.st_mode)) return QStringLiteral("no es un archivo normal");
+  if (info.st_size > kMaxFileSize)
+    return QStringLiteral("ocupa más de 1 MB, lo más que el programa lee");
+  if (!QFileInfo(path).isWritable()) return QStringLiteral("es de solo lectura");
+  return {};
 }
 
 }  // namespace
@@ -226,10 +216,14 @@ QString IniFile::ReadString(const QString& section, const QString& key,
 }
 
 int IniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const {
+  return ReadIntegerValue(section, key).value_or(defaultValue);
+}
+
+std::optional<int> IniFile::ReadIntegerValue(const QString& section, const QString& key) const {
   QString text = ReadString(section, key, QString());
   if (text.size() >= 3 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X'))
     text.replace(0, 2, QStringLiteral("$"));
-  return ParseInteger(text).value_or(defaultValue);
+  return ParseInteger(text);
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
@@ -237,9 +231,10 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
   if (QFileInfo::exists(path_)) {
     // QSaveFile would happily replace a read-only file by renaming over it, and anything that
     // is not a plain file of sane size is not ours to replace.
-    if (!QFileInfo(path_).isWritable() || IsUnusable(path_)) RaiseWriteError(path_);
+    const QString why = WhyNotWritable(path_);
+    if (!why.isEmpty()) RaiseWriteError(path_, why);
     auto existing = ReadLines(path_);
-    if (!existing) RaiseWriteError(path_);
+    if (!existing) RaiseWriteError(path_, QStringLiteral("no se puede leer"));
     file = std::move(*existing);
   }
 
@@ -282,14 +277,22 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
 
   QByteArray bytes = file.byteOrderMark;
   for (const Line& line : file.lines) bytes += line.text + line.end;
+  // A file the reader would turn away loses every setting at the next start: refused, and the
+  // file stays as it was.
+  if (bytes.size() > kMaxFileSize)
+    RaiseWriteError(path_, QStringLiteral("pasaría de 1 MB y ya no se podría leer; quite del "
+                                          "archivo lo que no sea de la configuración"));
   QSaveFile out(path_);
-  if (!out.open(QIODevice::WriteOnly)) RaiseWriteError(path_);
+  if (!out.open(QIODevice::WriteOnly))
+    RaiseWriteError(path_, QFileInfo(QFileInfo(path_).absolutePath()).isDir()
+                               ? QStringLiteral("la carpeta no admite archivos nuevos")
+                               : QStringLiteral("la carpeta no existe"));
   if (out.write(bytes) != bytes.size()) {
     out.cancelWriting();
-    RaiseWriteError(path_);
+    RaiseWriteError(path_, QString());
   }
   // commit() syncs the temporary file and renames it over the original.
-  if (!out.commit()) RaiseWriteError(path_);
+  if (!out.commit()) RaiseWriteError(path_, QString());
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, int value) {
