@@ -3,9 +3,12 @@
 // dropped, saved, copied, pasted and removed through the context menu and the keys, stored
 // byte for byte; a visible focus frame.
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -71,6 +74,30 @@ QByteArray PictureOfSize(qsizetype size) {
   qToBigEndian(Crc32(typed), crc.data());
   chunk += crc;
   png.insert(png.size() - kEndChunk, chunk);
+  return png;
+}
+
+// A PNG whose header claims width x height pixels of 8-bit RGB, with a token of pixel data:
+// enough for a reader that judges the size before decoding.
+QByteArray PngHeaderOnly(quint32 width, quint32 height) {
+  QByteArray ihdr("IHDR");
+  QByteArray field(4, Qt::Uninitialized);
+  qToBigEndian(width, field.data());
+  ihdr += field;
+  qToBigEndian(height, field.data());
+  ihdr += field;
+  ihdr += QByteArray("\x08\x02\x00\x00\x00", 5);
+  QByteArray png("\x89PNG\r\n\x1a\n", 8);
+  qToBigEndian(quint32(13), field.data());
+  png += field + ihdr;
+  qToBigEndian(Crc32(ihdr), field.data());
+  png += field;
+  const QByteArray idat = QByteArray("IDAT") + QByteArray("\x78\x9c\x03\x00", 4);
+  qToBigEndian(quint32(idat.size() - 4), field.data());
+  png += field + idat;
+  qToBigEndian(Crc32(idat), field.data());
+  png += field;
+  png += QByteArray("\x00\x00\x00\x00IEND\xae\x42\x60\x82", 12);
   return png;
 }
 
@@ -247,6 +274,10 @@ class TestDBImage : public QObject {
     QTest::newRow("JPEG") << Encoded(photo, "JPEG");
     for (qsizetype size : {65535, 65536, 65537, 5000000})
       QTest::addRow("PNG of %lld bytes", qlonglong(size)) << PictureOfSize(size);
+    // More pixels than Qt decodes by default (128 MB of pixels), in a file of a few hundred KB.
+    QImage large(6000, 6000, QImage::Format_RGB32);
+    large.fill(QColor(90, 160, 60));
+    QTest::newRow("36-megapixel JPEG") << Encoded(large, "JPEG");
   }
   void loadedFileIsStoredByteForByte() {
     QFETCH(QByteArray, bytes);
@@ -277,30 +308,87 @@ class TestDBImage : public QObject {
     QCOMPARE(image->Picture().size(), QImage::fromData(bytes).size());
   }
 
+  // Makes what the user picks at path: a file of those bytes, or for a kind in angle brackets
+  // something else at that name. False when this system cannot make it.
+  bool MakeOddFile(const QString& path, const QString& kind, const QByteArray& bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    // What an earlier row left there goes first; a link is removed, never what it leads to.
+    if (QFileInfo(path).isSymLink() || !QFileInfo(path).isDir())
+      QFile::remove(path);
+    else
+      QDir(path).removeRecursively();
+    if (kind == "<fifo>") return mkfifo(name.constData(), 0600) == 0;
+    if (kind == "<link to /dev/zero>") return symlink("/dev/zero", name.constData()) == 0;
+    if (kind == "<directory>") return QDir().mkdir(path);
+    if (kind == "<link to a directory>") {
+      const QString folder = dir_.filePath("carpeta");
+      return QDir().mkpath(folder) &&
+             symlink(QFile::encodeName(folder).constData(), name.constData()) == 0;
+    }
+    if (kind == "<dangling link>")
+      return symlink(QFile::encodeName(dir_.filePath("nada")).constData(), name.constData()) == 0;
+    if (!WriteFile(QFileInfo(path).fileName(), bytes).isEmpty()) {
+      if (kind != "<unreadable>") return true;
+      return chmod(name.constData(), 0) == 0;
+    }
+    return false;
+  }
+
+  // Everything a user may pick that is no picture to load, each refused at once with the
+  // sentence that says why; the record keeps its picture.
   void refusedFileKeepsThePicture_data() {
+    QTest::addColumn<QString>("kind");  // a kind in angle brackets, else a plain file of bytes
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
     const QString notAPicture =
         QStringLiteral("El archivo «rechazada.img» no es una imagen que se pueda mostrar.");
-    QTest::newRow("text") << QByteArray("esto no es una imagen\r\n") << notAPicture;
-    QTest::newRow("empty file") << QByteArray("") << notAPicture;
-    QTest::newRow("one byte") << QByteArray("P") << notAPicture;
-    QTest::newRow("cut-off PNG") << PictureOfSize(70000).left(30000) << notAPicture;
-    QTest::newRow("over 16 MB") << PictureOfSize(kMaxPictureBytes + 1)
+    QTest::newRow("text") << "" << QByteArray("esto no es una imagen\r\n") << notAPicture;
+    QTest::newRow("empty file") << "" << QByteArray("")
+                                << QStringLiteral("El archivo «rechazada.img» está vacío.");
+    QTest::newRow("one byte") << "" << QByteArray("P") << notAPicture;
+    QTest::newRow("cut-off PNG") << "" << PictureOfSize(70000).left(30000) << notAPicture;
+    QTest::newRow("over 16 MB") << "" << PictureOfSize(kMaxPictureBytes + 1)
                                 << QStringLiteral(
                                        "El archivo «rechazada.img» ocupa 16,0 MB y el límite de "
                                        "una imagen es de 16 MB.");
+    QTest::newRow("too many pixels")
+        << "" << PngHeaderOnly(20000, 20000)
+        << QStringLiteral(
+               "La imagen «rechazada.img» mide 20.000 x 20.000 píxeles y una imagen "
+               "puede tener como mucho 134 millones de píxeles.");
+    QTest::newRow("FIFO") << "<fifo>" << QByteArray()
+                          << QStringLiteral(
+                                 "«rechazada.img» es una tubería (FIFO), no un archivo "
+                                 "normal.");
+    QTest::newRow("link to /dev/zero")
+        << "<link to /dev/zero>" << QByteArray()
+        << QStringLiteral("«rechazada.img» es un dispositivo, no un archivo.");
+    QTest::newRow("directory") << "<directory>" << QByteArray()
+                               << QStringLiteral("«rechazada.img» es una carpeta, no un archivo.");
+    QTest::newRow("link to a directory")
+        << "<link to a directory>" << QByteArray()
+        << QStringLiteral("«rechazada.img» es una carpeta, no un archivo.");
+    QTest::newRow("dangling link")
+        << "<dangling link>" << QByteArray()
+        << QStringLiteral("El enlace «rechazada.img» lleva a un archivo que no existe.");
+    QTest::newRow("unreadable") << "<unreadable>" << QuarterPicture()
+                                << QStringLiteral(
+                                       "No tiene permiso para leer el archivo «rechazada.img».");
   }
   void refusedFileKeepsThePicture() {
+    QFETCH(QString, kind);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
+    if (kind == "<unreadable>" && geteuid() == 0) QSKIP("file modes do not stop the superuser");
     ScriptedDialogs dialogs;
     auto image = ShownOn(1);
     QVERIFY(image);
     image->grab();
     const QImage before = image->Picture();
     QVERIFY(!before.isNull());
-    dialogs.QueueOpenFileAnswer(WriteFile("rechazada.img", bytes));
+    const QString path = dir_.filePath("rechazada.img");
+    QVERIFY(MakeOddFile(path, kind, bytes));
+    dialogs.QueueOpenFileAnswer(path);
     QTest::keyClick(image.get(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages[0].icon, DialogIcon::Error);
@@ -309,6 +397,43 @@ class TestDBImage : public QObject {
     image->grab();
     QCOMPARE(image->Picture(), before);
     QVERIFY(StoredPicture(1) == QuarterPicture());
+  }
+
+  // A picture loaded but not saved yet stays in the record when the next pick is refused, also
+  // when it is dropped rather than chosen.
+  void refusedFileKeepsThePendingEdit_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("FIFO chosen") << "<fifo>" << false;
+    QTest::newRow("link to /dev/zero dropped") << "<link to /dev/zero>" << true;
+  }
+  void refusedFileKeepsThePendingEdit() {
+    QFETCH(QString, kind);
+    QFETCH(bool, dropped);
+    ScriptedDialogs dialogs;
+    auto image = ShownOn(3);
+    QVERIFY(image);
+    const QByteArray loaded = PictureOfSize(65536);
+    dialogs.QueueOpenFileAnswer(WriteFile("primera.png", loaded));
+    QTest::keyClick(image.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(items_->State(), DatasetState::Edit);
+    const QString path = dir_.filePath("rara");
+    QVERIFY(MakeOddFile(path, kind, {}));
+    if (dropped) {
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(path)});
+      const QPointF at = image->rect().center();
+      QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(image.get(), &enter);
+      QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(image.get(), &drop);
+    } else {
+      dialogs.QueueOpenFileAnswer(path);
+      QTest::keyClick(image.get(), Qt::Key_O, Qt::ControlModifier);
+    }
+    QTRY_COMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(items_->State(), DatasetState::Edit);
+    QVERIFY(image->GetField()->Value().toByteArray() == loaded);
   }
 
   void cancelBringsTheOldPictureBack() {
@@ -418,13 +543,22 @@ class TestDBImage : public QObject {
 
   void menuOffersWhatTheRecordAllows_data() {
     QTest::addColumn<int>("id");
+    QTest::addColumn<QByteArray>("stored");  // null: as the fixture stored it
     QTest::addColumn<QList<bool>>("enabled");
-    QTest::newRow("a picture") << 1 << QList<bool>{true, true, true, true, true};
-    QTest::newRow("no picture") << 3 << QList<bool>{true, false, false, true, false};
+    QTest::newRow("a picture") << 1 << QByteArray() << QList<bool>{true, true, true, true, true};
+    QTest::newRow("no picture") << 3 << QByteArray()
+                                << QList<bool>{true, false, false, true, false};
+    // Bytes that are no picture can still be saved to a file, but not copied as a picture.
+    QTest::newRow("not a picture")
+        << 2 << QByteArray() << QList<bool>{true, true, false, true, true};
+    QTest::newRow("empty picture")
+        << 2 << QByteArray("") << QList<bool>{true, false, false, true, true};
   }
   void menuOffersWhatTheRecordAllows() {
     QFETCH(int, id);
+    QFETCH(QByteArray, stored);
     QFETCH(QList<bool>, enabled);
+    if (!stored.isNull()) ReplacePicture(id, stored);
     QGuiApplication::clipboard()->setImage(QImage::fromData(QuarterPicture()));
     auto image = ShownOn(id);
     QVERIFY(image);

@@ -69,6 +69,14 @@ DBImage::DBImage(QWidget* parent) : QFrame(parent) {
   menu_->addSeparator();
   menu_->addAction(remove_);
   connect(menu_, &QMenu::aboutToShow, this, [this] {
+    // What the entries offer depends on what the blob holds: read now if no paint did yet.
+    if (!loaded_) {
+      try {
+        LoadPicture();
+      } catch (...) {
+        picture_ = QImage();
+      }
+    }
     UpdateActions();
     // Asking the clipboard may wait for another program: only when the menu is opened.
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -91,6 +99,7 @@ QList<QAction*> DBImage::PictureActions() const {
 
 void DBImage::Invalidate() {
   loaded_ = false;
+  storedEmpty_ = false;
   picture_ = QImage();
   UpdateActions();
   update();  // a hidden control gets no paint, and so reads nothing
@@ -103,9 +112,10 @@ void DBImage::LoadPicture() {
   if (!field) return;
   ++blobReads_;
   const QVariant value = field->Value();
-  if (!value.isValid()) return;
+  storedEmpty_ = !value.isValid() || value.toByteArray().isEmpty();
+  if (storedEmpty_) return;
   // Anything Qt cannot decode leaves the control empty: not being a picture is no error here.
-  picture_.loadFromData(value.toByteArray());
+  picture_ = DecodePicture(value.toByteArray());
 }
 
 QByteArray DBImage::StoredBytes() const {
@@ -119,11 +129,14 @@ bool DBImage::CanChange() const {
 
 void DBImage::UpdateActions() {
   Field* field = link_.GetField();
-  const bool holds = field && !field->IsNull();  // the null flag only: no blob is read
+  // The null flag, and what the last read found: the states never read the blob themselves.
+  const bool holds = field && !field->IsNull();
+  const bool holdsBytes = holds && !(loaded_ && storedEmpty_);
+  const bool holdsPicture = holdsBytes && !(loaded_ && picture_.isNull());
   const bool changeable = CanChange();
   load_->setEnabled(changeable);
-  saveAs_->setEnabled(holds);
-  copy_->setEnabled(holds);
+  saveAs_->setEnabled(holdsBytes);
+  copy_->setEnabled(holdsPicture);
   paste_->setEnabled(changeable);
   remove_->setEnabled(changeable && holds);
 }
@@ -204,6 +217,7 @@ void DBImage::paintEvent(QPaintEvent* event) {
       } catch (...) {
         picture_ = QImage();
       }
+      UpdateActions();
     }
     QPainter painter(this);
     if (!picture_.isNull()) painter.drawImage(contentsRect(), picture_);

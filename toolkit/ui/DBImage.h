@@ -71,5 +71,6 @@ class DBImage : public QFrame, public FieldBinding {
   QMenu* menu_;
   QImage picture_;
   bool loaded_ = false;
+  bool storedEmpty_ = false;  // the last read found no bytes (null or an empty blob)
   int blobReads_ = 0;
 };

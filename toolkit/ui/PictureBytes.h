@@ -6,6 +6,7 @@
 // saving it again gives the same bytes back.
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 class QMimeData;
@@ -13,9 +14,18 @@ class QMimeData;
 // The largest picture accepted: 16 MiB (16,777,216 bytes).
 constexpr qint64 kMaxPictureBytes = qint64(16) * 1024 * 1024;
 
-// The file's bytes when Qt can read it as a picture and it is not over the limit; otherwise
-// raises the general error with a Spanish message naming the file.
+// The most pixels a picture may have: what a 16 MB file of a compressed format plausibly
+// holds (a 100-megapixel photograph), far above Qt's own default.
+constexpr qint64 kMaxPicturePixels = qint64(128) * 1024 * 1024;
+
+// The file's bytes when it is a regular file (after following links), Qt can read it as a
+// picture and it is not over the limits; otherwise raises the general error with a Spanish
+// sentence naming the file and why (a folder, a FIFO, a device, too large, too many pixels...).
+// Never blocks and never reads more than the limit.
 QByteArray ReadPictureFile(const QString& path);
+
+// The picture the bytes hold; a null image when they hold none or one of too many pixels.
+QImage DecodePicture(const QByteArray& bytes);
 
 // Bytes of a picture on the clipboard or in a drop: the bytes of a picture format that Qt reads,
 // as they are, else the image encoded as PNG; empty when the data holds no picture. Raises the
