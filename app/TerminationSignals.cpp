@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -57,4 +58,11 @@ void TerminationSignals::Read() {
   int last = 0;
   while (::read(fds_[0], &byte, 1) == 1) last = byte;
   if (last != 0) emit requested(last);
+}
+
+void ReportOnStandardError(const QString& message) {
+  QString line = QStringLiteral("corvandel: ") + message;
+  if (!message.isEmpty() && message.back() > QLatin1Char('.')) line += QLatin1Char('.');
+  std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+  std::fflush(stderr);
 }

@@ -6,7 +6,11 @@
 // Owns the socket pair and the notifier; restores the previous handlers when destroyed.
 
 #include <QObject>
+#include <QString>
 #include <csignal>
+#include <exception>
+
+#include "toolkit/core/Exception.h"
 
 class QSocketNotifier;
 
@@ -26,3 +30,24 @@ class TerminationSignals : public QObject {
   struct sigaction previousInt_ = {};
   struct sigaction previousTerm_ = {};
 };
+
+// While the program ends on a signal nobody may be there to answer a box: an error is written
+// to standard error instead ("corvandel: " and the message), and the program goes on ending.
+void ReportOnStandardError(const QString& message);
+
+// Runs body; an error escaping it goes to ReportOnStandardError. Returns false after one.
+template <class Body>
+bool RunReportingOnStandardError(Body&& body) noexcept {
+  try {
+    body();
+    return true;
+  } catch (const SilentAbort&) {
+  } catch (const Exception& e) {
+    ReportOnStandardError(e.message());
+  } catch (const std::exception& e) {
+    ReportOnStandardError(QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    ReportOnStandardError(QStringLiteral("Error desconocido"));
+  }
+  return false;
+}

@@ -15,10 +15,6 @@ const QString kWidth = QStringLiteral("WIDTH");
 const QString kHeight = QStringLiteral("HEIGHT");
 const QString kMaximized = QStringLiteral("ISMAXIMIXED");
 
-bool IsStored(const IniFile& settings, const QString& key) {
-  return !settings.ReadString(kWindowSection, key, QString()).isEmpty();
-}
-
 }  // namespace
 
 WindowGeometry::WindowGeometry(QWidget* window) : QObject(window), window_(window) {
@@ -35,16 +31,14 @@ void WindowGeometry::Read(const IniFile& settings) {
   w.move(w.x(), settings.ReadInteger(kWindowSection, kTop, w.frameGeometry().top()));
   w.move(settings.ReadInteger(kWindowSection, kLeft, w.frameGeometry().left()), w.y());
   // Until the window is framed its outer size is its client size; a stored outer size is
-  // applied now and again once the frame is known. Without one the client size stays.
+  // applied now and again once the frame is known. Without one, or with a value that is no
+  // number ("500px"), the designed client size stays, so the window keeps its designed size
+  // and not that size less the frame.
   const QSize frame = w.frameGeometry().size() - w.size();
-  if (IsStored(settings, kWidth)) {
-    pendingOuterWidth_ = settings.ReadInteger(kWindowSection, kWidth, w.frameGeometry().width());
-    w.resize(*pendingOuterWidth_ - frame.width(), w.height());
-  }
-  if (IsStored(settings, kHeight)) {
-    pendingOuterHeight_ = settings.ReadInteger(kWindowSection, kHeight, w.frameGeometry().height());
-    w.resize(w.width(), *pendingOuterHeight_ - frame.height());
-  }
+  pendingOuterWidth_ = settings.ReadIntegerValue(kWindowSection, kWidth);
+  if (pendingOuterWidth_) w.resize(*pendingOuterWidth_ - frame.width(), w.height());
+  pendingOuterHeight_ = settings.ReadIntegerValue(kWindowSection, kHeight);
+  if (pendingOuterHeight_) w.resize(w.width(), *pendingOuterHeight_ - frame.height());
   if (settings.ReadInteger(kWindowSection, kMaximized, 0) == 1)
     w.setWindowState(w.windowState() | Qt::WindowMaximized);
 }

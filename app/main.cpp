@@ -17,6 +17,7 @@
 #include "app/PendingEditsAtClose.h"
 #include "app/SettingsLocation.h"
 #include "app/ShellKeys.h"
+#include "app/TerminationSignals.h"
 #include "app/WindowGeometry.h"
 #include "app/WorkingArea.h"
 #include "framework/ActionManager.h"
@@ -358,7 +359,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmMain::CloseAtTermination() {
   closingAtTermination_ = true;
-  RunGuarded([&] { ModuleInfoManager().DiscardPendingEdits(); });
+  RunReportingOnStandardError([&] { ModuleInfoManager().DiscardPendingEdits(); });
   close();
   // Also ends any modal box's loop open at the time; the main loop then returns 0.
   QCoreApplication::exit(0);
@@ -373,8 +374,12 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     return;
   }
   // A window that cannot be closed would be worse than geometry that is not kept: the error is
-  // shown and the window closes anyway.
-  RunGuarded([&] { FormClose(); });
+  // shown (on standard error when ending on a signal, where nobody may answer a box) and the
+  // window closes anyway.
+  if (closingAtTermination_)
+    RunReportingOnStandardError([&] { FormClose(); });
+  else
+    RunGuarded([&] { FormClose(); });
   event->accept();
 }
 

@@ -548,7 +548,10 @@ class TestMainWindow : public QObject {
     QVERIFY(window_->close());
     QVERIFY(!window_->isVisible());
     QCOMPARE(dialogs_->messages.size(), 1);
-    QCOMPARE(dialogs_->messages[0].text, QStringLiteral("Unable to write to ") + path + ".");
+    QCOMPARE(dialogs_->messages[0].text,
+             QStringLiteral("No se puede escribir el archivo de configuración «%1»: la carpeta "
+                            "no existe.")
+                 .arg(path));
   }
 
  private:
