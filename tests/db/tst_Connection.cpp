@@ -13,22 +13,56 @@
 
 namespace {
 
+// The sanitizer options of the environment with every file they name (suppressions) copied
+// into folder, so that a process of another user, who may not enter the checkout, can read
+// them: a sanitizer that cannot read its suppressions aborts before the program prints anything.
+void MoveSanitizerFilesInto(QProcessEnvironment& env, const QString& folder) {
+  for (const QString variable : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (!env.contains(variable)) continue;
+    QStringList options = env.value(variable).split(':');
+    for (QString& option : options) {
+      if (!option.startsWith("suppressions=")) continue;
+      const QString original = option.mid(int(qstrlen("suppressions=")));
+      const QString copy = QDir(folder).filePath(variable + ".supp");
+      QFile::remove(copy);
+      QFile::copy(original, copy);
+      QFile::setPermissions(copy, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+      option = "suppressions=" + copy;
+    }
+    env.insert(variable, options.join(':'));
+  }
+}
+
 // What this test program prints when it tries to open path in a process of its own, started
 // through launcher (a command that runs it as another user, for instance) when one is given:
-// "opened", or the error's message and details.
+// "opened", or the error's message and details. Under another user the process runs from a
+// copy of this program in reachable, a folder that user may enter, as the checkout (under a
+// private home or a mktemp -d folder) may be closed to it.
 QString OpenInAnotherProcess(const QString& path, const QStringList& launcher,
-                             const QString& lockFolder = QString()) {
+                             const QString& lockFolder = QString(),
+                             const QString& reachable = QString()) {
   QProcess other;
-  const QStringList command = launcher + QStringList{QCoreApplication::applicationFilePath()};
+  QString program = QCoreApplication::applicationFilePath();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  if (!reachable.isEmpty()) {
+    const QString copy = QDir(reachable).filePath(QFileInfo(program).fileName());
+    if (!QFile::exists(copy) && !QFile::copy(program, copy)) return QStringLiteral("no copy");
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    program = copy;
+    MoveSanitizerFilesInto(env, reachable);
+  }
+  const QStringList command = launcher + QStringList{program};
   other.setProgram(command.first());
   other.setArguments(command.mid(1));
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("CORVANDEL_TRY_OPEN", path);
   if (!lockFolder.isEmpty()) env.insert("FIREBIRD_LOCK", lockFolder);
   other.setProcessEnvironment(env);
   other.start();
   if (!other.waitForFinished(120000)) return QStringLiteral("did not finish");
-  return QString::fromUtf8(other.readAllStandardOutput());
+  // What the process said on standard error explains a failure that printed nothing.
+  return QString::fromUtf8(other.readAllStandardOutput()) +
+         QString::fromUtf8(other.readAllStandardError());
 }
 
 // A command that runs a program as the unprivileged user "nobody"; empty when there is no
@@ -94,10 +128,13 @@ void ConnectionTest::failedAttachments() {
       const QStringList launcher = AsUnprivilegedUser();
       if (launcher.isEmpty()) QSKIP("no way to run as an unprivileged user here");
       chmod(QFile::encodeName(QFileInfo(name).path()).constData(), 0755);
-      // The engine of that process keeps its lock files where that user may write.
+      // The engine of that process keeps its lock files where that user may write, and the
+      // process runs from a folder that user may enter.
       QTemporaryDir locks;
       chmod(QFile::encodeName(locks.path()).constData(), 0777);
-      const QString out = OpenInAnotherProcess(name, launcher, locks.path());
+      QTemporaryDir reachable;
+      chmod(QFile::encodeName(reachable.path()).constData(), 0755);
+      const QString out = OpenInAnotherProcess(name, launcher, locks.path(), reachable.path());
       QVERIFY2(out.startsWith(message + "\n"), qPrintable(out));
       QVERIFY2(out.contains(name), qPrintable(out));
       return;
