@@ -115,3 +115,18 @@ e2e_expect_exit "$E2E_PID" 0
 [ "$(sed -n '/^\[MAINSDI\]/,$p' "$E2E_INI")" = "$stored" ] ||
   e2e_fail "geometry changed over a restart: $stored -> $(sed -n '/^\[MAINSDI\]/,$p' "$E2E_INI")"
 echo "ok: stored geometry kept: $(echo "$stored" | tr '\n' ' ')"
+
+# A WIDTH and a HEIGHT that are no numbers count as absent: the designed size, not that size
+# less the frame, and the close writes the size the window really has.
+printf '%s\n[MAINSDI]\nWIDTH=ancho\nHEIGHT=500px\n' "$connection" >"$E2E_INI"
+e2e_start_app
+main=$(e2e_wait_window "$welcome")
+e2e_wait_until 30 "client $(client_size "$main") with WIDTH and HEIGHT unreadable" \
+  size_is_designed_
+e2e_close_main_window "$main"
+e2e_expect_exit "$E2E_PID" 0
+outer_size() { grep -E '^(WIDTH|HEIGHT)=' <<<"$1" | tr '\n' ' '; }
+written=$(sed -n '/^\[MAINSDI\]/,$p' "$E2E_INI")
+[ "$(outer_size "$written")" = "$(outer_size "$stored")" ] ||
+  e2e_fail "unreadable size: wrote $(outer_size "$written"), expected $(outer_size "$stored")"
+echo "ok: unreadable WIDTH and HEIGHT gave the designed size: $(outer_size "$written")"

@@ -45,3 +45,21 @@ for signal in TERM INT; do
   [ "$now" = "$original" ] || e2e_fail "SIG$signal: the pending edit reached the file: $now"
   echo "ok: SIG$signal ended the program with code 0 and geometry $x $y $w $h"
 done
+
+# A settings file that cannot be written (a FIFO, a link to /dev/zero): the signal still ends
+# the program at once with code 0, and standard error says in Spanish why the geometry was not
+# kept. Nothing was read from it either: the window came up as designed.
+for kind in fifo zero; do
+  rm -f "$E2E_INI"
+  if [ "$kind" = fifo ]; then mkfifo "$E2E_INI"; else ln -s /dev/zero "$E2E_INI"; fi
+  e2e_start_app
+  MAIN=$(e2e_wait_window "VANTARO 2007 - \\(2007\\.5\\.2\\.23\\) - Help")
+  log="$E2E_DIR/app-${#E2E_APP_PIDS[@]}.log"
+  kill -s TERM "$E2E_PID"
+  e2e_expect_exit "$E2E_PID" 0
+  grep -qF "corvandel: No se puede escribir el archivo de configuración «$E2E_INI»: no es un archivo normal." \
+    "$log" || e2e_fail "$kind: no report on standard error: $(cat "$log")"
+  if [ "$kind" = fifo ]; then [ -p "$E2E_INI" ]; else [ -L "$E2E_INI" ]; fi ||
+    e2e_fail "$kind: the settings file was replaced"
+  echo "ok: SIGTERM with a settings file that is a $kind ended the program and said why"
+done
