@@ -2,9 +2,13 @@
 // drives them: a click on a title, keys typed into the grid, the find bar's buttons and the
 // grid's context menu, over a real table.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +18,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -258,6 +263,90 @@ class TestGridPanel : public QObject {
     QCOMPARE(rows[6].toArray().toVariantList(),
              QVariantList({"1", "Oca", "10", "dice \"hola\"; adiós\r\notra línea"}));
     QCOMPARE(rows[2].toArray()[1].toString(), QString("Ñu"));
+  }
+
+  // An export that cannot be written says why and what to do, and leaves the folder as it was.
+  // Some places can only be made as the superuser (a full disk: a tiny tmpfs; a read-only
+  // folder: a read-only bind mount), others only without its powers (file modes).
+  void failedExportSaysWhyAndWhatToDo_data() {
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("why");  // "%1" stands for the folder
+    QTest::newRow("full disk") << "full"
+                               << "no queda espacio en el disco. Libere espacio o elija otro "
+                                  "disco.";
+    QTest::newRow("missing folder") << "missing"
+                                    << "la carpeta «%1» no existe. Elija otra carpeta.";
+    QTest::newRow("a folder as the file") << "folder"
+                                          << "es una carpeta. Elija un nombre de archivo.";
+    QTest::newRow("folder that takes no files")
+        << "read-only folder"
+        << "en la carpeta «%1» no se pueden crear archivos (no tiene permiso o es de solo "
+           "lectura). Elija otra carpeta.";
+    QTest::newRow("writable file in a folder that takes no files")
+        << "writable file, locked folder"
+        << "el archivo se podría escribir, pero en la carpeta «%1» no se pueden crear archivos, "
+           "y la exportación escribe primero uno nuevo para no dejar nunca un archivo a medias. "
+           "Elija otra carpeta.";
+    QTest::newRow("read-only file") << "read-only file"
+                                    << "el archivo es de solo lectura. Elija otro nombre o quite "
+                                       "la protección del archivo.";
+  }
+  void failedExportSaysWhyAndWhatToDo() {
+    QFETCH(QString, place);
+    QFETCH(QString, why);
+    const bool root = geteuid() == 0;
+    QTemporaryDir dir;
+    QString folder = dir.filePath("destino");
+    QVERIFY(QDir().mkdir(folder));
+    QString path = QDir(folder).filePath("todo.csv");
+    const QByteArray before = "lo que había\n";
+    bool mounted = false;
+    const auto undo = qScopeGuard([&] {
+      if (mounted) QProcess::execute("umount", {folder});
+      chmod(QFile::encodeName(folder).constData(), 0755);
+    });
+    if (place == "full") {
+      if (!root) QSKIP("a full disk is made as the superuser");
+      mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=16k", "tmpfs", folder}) == 0;
+      if (!mounted) QSKIP("no tmpfs can be mounted here");
+    } else if (place == "missing") {
+      folder = dir.filePath("no-existe");
+      path = QDir(folder).filePath("todo.csv");
+    } else if (place == "folder") {
+      path = folder;
+      folder = dir.path();
+    } else {
+      if (place != "read-only folder") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+      }
+      if (place == "read-only file") {
+        if (root) QSKIP("file modes do not stop the superuser");
+        QVERIFY(chmod(QFile::encodeName(path).constData(), 0444) == 0);
+      } else if (root) {
+        if (place != "read-only folder") QSKIP("file modes do not stop the superuser");
+        mounted = QProcess::execute("mount", {"--bind", "-o", "ro", folder, folder}) == 0;
+        if (!mounted) QSKIP("no read-only bind mount here");
+      } else {
+        QVERIFY(chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+      }
+    }
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden);
+    QVERIFY(Build(3000));
+    ScriptedDialogs dialogs;
+    dialogs.QueueSaveFileAnswer(path);
+    ChooseFromContextMenu("Exportar a CSV…");
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages[0].text,
+             QStringLiteral("No se puede exportar a «%1»: ").arg(QFileInfo(path).fileName()) +
+                 (why.contains("%1") ? why.arg(folder) : why));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden), entries);
+    if (QFileInfo(path).isFile()) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QCOMPARE(file.readAll(), before);
+    }
   }
 
   void cancelledExportLeavesNoFile() {

@@ -1,7 +1,12 @@
 #include "toolkit/ui/CsvExport.h"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <QByteArrayView>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -43,12 +48,51 @@ void AppendLine(std::string& out, const std::vector<QByteArrayView>& values) {
   out += "\r\n";
 }
 
+bool DiskIsFull(const QString& folder) {
+  struct statvfs info {};
+  if (statvfs(QFile::encodeName(folder).constData(), &info) != 0) return false;
+  // Less room than one buffer's worth: the write that failed did not fit.
+  return qint64(info.f_bavail) * qint64(info.f_frsize) < qint64(kFlushBytes);
+}
+
+// Why the file could not be written, and what the user can do about it: the export writes a
+// new file beside the old one and puts it in its place only once complete, so it needs a
+// folder that takes new files even when the file itself could be written.
+[[noreturn]] void RaiseFileError(const QString& path, int error, const QString& fallback) {
+  const QFileInfo file(path);
+  const QString name = file.fileName();
+  const QString folder = file.absolutePath();
+  const QByteArray folderName = QFile::encodeName(folder);
+  QString why;
+  if (!QFileInfo(folder).isDir()) {
+    why = QStringLiteral("la carpeta «%1» no existe. Elija otra carpeta").arg(folder);
+  } else if (access(folderName.constData(), W_OK | X_OK) != 0) {
+    why = file.exists() && file.isWritable()
+              ? QStringLiteral(
+                    "el archivo se podría escribir, pero en la carpeta «%1» no se "
+                    "pueden crear archivos, y la exportación escribe primero uno "
+                    "nuevo para no dejar nunca un archivo a medias. Elija otra "
+                    "carpeta")
+                    .arg(folder)
+              : QStringLiteral(
+                    "en la carpeta «%1» no se pueden crear archivos (no tiene "
+                    "permiso o es de solo lectura). Elija otra carpeta")
+                    .arg(folder);
+  } else if (error == ENOSPC || error == EDQUOT || DiskIsFull(folder)) {
+    why = QStringLiteral("no queda espacio en el disco. Libere espacio o elija otro disco");
+  } else {
+    why = fallback;
+  }
+  throw DatabaseError(QStringLiteral("No se puede exportar a «%1»: %2").arg(name, why));
+}
+
 void Write(QSaveFile& file, std::string& buffer, bool force) {
   if (!force && buffer.size() < kFlushBytes) return;
   if (file.write(buffer.data(), static_cast<qint64>(buffer.size())) !=
-      static_cast<qint64>(buffer.size()))
-    throw DatabaseError(QStringLiteral("No se puede escribir el archivo %1: %2")
-                            .arg(file.fileName(), file.errorString()));
+      static_cast<qint64>(buffer.size())) {
+    const int error = errno;
+    RaiseFileError(file.fileName(), error, file.errorString());
+  }
   buffer.clear();
 }
 
@@ -66,10 +110,24 @@ QStringList ExportedFields(const Dataset& dataset) {
 qint64 ExportCsv(Dataset& dataset, const QString& path,
                  const std::function<bool(qint64)>& progress) {
   const QStringList names = ExportedFields(dataset);
+  const QFileInfo target(path);
+  if (target.isDir())
+    throw DatabaseError(QStringLiteral("No se puede exportar a «%1»: es una carpeta. Elija un "
+                                       "nombre de archivo")
+                            .arg(target.fileName()));
+  if (access(QFile::encodeName(target.absolutePath()).constData(), W_OK | X_OK) != 0)
+    RaiseFileError(path, errno, QString());
+  // Put in its place, a read-only file would be replaced all the same: refused instead.
+  if (target.exists() && !target.isWritable())
+    throw DatabaseError(QStringLiteral("No se puede exportar a «%1»: el archivo es de solo "
+                                       "lectura. Elija otro nombre o quite la protección del "
+                                       "archivo")
+                            .arg(target.fileName()));
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    throw DatabaseError(
-        QStringLiteral("No se puede crear el archivo %1: %2").arg(path, file.errorString()));
+  if (!file.open(QIODevice::WriteOnly)) {
+    const int error = errno;
+    RaiseFileError(path, error, file.errorString());
+  }
   std::string buffer("\xEF\xBB\xBF");  // so that spreadsheets take the text as UTF-8
   buffer.reserve(kFlushBytes + 64 * 1024);
   {
@@ -97,8 +155,10 @@ qint64 ExportCsv(Dataset& dataset, const QString& path,
     file.cancelWriting();
     return -1;
   }
-  if (!file.commit())
-    throw DatabaseError(
-        QStringLiteral("No se puede guardar el archivo %1: %2").arg(path, file.errorString()));
+  errno = 0;
+  if (!file.commit()) {
+    const int error = errno;
+    RaiseFileError(path, error, file.errorString());
+  }
   return written;
 }

@@ -15,6 +15,8 @@ class Dataset;
 QStringList ExportedFields(const Dataset& dataset);
 
 // progress(rows written so far) is called now and then; it returns false to cancel. Returns
-// the rows written, or -1 when cancelled. Errors (the database, the file) raise DatabaseError.
+// the rows written, or -1 when cancelled. Errors (the database, the file) raise DatabaseError;
+// for the file its Spanish message says the cause (a full disk, a folder that takes no new
+// files, a read-only file) and what to do.
 qint64 ExportCsv(Dataset& dataset, const QString& path,
                  const std::function<bool(qint64)>& progress = {});
