@@ -29,8 +29,9 @@ QString ChooseSettingsPath(const QString& besideExecutable, const QString& confi
   const QString own = QDir(folder).filePath(beside.fileName());
   if (!QFileInfo::exists(own)) {
     QDir().mkpath(folder);
-    // The installed file's settings (the database, the caption) carry over.
-    if (beside.exists() && QFile::copy(besideExecutable, own))
+    // The installed file's settings (the database, the caption) carry over. Only from a
+    // regular file: copying a FIFO or a device would block or never end.
+    if (beside.isFile() && QFile::copy(besideExecutable, own))
       QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner);
   }
   return own;

@@ -1,6 +1,9 @@
 // Where the settings file lives: beside the executable while that works, else in the user's
 // configuration folder, carrying over an installed file's settings.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -52,6 +55,20 @@ class TestSettingsLocation : public QObject {
       QVERIFY(copy.open(QIODevice::ReadWrite));
       QCOMPARE(copy.readAll(), QByteArray("[APLICACION]\nCAPTION=Instalado -\n"));
     }
+  }
+
+  // An installed "file" that is a FIFO is not copied (the copy would wait for a writer for
+  // ever; from a device such as /dev/zero it would never end): the user's own file starts
+  // empty.
+  void fifoInstalledFileNotCopied() {
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("bin");
+    const QString beside = root.filePath("bin/corvandel.INI");
+    QVERIFY(mkfifo(QFile::encodeName(beside).constData(), 0600) == 0);
+    const QString chosen =
+        ChooseSettingsPath(beside, root.filePath("config"), [](const QString&) { return false; });
+    QCOMPARE(chosen, root.filePath("config/corvandel/corvandel.INI"));
+    QVERIFY(!QFile::exists(chosen));
   }
 
   // Once the user has a file of their own, the installed one no longer replaces it.
