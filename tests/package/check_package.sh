@@ -53,6 +53,22 @@ for lib in $(objdump -p "$work/root/usr/bin/corvandel" | awk '$1 == "NEEDED" { p
 done
 echo "ok: dependencies: $(tr '\n' ' ' <<<"$depends")"
 
+# A fresh machine: with no package installed at all, apt finds every dependency in the
+# archive (a simulation from the package lists; nothing is fetched or installed).
+if apt-cache show libfbclient2 >/dev/null 2>&1; then
+  : >"$work/empty-status"
+  cp "$deb" "$work/corvandel.deb"
+  apt-get -s -o Dir::State::status="$work/empty-status" install "$work/corvandel.deb" \
+    >"$work/fresh" 2>&1 || fail "apt cannot install it on a fresh machine: $(cat "$work/fresh")"
+  for package in corvandel firebird3.0-server-core libfbclient2 libqt6widgets6 libqt6svg6 \
+    qt6-translations-l10n qt6-image-formats-plugins; do
+    grep -q "^Inst $package " "$work/fresh" || fail "a fresh install does not bring $package"
+  done
+  echo "ok: on a fresh machine apt brings $(grep -c '^Inst ' "$work/fresh") packages with it"
+else
+  echo "skipped: no package lists for a fresh-machine simulation (apt-get update first)"
+fi
+
 # The manual pages read without groff warnings, in Spanish, with the settings and exit codes.
 for page in corvandel corvandel-datos-ejemplo; do
   text="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l \
