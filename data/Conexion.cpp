@@ -5,6 +5,7 @@
 #include "data/DataModuleSetup.h"
 #include "toolkit/settings/IniFile.h"
 #include "toolkit/ui/Dialogs.h"
+#include "toolkit/ui/WorkerCallRunner.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ TdmConexion::TdmConexion(QObject* parent)
   ibConexion->SetDefaultTransaction(trConexion);
   ibConexion->BeforeConnect = [this](Database& sender) { ConexionBBDDBeforeConnect(sender); };
   ibConexion->Login = [this](const Database::LoginAttempt& attempt) { return AskLogin(attempt); };
+  // Long calls on a worker thread, the window answering meanwhile. Made after the connection,
+  // so that it is destroyed after it: closing the connection still ends its transactions
+  // through it.
+  ibConexion->SetLongCallRunner(new WorkerCallRunner(this));
 }
 
 TdmConexion::~TdmConexion() {

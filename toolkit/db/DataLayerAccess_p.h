@@ -4,6 +4,7 @@
 // valid while the connection stays open and the transaction active.
 
 #include <QString>
+#include <functional>
 
 #include "toolkit/db/FirebirdApi_p.h"
 
@@ -29,6 +30,8 @@ struct DataLayerAccess {
                               const TableDescription& description);
   // After a statement that may change the schema: tables are described again.
   static void ForgetDescriptions(Database& database);
+  // Runs a potentially long call through the database's runner (see LongCall.h).
+  static void RunLong(Database& database, const std::function<void()>& call);
   // The started transaction handle; starts the transaction first when needed.
   static Firebird::ITransaction* Handle(Transaction& transaction);
 };

@@ -87,7 +87,13 @@ QStringList WithoutPasswords(const QStringList& params) {
 
 Firebird::IAttachment* DataLayerAccess::Attachment(Database& database) {
   database.EnsureConnected();
+  database.impl_->gate.Bind(database.impl_->attachment.get());
   return database.impl_->attachment.get();
+}
+
+void DataLayerAccess::RunLong(Database& database, const std::function<void()>& call) {
+  database.impl_->gate.Bind(database.impl_->attachment.get());
+  database.impl_->gate.Run(call);
 }
 
 fb::Prepared& DataLayerAccess::CachedStatement(Database& database,
@@ -172,6 +178,14 @@ void Database::SetDefaultTransaction(Transaction* transaction) {
   if (transaction && !transaction->DefaultDatabase()) transaction->SetDefaultDatabase(this);
 }
 
+void Database::SetLongCallRunner(LongCallRunner* runner) {
+  impl_->gate.SetRunner(runner);
+}
+
+bool Database::CallInFlight() const {
+  return impl_->gate.InFlight();
+}
+
 bool Database::Connected() const {
   return static_cast<bool>(impl_->attachment);
 }
@@ -206,6 +220,7 @@ Firebird::IAttachment* Database::AttachWithLogin() {
 
 void Database::Close() {
   if (!Connected()) return;
+  impl_->gate.Bind(nullptr);
   const auto transactions = impl_->transactions;
   impl_->transactions.clear();
   for (const QPointer<Transaction>& t : transactions)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class LongCallRunner;
 class Transaction;
 namespace Firebird {
 class IAttachment;
@@ -53,6 +54,12 @@ class Database : public QObject {
     QString password;
   };
   std::function<std::optional<Credentials>(const LoginAttempt&)> Login;
+
+  // Where calls that can take long go (see LongCall.h); not owned, nullptr runs them inline.
+  void SetLongCallRunner(LongCallRunner* runner);
+  // Whether a call is on its way through the runner now: code that would use the connection
+  // from a timer or a queued event meanwhile waits for a later turn.
+  bool CallInFlight() const;
 
   bool Connected() const;
   // Fires BeforeConnect, then attaches. An empty name raises the missing-name error.

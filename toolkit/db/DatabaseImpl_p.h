@@ -9,6 +9,7 @@
 
 #include "toolkit/db/Database.h"
 #include "toolkit/db/FirebirdApi_p.h"
+#include "toolkit/db/LongCallGate_p.h"
 #include "toolkit/db/Prepared_p.h"
 #include "toolkit/db/TableDescription_p.h"
 #include "toolkit/db/Transaction.h"
@@ -20,6 +21,7 @@ struct Database::Impl {
   QPointer<Transaction> defaultTransaction;
   fb::Ref<Firebird::IAttachment> attachment;
   QList<QPointer<Transaction>> transactions;  // those that started on this attachment
+  fb::LongCallGate gate;                      // where its potentially long calls go
   unsigned seenLosses = 0;  // fb::ConnectionLosses() when this attachment was last known good
 
   // Statements the data layer runs again and again (reading a table's description), prepared

@@ -36,19 +36,35 @@ int DatasetCore::FetchRows(int maxRows, bool notify) {
   if (!cursor || maxRows <= 0) return 0;
   const int before = RowCount();
   int fetched = 0;
-  fetchBuffer_.resize(layout.length);
-  fb::Status status;
-  while (fetched < maxRows) {
-    const int result = cursor->fetchNext(&status, fetchBuffer_.data());
-    status.Check();
-    if (result != Firebird::IStatus::RESULT_OK) {
+  const size_t length = layout.length;
+  while (fetched < maxRows && cursor) {
+    // A batch read as one call through the connection's runner (the engine may scan or sort
+    // long for it); the rows join the dataset once the call is back.
+    const int want = qMin(maxRows - fetched, 4096);
+    fetchBuffer_.resize(length * static_cast<size_t>(want));
+    int got = 0;
+    bool ended = false;
+    DataLayerAccess::RunLong(*database, [&] {
+      fb::Status status;
+      while (got < want) {
+        const int result =
+            cursor->fetchNext(&status, fetchBuffer_.data() + length * static_cast<size_t>(got));
+        status.Check();
+        if (result != Firebird::IStatus::RESULT_OK) {
+          ended = true;
+          return;
+        }
+        ++got;
+      }
+    });
+    for (int i = 0; i < got; ++i)
+      rows.Append(fetchBuffer_.data() + length * static_cast<size_t>(i));
+    fetched += got;
+    if (ended) {
       CloseCursor();
       // The rows that follow in the order under a keyed read's next condition.
       if (!OpenNextCursorPart()) break;
-      continue;
     }
-    rows.Append(fetchBuffer_.data());
-    ++fetched;
   }
   if (fetched > 0 && notify) Notify(DataEvent::RowsFetched, nullptr, before, fetched);
   return fetched;

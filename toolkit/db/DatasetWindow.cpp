@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "toolkit/db/DataLayerAccess_p.h"
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/DatasetCore_p.h"
 
@@ -259,17 +260,21 @@ bool DatasetCore::OpenNextCursorPart() {
 
 std::vector<std::vector<char>> DatasetCore::ReadAll(fb::Prepared& statement, int maxRows) {
   std::vector<std::vector<char>> out;
-  fb::Ref<Firebird::IResultSet> rs(statement.OpenCursor(TransactionHandle()));
-  fb::Status status;
-  std::vector<char> message(layout.length);
-  while (static_cast<int>(out.size()) < maxRows) {
-    const int result = rs->fetchNext(&status, message.data());
+  Firebird::ITransaction* handle = TransactionHandle();
+  // One call through the connection's runner: the rows are the caller's only once read.
+  DataLayerAccess::RunLong(*database, [&] {
+    fb::Ref<Firebird::IResultSet> rs(statement.OpenCursor(handle));
+    fb::Status status;
+    std::vector<char> message(layout.length);
+    while (static_cast<int>(out.size()) < maxRows) {
+      const int result = rs->fetchNext(&status, message.data());
+      status.Check();
+      if (result != Firebird::IStatus::RESULT_OK) break;
+      out.push_back(message);
+    }
+    fb::CloseResultSet(rs, status);
     status.Check();
-    if (result != Firebird::IStatus::RESULT_OK) break;
-    out.push_back(message);
-  }
-  fb::CloseResultSet(rs, status);
-  status.Check();
+  });
   return out;
 }
 

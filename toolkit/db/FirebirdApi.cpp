@@ -96,6 +96,7 @@ QString Status::Sentence() const {
       if (Has(code)) return true;
     return false;
   };
+  if (Has(isc_cancelled)) return QStringLiteral("Operación cancelada");
   // The embedded engine keeps a database file to its own process.
   if (Has(isc_already_opened))
     return QStringLiteral("La base de datos está en uso por otro programa");

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/LongCallGate_p.h"
 #include "toolkit/db/ValueConversion_p.h"
 
 namespace fb {
@@ -12,9 +13,11 @@ Prepared::Prepared(Firebird::IAttachment* attachment, Firebird::ITransaction* tr
     : attachment_(attachment), transaction_(transaction) {
   Status status;
   const QByteArray text = sql.toUtf8();
-  statement_.reset(attachment->prepare(&status, transaction, 0, text.constData(), SQL_DIALECT_V6,
-                                       Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-  status.Check();
+  RunLong(attachment, [&] {
+    statement_.reset(attachment->prepare(&status, transaction, 0, text.constData(), SQL_DIALECT_V6,
+                                         Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    status.Check();
+  });
   inMeta_.reset(statement_->getInputMetadata(&status));
   status.Check();
   outMeta_.reset(statement_->getOutputMetadata(&status));
@@ -71,25 +74,29 @@ void Prepared::SetParamFrom(int index, const Column& source, const char* message
 }
 
 bool Prepared::Execute(Firebird::ITransaction* transaction, char* output) {
-  Status status;
-  if (output && HasOutput()) {
-    if (IsSelect()) {
-      // A select tells "no row" only through a cursor.
-      Ref<Firebird::IResultSet> rs(OpenCursor(transaction));
-      const int result = rs->fetchNext(&status, output);
+  bool produced = true;
+  RunLong(attachment_, [&] {
+    Status status;
+    if (output && HasOutput()) {
+      if (IsSelect()) {
+        // A select tells "no row" only through a cursor.
+        Ref<Firebird::IResultSet> rs(OpenCursor(transaction));
+        const int result = rs->fetchNext(&status, output);
+        status.Check();
+        CloseResultSet(rs, status);
+        status.Check();
+        produced = result == Firebird::IStatus::RESULT_OK;
+        return;
+      }
+      statement_->execute(&status, transaction, inMeta_.get(), inBuffer_.data(), outMeta_.get(),
+                          output);
       status.Check();
-      CloseResultSet(rs, status);
-      status.Check();
-      return result == Firebird::IStatus::RESULT_OK;
+      return;
     }
-    statement_->execute(&status, transaction, inMeta_.get(), inBuffer_.data(), outMeta_.get(),
-                        output);
+    statement_->execute(&status, transaction, inMeta_.get(), inBuffer_.data(), nullptr, nullptr);
     status.Check();
-    return true;
-  }
-  statement_->execute(&status, transaction, inMeta_.get(), inBuffer_.data(), nullptr, nullptr);
-  status.Check();
-  return true;
+  });
+  return produced;
 }
 
 QString Prepared::Plan() {
@@ -116,10 +123,14 @@ unsigned Prepared::AffectedRows() {
 }
 
 Firebird::IResultSet* Prepared::OpenCursor(Firebird::ITransaction* transaction) {
-  Status status;
-  Firebird::IResultSet* rs = statement_->openCursor(&status, transaction, inMeta_.get(),
-                                                    inBuffer_.data(), outMeta_.get(), 0);
-  status.Check();
+  Firebird::IResultSet* rs = nullptr;
+  // Opening may sort every row, or wait for a server.
+  RunLong(attachment_, [&] {
+    Status status;
+    rs = statement_->openCursor(&status, transaction, inMeta_.get(), inBuffer_.data(),
+                                outMeta_.get(), 0);
+    status.Check();
+  });
   return rs;
 }
 

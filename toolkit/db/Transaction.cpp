@@ -130,6 +130,18 @@ void Transaction::StartTransaction() {
   database->AttachTransaction(this);
 }
 
+namespace {
+
+// Ending a transaction waits for the disk (forced writes) or for a server.
+void RunEnding(Database* database, const std::function<void()>& call) {
+  if (database && database->Connected())
+    DataLayerAccess::RunLong(*database, call);
+  else
+    call();
+}
+
+}  // namespace
+
 void Transaction::EnsureStarted() {
   if (!InTransaction()) StartTransaction();
 }
@@ -138,8 +150,10 @@ void Transaction::Commit() {
   if (!InTransaction()) return;
   impl_->CloseDatasets();
   fb::Status status;
-  impl_->handle->commit(&status);
-  status.Check();
+  RunEnding(impl_->database.data(), [&] {
+    impl_->handle->commit(&status);
+    status.Check();
+  });
   impl_->handle.release();  // commit released it
 }
 
@@ -147,21 +161,27 @@ void Transaction::Rollback() {
   if (!InTransaction()) return;
   impl_->CloseDatasets();
   fb::Status status;
-  impl_->handle->rollback(&status);
-  status.Check();
+  RunEnding(impl_->database.data(), [&] {
+    impl_->handle->rollback(&status);
+    status.Check();
+  });
   impl_->handle.release();
 }
 
 void Transaction::CommitRetaining() {
   if (!InTransaction()) return;
   fb::Status status;
-  impl_->handle->commitRetaining(&status);
-  status.Check();
+  RunEnding(impl_->database.data(), [&] {
+    impl_->handle->commitRetaining(&status);
+    status.Check();
+  });
 }
 
 void Transaction::RollbackRetaining() {
   if (!InTransaction()) return;
   fb::Status status;
-  impl_->handle->rollbackRetaining(&status);
-  status.Check();
+  RunEnding(impl_->database.data(), [&] {
+    impl_->handle->rollbackRetaining(&status);
+    status.Check();
+  });
 }
