@@ -269,10 +269,9 @@ bool WorkerCallRunner::InsideHeldWindow(QObject* watched) const {
 bool WorkerCallRunner::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (!holding_ || !IsInput(type) || !event->spontaneous()) return false;
-  // What is given again now, and Qt's shortcut probe for it.
-  if (replaying_ && waiting_ == 0) {
-    if (event == delivering_ || type == QEvent::ShortcutOverride) return false;
-  }
+  // A held event given again now, and what Qt makes of it (the event for the widget under the
+  // mouse, the shortcut probe of a key).
+  if (delivering_ && waiting_ == 0) return false;
   if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && box_ &&
       box_->isVisible() && waiting_ > 0) {
     CancelNow();
@@ -284,7 +283,9 @@ bool WorkerCallRunner::eventFilter(QObject* watched, QEvent* event) {
       (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
        type == QEvent::MouseMove)) {
     auto* mouse = static_cast<QMouseEvent*>(event);
-    QWidget* under = QApplication::widgetAt(mouse->globalPosition().toPoint());
+    QWidget* top = box_->window();
+    QWidget* under =
+        top->windowHandle() == watched ? top->childAt(mouse->position().toPoint()) : nullptr;
     if (under && (under == box_ || box_->isAncestorOf(under))) return false;
   }
   if (!InsideHeldWindow(watched)) return false;  // a window opened meanwhile (a question)
