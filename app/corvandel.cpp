@@ -12,6 +12,7 @@
 #include "app/QtTranslations.h"
 #include "app/SettingsLocation.h"
 #include "app/SingleInstance.h"
+#include "app/StallProbe.h"
 #include "app/StartupChecks.h"
 #include "app/TerminationSignals.h"
 #include "app/main.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
   UseOwnEngineLockFolderIfNeeded();
   QApplication application(argc, argv);
   InstallQtTranslations(application);
+  // With CORVANDEL_STALL_LOG=FILE: every stall of the event loop, for measuring.
+  const std::unique_ptr<StallProbe> stallProbe = StallProbe::FromEnvironment();
   // Before any connection, so that the Firebird client leaves these signals to the program.
   TerminationSignals terminationSignals;
   QObject::connect(&terminationSignals, &TerminationSignals::requested, &application,

@@ -8,6 +8,7 @@
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/FieldImpl_p.h"
+#include "toolkit/db/LongCall.h"
 #include "toolkit/db/RowCheck_p.h"
 #include "toolkit/db/Transaction.h"
 #include "toolkit/db/ValueConversion_p.h"
@@ -84,6 +85,7 @@ bool Dataset::Modified() const {
 }
 
 void Dataset::Open() {
+  const LongCallTopic topic(QStringLiteral("Leyendo los registros"));
   DatasetCore& d = *core_;
   if (Active()) return;
   if (!d.database)
@@ -159,6 +161,7 @@ void Dataset::Next() {
 }
 
 void Dataset::Last() {
+  const LongCallTopic topic(QStringLiteral("Leyendo los últimos registros"));
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
@@ -217,6 +220,7 @@ void Dataset::Edit() {
 }
 
 void Dataset::Post() {
+  const LongCallTopic topic(QStringLiteral("Guardando el registro"));
   DatasetCore& d = *core_;
   d.CheckActive();
   ReviveConnection();
@@ -285,6 +289,7 @@ void Dataset::Cancel() {
 }
 
 void Dataset::Delete() {
+  const LongCallTopic topic(QStringLiteral("Borrando el registro"));
   DatasetCore& d = *core_;
   d.CheckActive();
   ReviveConnection();
@@ -317,6 +322,7 @@ void Dataset::Delete() {
 }
 
 void Dataset::Refresh() {
+  const LongCallTopic topic(QStringLiteral("Leyendo los registros"));
   DatasetCore& d = *core_;
   d.CheckActive();
   ReviveConnection();
@@ -392,6 +398,7 @@ void Dataset::Refresh() {
 }
 
 bool Dataset::Locate(const QString& fieldName, const QVariant& value) {
+  const LongCallTopic topic(QStringLiteral("Buscando el registro"));
   DatasetCore& d = *core_;
   d.CheckActive();
   ReviveConnection();

@@ -3,6 +3,7 @@
 
 #include "toolkit/db/Dataset.h"
 #include "toolkit/db/DatasetCore_p.h"
+#include "toolkit/db/LongCall.h"
 #include "toolkit/db/MessageLayout_p.h"
 
 // Where a count stands between its steps: the rows counted so far and where the next slice
@@ -127,6 +128,7 @@ qint64 Dataset::CountRows() {
 }
 
 bool Dataset::CountStep(CountProgress& counting, int slice) {
+  const LongCallTopic topic(QStringLiteral("Contando los registros"));
   DatasetCore& d = *core_;
   d.CheckActive();
   CountState& progress = *counting.state_;

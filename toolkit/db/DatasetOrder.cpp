@@ -5,6 +5,7 @@
 #include "toolkit/db/Dataset.h"
 #include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/FieldImpl_p.h"
+#include "toolkit/db/LongCall.h"
 #include "toolkit/db/MessageLayout_p.h"
 #include "toolkit/db/Statement.h"
 #include "toolkit/db/TableDataset.h"
@@ -166,6 +167,7 @@ int DatasetCore::BindSelectParams(fb::Prepared& statement, const std::vector<QVa
 }
 
 void Dataset::SetOrder(const SortOrder& order) {
+  const LongCallTopic topic(QStringLiteral("Ordenando los registros"));
   DatasetCore& d = *core_;
   if (Active())
     for (const SortColumn& c : order)

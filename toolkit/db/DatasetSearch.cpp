@@ -3,6 +3,7 @@
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Dataset.h"
 #include "toolkit/db/DatasetCore_p.h"
+#include "toolkit/db/LongCall.h"
 #include "toolkit/db/MessageLayout_p.h"
 
 namespace {
@@ -49,6 +50,7 @@ bool MoveToFound(DatasetCore& d, const shape::Condition& condition, const char* 
 }  // namespace
 
 void Dataset::SetFilter(const QString& fieldName, const QString& text) {
+  const LongCallTopic topic(QStringLiteral("Filtrando los registros"));
   DatasetCore& d = *core_;
   d.CheckActive();
   Field& field = FieldByName(fieldName);
@@ -102,6 +104,7 @@ QString Dataset::FilterText() const {
 }
 
 bool Dataset::FindFirst(const QString& fieldName, const QString& text) {
+  const LongCallTopic topic(QStringLiteral("Buscando"));
   DatasetCore& d = *core_;
   d.CheckActive();
   Field& field = FieldByName(fieldName);
@@ -166,6 +169,7 @@ bool Dataset::FindFirst(const QString& fieldName, const QString& text) {
 }
 
 bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forward) {
+  const LongCallTopic topic(QStringLiteral("Buscando"));
   DatasetCore& d = *core_;
   d.CheckActive();
   Field& field = FieldByName(fieldName);

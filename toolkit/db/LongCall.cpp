@@ -11,6 +11,7 @@ thread_local QString currentTopic;
 thread_local bool topicSet = false;
 // Set on the thread running a long call: what it calls in turn runs inline.
 thread_local bool insideCall = false;
+thread_local int inlineDepth = 0;  // LongCallsInline scopes open on this thread
 
 std::mutex& RegistryMutex() {
   static std::mutex m;
@@ -22,6 +23,14 @@ QHash<Firebird::IAttachment*, fb::LongCallGate*>& Registry() {
 }
 
 }  // namespace
+
+LongCallsInline::LongCallsInline() {
+  ++inlineDepth;
+}
+
+LongCallsInline::~LongCallsInline() {
+  --inlineDepth;
+}
 
 LongCallTopic::LongCallTopic(const QString& what)
     : previous_(currentTopic), hadPrevious_(topicSet) {
@@ -53,7 +62,7 @@ void LongCallGate::Bind(Firebird::IAttachment* attachment) {
 }
 
 void LongCallGate::Run(const std::function<void()>& call) {
-  if (!runner_ || insideCall || inFlight_.load()) {
+  if (!runner_ || insideCall || inlineDepth > 0 || inFlight_.load()) {
     call();
     return;
   }

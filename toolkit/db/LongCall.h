@@ -37,3 +37,13 @@ class LongCallTopic {
   QString previous_;
   bool hadPrevious_;
 };
+
+// While it lives, the calling thread's calls run where they are, without the runner: for
+// background slices that are short by design and must not wait in a nested event loop.
+class LongCallsInline {
+ public:
+  LongCallsInline();
+  ~LongCallsInline();
+  LongCallsInline(const LongCallsInline&) = delete;
+  LongCallsInline& operator=(const LongCallsInline&) = delete;
+};

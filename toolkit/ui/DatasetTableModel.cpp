@@ -1,7 +1,9 @@
 #include "toolkit/ui/DatasetTableModel.h"
 
 #include <QScopedValueRollback>
+#include <QTimer>
 
+#include "toolkit/db/Database.h"
 #include "toolkit/ui/ErrorDisplay.h"
 
 const QString DatasetTableModel::kBrowseMark = QStringLiteral("\u25B6");
@@ -18,6 +20,9 @@ class DatasetTableModel::Link final : public DataLink {
 };
 
 namespace {
+
+// How soon rows asked for while the connection was busy are asked again.
+constexpr int kBusyRetryMs = 50;
 
 bool IsNumeric(FieldType type) {
   switch (type) {
@@ -130,6 +135,14 @@ bool DatasetTableModel::canFetchMore(const QModelIndex& parent) const {
 
 void DatasetTableModel::fetchMore(const QModelIndex& parent) {
   if (parent.isValid() || handling_ > 0) return;
+  // Asked from a wait for a call of the user's: the rows come once the connection is free.
+  Dataset* busy = DataSet();
+  if (busy && busy->GetDatabase() && busy->GetDatabase()->CallInFlight()) {
+    QTimer::singleShot(kBusyRetryMs, this, [this] {
+      if (canFetchMore(QModelIndex())) fetchMore(QModelIndex());
+    });
+    return;
+  }
   RunGuarded([&] {
     if (Dataset* dataset = DataSet()) {
       dataset->FetchMore(kFetchBatch);

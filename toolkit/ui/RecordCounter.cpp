@@ -2,6 +2,9 @@
 
 #include <QTimer>
 
+#include "toolkit/db/Database.h"
+#include "toolkit/db/LongCall.h"
+
 #include "toolkit/ui/DataSource.h"
 #include "toolkit/ui/ErrorDisplay.h"
 
@@ -9,6 +12,8 @@ namespace {
 
 // Rows a count step reads: a few hundredths of a second.
 constexpr int kCountSlice = 50000;
+// How soon a count waiting for the connection tries again.
+constexpr int kBusyRetryMs = 100;
 
 }  // namespace
 
@@ -51,9 +56,18 @@ RecordCounter::RecordCounter(QWidget* parent)
   setMargin(2);
   stepper_->setInterval(0);
   connect(stepper_, &QTimer::timeout, this, [this] {
+    // The connection is busy with a call of the user's: a later turn.
+    Dataset* busy = link_->DataSet();
+    if (busy && busy->GetDatabase() && busy->GetDatabase()->CallInFlight()) {
+      stepper_->start(kBusyRetryMs);
+      return;
+    }
+    stepper_->setInterval(0);
     bool more = false;
     // A failed count is said once and not tried again until the rows are read anew.
     failed_ = !RunGuarded([&] {
+      // A slice is short by design: it runs here, between events.
+      const LongCallsInline here;
       Dataset* dataset = link_->DataSet();
       more = dataset && dataset->Active() && !CountStep(*dataset);
       setText(Compose());
