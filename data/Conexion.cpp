@@ -33,7 +33,7 @@ TdmConexion::TdmConexion(QObject* parent)
   ibConexion->SetParams({"user_name=SYSDBA"});
   ibConexion->SetLoginPrompt(false);
   trConexion->SetDefaultDatabase(ibConexion);
-  trConexion->SetParams(TransactionParams());
+  trConexion->SetOptions(kDataModuleTransactionOptions);
   ibConexion->SetDefaultTransaction(trConexion);
   ibConexion->BeforeConnect = [this](Database& sender) { ConexionBBDDBeforeConnect(sender); };
   ibConexion->Login = [this](const Database::LoginAttempt& attempt) { return AskLogin(attempt); };

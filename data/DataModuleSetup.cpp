@@ -17,13 +17,12 @@ Database* Connection() {
 }  // namespace
 
 QStringList TransactionParams() {
-  return {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-          QStringLiteral("nowait")};
+  return TransactionOptionNames(kDataModuleTransactionOptions);
 }
 
 void SetupTransaction(Transaction& transaction) {
   transaction.SetDefaultDatabase(Connection());
-  transaction.SetParams(TransactionParams());
+  transaction.SetOptions(kDataModuleTransactionOptions);
 }
 
 void SetupDataset(Dataset& dataset, Transaction& transaction) {

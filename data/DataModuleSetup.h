@@ -5,12 +5,17 @@
 
 #include <QStringList>
 
-class Dataset;
-class Transaction;
+#include "toolkit/db/Transaction.h"
 
-// "read_committed", "rec_version", "nowait", in this order.
+class Dataset;
+
+// Every data module's transactions: read committed, reading the last committed version of a
+// row, and not waiting for a row another transaction holds.
+inline constexpr TransactionOptions kDataModuleTransactionOptions =
+    TransactionOption::ReadCommitted | TransactionOption::RecVersion | TransactionOption::NoWait;
+// The same as parameter strings: "read_committed", "rec_version", "nowait", in this order.
 QStringList TransactionParams();
-// Points the transaction at dmConexion()->ibConexion with TransactionParams().
+// Points the transaction at dmConexion()->ibConexion with those options.
 void SetupTransaction(Transaction& transaction);
 // Points the dataset at dmConexion()->ibConexion and the given transaction; a row another
 // user changed meanwhile is saved or deleted only after the user's answer.

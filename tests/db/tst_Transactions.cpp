@@ -17,6 +17,8 @@ class TransactionsTest : public QObject {
   void refusedPostKeepsTypedValues();
   void refusedDeleteKeepsRow();
   void parameters();
+  void typedOptions_data();
+  void typedOptions();
   void destructorRollsBack();
 };
 
@@ -171,6 +173,39 @@ void TransactionsTest::parameters() {
   QVERIFY(t.InTransaction());
   t.Rollback();
   QVERIFY(!t.InTransaction());
+}
+
+void TransactionsTest::typedOptions_data() {
+  QTest::addColumn<int>("options");
+  QTest::addColumn<QStringList>("names");
+  QTest::addColumn<bool>("writes");
+  QTest::newRow("the data modules'")
+      << int(TransactionOption::ReadCommitted | TransactionOption::RecVersion |
+             TransactionOption::NoWait)
+      << kParams << true;
+  QTest::newRow("read only") << int(TransactionOption::Concurrency | TransactionOption::Read)
+                             << QStringList{"concurrency", "read"} << false;
+  QTest::newRow("none: write access") << 0 << QStringList{} << true;
+}
+
+void TransactionsTest::typedOptions() {
+  QFETCH(int, options);
+  QFETCH(QStringList, names);
+  QFETCH(bool, writes);
+  TestDatabase db;
+  CreateItems(db, 0);
+  Transaction t;
+  t.SetDefaultDatabase(&db.database());
+  t.SetOptions(TransactionOptions::fromInt(options));
+  QCOMPARE(t.Params(), names);
+  bool wrote = true;
+  try {
+    Statement::ExecuteImmediate(db.database(), t, "insert into ITEMS values (1, 'x')");
+  } catch (const DatabaseError&) {
+    wrote = false;
+  }
+  QCOMPARE(wrote, writes);
+  t.Rollback();
 }
 
 void TransactionsTest::destructorRollsBack() {

@@ -4,6 +4,7 @@
 
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Dataset.h"
+#include "toolkit/db/Transaction.h"
 #include "toolkit/db/WriteStatements_p.h"
 
 namespace {
@@ -34,6 +35,34 @@ bool ReadLocked(DatasetCore& d, WriteStatement& check, char* output) {
   return prepared.Execute(handle, output);
 }
 
+// The row lock the check took, let go when the write does not follow: on every way out but
+// the ones that keep it for the write (Keep). Release lets it go at once, reporting a failure;
+// the destructor does so quietly on an unforeseen way out (an error while comparing).
+class RowLockGuard {
+ public:
+  explicit RowLockGuard(Dataset& dataset) : dataset_(dataset) {}
+  ~RowLockGuard() {
+    if (!held_) return;
+    try {
+      Release();
+    } catch (...) {
+      // The error that ends the check is the one to report.
+    }
+  }
+  RowLockGuard(const RowLockGuard&) = delete;
+  RowLockGuard& operator=(const RowLockGuard&) = delete;
+
+  void Keep() { held_ = false; }
+  void Release() {
+    held_ = false;
+    if (Transaction* transaction = dataset_.GetTransaction()) transaction->RollbackRetaining();
+  }
+
+ private:
+  Dataset& dataset_;
+  bool held_ = true;
+};
+
 }  // namespace
 
 void CheckRowBeforeWrite(Dataset& dataset, DatasetCore& d, WriteStatement* check, bool deleting) {
@@ -49,6 +78,7 @@ void CheckRowBeforeWrite(Dataset& dataset, DatasetCore& d, WriteStatement* check
                                   "datos para ver los que quedan")
                  : QStringLiteral("Otro usuario ha borrado este registro mientras usted lo "
                                   "editaba: no se puede guardar. Sus cambios siguen en pantalla"));
+  RowLockGuard lock(dataset);
 
   Firebird::IAttachment* attachment = d.Attachment();
   Firebird::ITransaction* handle = d.TransactionHandle();
@@ -90,7 +120,10 @@ void CheckRowBeforeWrite(Dataset& dataset, DatasetCore& d, WriteStatement* check
       conflict.fields.append(
           {mine.name, theirNull ? QVariant() : QVariant(theirContent), QVariant(startContent)});
   }
-  if (conflict.fields.isEmpty()) return;  // unchanged, and now locked until the commit
+  if (conflict.fields.isEmpty()) {
+    lock.Keep();  // unchanged, and now locked until the commit
+    return;
+  }
 
   ConflictChoice choice = ConflictChoice::KeepEditing;
   std::exception_ptr asking;
@@ -101,10 +134,13 @@ void CheckRowBeforeWrite(Dataset& dataset, DatasetCore& d, WriteStatement* check
       asking = std::current_exception();
     }
   }
-  if (!asking && dataset.OnRowConflict && choice == ConflictChoice::Overwrite) return;
+  if (!asking && dataset.OnRowConflict && choice == ConflictChoice::Overwrite) {
+    lock.Keep();
+    return;
+  }
 
   // Nothing is written: the row lock goes at once, so the other user is not held up.
-  dataset.GetTransaction()->RollbackRetaining();
+  lock.Release();
   if (asking) std::rethrow_exception(asking);
   if (!dataset.OnRowConflict)
     throw DatabaseError(QStringLiteral(

@@ -9,41 +9,60 @@ namespace {
 
 using Firebird::IXpbBuilder;
 
-// The transaction options for the parameter strings; write access unless "read" is given.
-void FillTpb(IXpbBuilder* tpb, const QStringList& params) {
-  struct Option {
-    const char* name;
-    unsigned char tag;
-  };
-  static const Option options[] = {{"read_committed", isc_tpb_read_committed},
-                                   {"rec_version", isc_tpb_rec_version},
-                                   {"no_rec_version", isc_tpb_no_rec_version},
-                                   {"nowait", isc_tpb_nowait},
-                                   {"wait", isc_tpb_wait},
-                                   {"concurrency", isc_tpb_concurrency},
-                                   {"consistency", isc_tpb_consistency},
-                                   {"read", isc_tpb_read},
-                                   {"write", isc_tpb_write}};
-  fb::Status status;
-  bool accessGiven = false;
+struct OptionInfo {
+  TransactionOption option;
+  const char* name;
+  unsigned char tag;
+};
+
+// In the order of the enumeration.
+constexpr OptionInfo kOptions[] = {
+    {TransactionOption::ReadCommitted, "read_committed", isc_tpb_read_committed},
+    {TransactionOption::RecVersion, "rec_version", isc_tpb_rec_version},
+    {TransactionOption::NoRecVersion, "no_rec_version", isc_tpb_no_rec_version},
+    {TransactionOption::NoWait, "nowait", isc_tpb_nowait},
+    {TransactionOption::Wait, "wait", isc_tpb_wait},
+    {TransactionOption::Concurrency, "concurrency", isc_tpb_concurrency},
+    {TransactionOption::Consistency, "consistency", isc_tpb_consistency},
+    {TransactionOption::Read, "read", isc_tpb_read},
+    {TransactionOption::Write, "write", isc_tpb_write},
+};
+
+// The options the parameter strings name; an unknown one raises.
+TransactionOptions ParseOptions(const QStringList& params) {
+  TransactionOptions options;
   for (const QString& param : params) {
     const QString name = param.trimmed().toLower();
-    const Option* found = nullptr;
-    for (const Option& o : options)
+    const OptionInfo* found = nullptr;
+    for (const OptionInfo& o : kOptions)
       if (name == QLatin1String(o.name)) found = &o;
     if (!found)
       throw DatabaseError(QStringLiteral("Parámetro de transacción desconocido: '%1'").arg(param));
-    if (found->tag == isc_tpb_read || found->tag == isc_tpb_write) accessGiven = true;
-    tpb->insertTag(&status, found->tag);
-    status.Check();
+    options |= found->option;
   }
-  if (!accessGiven) {
-    tpb->insertTag(&status, isc_tpb_write);
+  return options;
+}
+
+// The transaction parameter block for the options; write access unless Read is given.
+void FillTpb(IXpbBuilder* tpb, TransactionOptions options) {
+  if (!options.testAnyFlags(TransactionOption::Read | TransactionOption::Write))
+    options |= TransactionOption::Write;
+  fb::Status status;
+  for (const OptionInfo& o : kOptions) {
+    if (!options.testFlag(o.option)) continue;
+    tpb->insertTag(&status, o.tag);
     status.Check();
   }
 }
 
 }  // namespace
+
+QStringList TransactionOptionNames(TransactionOptions options) {
+  QStringList names;
+  for (const OptionInfo& o : kOptions)
+    if (options.testFlag(o.option)) names << QLatin1String(o.name);
+  return names;
+}
 
 Firebird::ITransaction* DataLayerAccess::Handle(Transaction& transaction) {
   transaction.EnsureStarted();
@@ -107,6 +126,10 @@ void Transaction::SetParams(const QStringList& params) {
   impl_->params = params;
 }
 
+void Transaction::SetOptions(TransactionOptions options) {
+  impl_->params = TransactionOptionNames(options);
+}
+
 bool Transaction::InTransaction() const {
   return static_cast<bool>(impl_->handle);
 }
@@ -120,7 +143,7 @@ void Transaction::StartTransaction() {
   fb::Status status;
   fb::Disposable<IXpbBuilder> tpb(fb::Util()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0));
   status.Check();
-  FillTpb(tpb.get(), impl_->params);
+  FillTpb(tpb.get(), ParseOptions(impl_->params));
   const unsigned length = tpb->getBufferLength(&status);
   const unsigned char* buffer = tpb->getBuffer(&status);
   status.Check();

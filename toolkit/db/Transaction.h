@@ -2,16 +2,35 @@
 // A Firebird transaction on one database. Owns its Firebird transaction handle; a transaction
 // still active when destroyed is rolled back (never throws from the destructor).
 //
-// Parameter strings map to transaction options: "read_committed", "rec_version", "nowait"
-// (also "concurrency", "consistency", "wait", "read", "write", "no_rec_version"); an unknown
-// string raises a clear error when the transaction starts.
+// The options are typed (TransactionOptions); they can also be given as parameter strings,
+// "read_committed", "rec_version", "nowait" (also "concurrency", "consistency", "wait", "read",
+// "write", "no_rec_version"), case and surrounding blanks aside. An unknown string raises a
+// clear error when the transaction starts. Write access unless Read is given.
 
+#include <QFlags>
 #include <QObject>
 #include <QStringList>
 #include <memory>
 
 class Database;
 class Dataset;
+
+enum class TransactionOption : unsigned {
+  ReadCommitted = 1u << 0,
+  RecVersion = 1u << 1,
+  NoRecVersion = 1u << 2,
+  NoWait = 1u << 3,
+  Wait = 1u << 4,
+  Concurrency = 1u << 5,
+  Consistency = 1u << 6,
+  Read = 1u << 7,
+  Write = 1u << 8,
+};
+Q_DECLARE_FLAGS(TransactionOptions, TransactionOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TransactionOptions)
+
+// The parameter strings of the options, in the order of the enumeration.
+QStringList TransactionOptionNames(TransactionOptions options);
 
 class Transaction : public QObject {
   Q_OBJECT
@@ -24,6 +43,8 @@ class Transaction : public QObject {
 
   QStringList Params() const;
   void SetParams(const QStringList& params);
+  // The same as SetParams(TransactionOptionNames(options)).
+  void SetOptions(TransactionOptions options);
 
   bool InTransaction() const;
   void StartTransaction();  // also connects the database on demand
