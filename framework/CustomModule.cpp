@@ -167,7 +167,14 @@ void TfrmCustomModule::WritePendingValue() {
 bool TfrmCustomModule::ExecuteAction(QAction* action) {
   const TActionHandler handler = FindActionBinding(action);
   const bool wasActive = ActiveFrame() == this;
-  if (handler) handler(action);
+  ++stepDepth_;
+  try {
+    if (handler) handler(action);
+  } catch (...) {
+    FinishStep(true);  // what the handler changed before it failed shows
+    throw;
+  }
+  FinishStep(false);  // worked out below instead
   // An operation may switch modules (the employee browser opens its record module); the
   // shared actions then belong to the module shown now, which sets them instead of this one.
   TfrmCustomModule* active = ActiveFrame();
@@ -176,10 +183,36 @@ bool TfrmCustomModule::ExecuteAction(QAction* action) {
   return bool(handler);
 }
 
-void TfrmCustomModule::dsGeneralStateChange() {
+void TfrmCustomModule::RunAsOneStep(const std::function<void()>& step) {
+  ++stepDepth_;
+  try {
+    step();
+  } catch (...) {
+    FinishStep(true);
+    throw;
+  }
+  FinishStep(true);
+}
+
+void TfrmCustomModule::FinishStep(bool update) {
+  if (--stepDepth_ > 0) return;
+  const bool asked = statesAsked_;
+  statesAsked_ = false;
+  if (update && asked) UpdateActionStates();
+}
+
+void TfrmCustomModule::RequestActionStates() {
+  if (stepDepth_ > 0) {
+    statesAsked_ = true;
+    return;
+  }
   UpdateActionStates();
 }
 
+void TfrmCustomModule::dsGeneralStateChange() {
+  RequestActionStates();
+}
+
 void TfrmCustomModule::dsGeneralDataChange(Field*) {
-  UpdateActionStates();
+  RequestActionStates();
 }

@@ -66,8 +66,13 @@ class TfrmCustomModule : public QWidget {
   void WritePendingValue();
   // Runs the bound handler (if any), then UpdateActionStates of the module active then: this
   // one, unless the handler switched the active module away from it. True when a handler was
-  // set.
+  // set. The data events of the handler do not work the states out each (a save raises
+  // several): they are worked out once, at the end, and also when the handler fails after
+  // such an event.
   bool ExecuteAction(QAction* action);
+  // Runs one user step that is no action (a key on the record page that saves, say) the same
+  // way: the states once, after it, when its data events asked for them.
+  void RunAsOneStep(const std::function<void()>& step);
 
   DataSource* dsGeneral() const { return dsGeneral_; }
   bool HasParams() const { return hasParams_; }
@@ -83,13 +88,20 @@ class TfrmCustomModule : public QWidget {
  protected:
   // The module's own construction steps (data module, dataset), after BindActions.
   virtual void AfterCreate() {}
-  // Handlers of dsGeneral's two events; both run UpdateActionStates.
+  // Handlers of dsGeneral's two events; both ask for the action states (RequestActionStates).
   virtual void dsGeneralStateChange();
   virtual void dsGeneralDataChange(Field* field);
+  // UpdateActionStates now, or once at the end of the user step running.
+  void RequestActionStates();
   void setHasParams(bool on) { hasParams_ = on; }
 
  private:
+  // Ends a step; when asked to, works out the states its events asked for.
+  void FinishStep(bool update);
+
   DataSource* dsGeneral_;
+  int stepDepth_ = 0;         // user steps running (an action's handler may run another)
+  bool statesAsked_ = false;  // a data event of the step asked for the states
   bool hasParams_ = false;
   QString computerName_;
   QString userName_;

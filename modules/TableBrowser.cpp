@@ -172,7 +172,8 @@ void TTableBrowser::LastFieldKeyDown(QKeyEvent* key) {
                         {DialogButton::Cancel, QStringLiteral("Cancel")}};
     question.defaultButton = DialogButton::Yes;
     question.parent = window();
-    if (CurrentDialogs().Message(question) == DialogButton::Yes) Guardar(nullptr);
+    if (CurrentDialogs().Message(question) == DialogButton::Yes)
+      RunAsOneStep([this] { Guardar(nullptr); });
     return;
   }
   if (keyEdit_) keyEdit_->setFocus(Qt::TabFocusReason);

@@ -172,16 +172,6 @@ void TwndFichaEmpleados::UpdateActionStates() {
   AppActions()->ActionByIndex(kAcCancelar)->setEnabled(editing);
 }
 
-void TwndFichaEmpleados::dsGeneralStateChange() {
-  TfrmCustomModule::dsGeneralStateChange();
-  UpdateActionStates();
-}
-
-void TwndFichaEmpleados::dsGeneralDataChange(Field* field) {
-  TfrmCustomModule::dsGeneralDataChange(field);
-  UpdateActionStates();
-}
-
 void TwndFichaEmpleados::GeneralTeclaEnter(QKeyEvent* key) {
   // Any modifiers; the key itself is left to the edit.
   if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return;

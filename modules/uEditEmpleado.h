@@ -48,8 +48,6 @@ class TwndFichaEmpleados : public TfrmCustomModule, public TEmployeeFields {
   QToolButton* spbVolver;
 
  protected:
-  void dsGeneralStateChange() override;
-  void dsGeneralDataChange(Field* field) override;
   // Each opening shows the module anew: the user starts typing in the key edit.
   void showEvent(QShowEvent* event) override;
 

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "FrameworkFixture.h"
+#include "framework/dmActions.h"
 #include "tests/support/db/TestDatabase.h"
 #include "toolkit/db/TableDataset.h"
 #include "toolkit/db/Transaction.h"
@@ -89,6 +90,37 @@ class TestRecordOperations : public QObject {
     frame_->Eliminar(nullptr);
     db_->transaction().CommitRetaining();
     QCOMPARE(db_->scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE ID = 2")).toInt(), 0);
+  }
+
+  void oneActionWorksTheStatesOutOnce_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("editFirst");  // a changed record to act on
+    QTest::newRow("Guardar") << int(kAcGuardar) << true;
+    QTest::newRow("Cancelar") << int(kAcCancelar) << true;
+    QTest::newRow("Alta") << int(kAcAlta) << false;
+    QTest::newRow("Eliminar") << int(kAcEliminar) << false;
+    QTest::newRow("Ultimo") << int(kAcUltimo) << false;
+  }
+
+  void oneActionWorksTheStatesOutOnce() {
+    // A save raises several data events (state, record, scroll); the states follow the last.
+    QFETCH(int, action);
+    QFETCH(bool, editFirst);
+    frame_->AddActionBinding(linked_->Action(kAcAlta), [this](QObject* s) { frame_->Alta(s); });
+    frame_->AddActionBinding(linked_->Action(kAcEliminar),
+                             [this](QObject* s) { frame_->Eliminar(s); });
+    frame_->AddActionBinding(linked_->Action(kAcGuardar),
+                             [this](QObject* s) { frame_->Guardar(s); });
+    frame_->AddActionBinding(linked_->Action(kAcCancelar),
+                             [this](QObject* s) { frame_->Cancelar(s); });
+    frame_->AddActionBinding(linked_->Action(kAcUltimo), [this](QObject* s) { frame_->Ultimo(s); });
+    if (editFirst) {
+      table_->Edit();
+      table_->FieldByName(QStringLiteral("NAME")).SetValue(QStringLiteral("cambiada"));
+    }
+    frame_->updates = 0;
+    QVERIFY(frame_->ExecuteAction(linked_->Action(action)));
+    QCOMPARE(frame_->updates, 1);
   }
 };
 
