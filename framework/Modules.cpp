@@ -184,7 +184,16 @@ void TModuleInfoManager::Show(const QString& name,
   // a refused one keeps the user there, at the edit, instead of erring behind another module.
   if (active_ && active_->Frame()) active_->Frame()->WritePendingValue();
   if (active_) active_->HideFrame();
-  showIn(*module);
+  try {
+    showIn(*module);
+  } catch (...) {
+    // The module stays the one shown before, on the screen as well: never a blank area.
+    if (active_ && active_->Frame()) {
+      active_->Frame()->show();
+      active_->Frame()->FocusFirstControl();
+    }
+    throw;
+  }
   active_ = module;
   module->Frame()->ShowBoundActions();
   module->Frame()->UpdateActionStates();

@@ -227,9 +227,9 @@ class TestMainWindow : public QObject {
                                                   << "Error: Existen cambios pendientes. Debe "
                                                      "grabarlos o descartarlos."
                                                   << "Alpha";
-    // Alpha is hidden and nothing is shown in its place.
+    // Alpha stays on the screen: the working area never goes blank.
     QTest::newRow("frame fails") << 0 << false << "No se pudo abrir."
-                                 << "";
+                                 << "Alpha";
   }
 
   void failedSwitchKeepsCaption() {
@@ -249,6 +249,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(window_->windowTitle(), caption);
     QCOMPARE(ModuleInfoManager().ActiveModule()->Name, QStringLiteral("Alpha"));
     QCOMPARE(window_->ctaBtns->SelectedCaption(), highlighted);
+    QVERIFY(!ModuleInfoManager().FindModule("Alpha")->Frame()->isHidden());
     QVERIFY(window_->updatesEnabled());
   }
 

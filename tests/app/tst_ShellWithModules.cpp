@@ -18,6 +18,7 @@
 #include "modules/uEditEmpleado.h"
 #include "modules/uEmpleados.h"
 #include "tests/modules/BrowserFixture.h"
+#include "tests/support/db/ReadOnlyFile.h"
 #include "toolkit/ui/CategoryButtons.h"
 
 namespace {
@@ -148,6 +149,27 @@ class ShellWithModulesTest : public QObject {
     QTest::mouseClick(browser->fieldLASTNAME, Qt::LeftButton);
     PressOnFocus(Qt::Key_V, Qt::AltModifier);
     QCOMPARE(browser->pgcEmpleados->currentIndex(), TTableBrowser::kGridPage);
+  }
+
+  void readOnlyFileKeepsTheModuleShown() {
+    // Nothing holds the file open when the first browser connects: the engine meets the file
+    // read-only then, the browser cannot be made and the welcome page stays on the screen.
+    fixture_->db().database().Close();
+    auto readOnly = std::make_unique<ReadOnlyFile>(fixture_->db().path());
+    QVERIFY(readOnly->Applied());
+    QTest::mouseClick(Button("Employee"), Qt::LeftButton);
+    QCOMPARE(fixture_->Errors().size(), 1);
+    QVERIFY2(fixture_->Errors().first().contains("solo lectura"),
+             qPrintable(fixture_->Errors().first()));
+    QCOMPARE(ActiveName(), QStringLiteral("Help"));
+    QVERIFY(FrameOf("Help")->isVisible());
+    QCOMPARE(window_->ctaBtns->SelectedCaption(), QStringLiteral("Help"));
+    // Writable again: the same click opens the browser.
+    readOnly.reset();
+    QTest::mouseClick(Button("Employee"), Qt::LeftButton);
+    QCOMPARE(ActiveName(), QStringLiteral("Employee"));
+    QVERIFY(FrameOf("Employee")->isVisible());
+    QCOMPARE(fixture_->Errors().size(), 1);
   }
 
   void enterPressesAFocusedButton() {

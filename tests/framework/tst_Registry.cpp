@@ -269,8 +269,9 @@ class TestRegistry : public QObject {
     QVERIFY(Registry().FindModule(QStringLiteral("Failing"))->Frame() == nullptr);
     QVERIFY(FrameLog::Entries().contains(QStringLiteral("Destroy Failing")));
     QCOMPARE(FrameLog::Alive(), 1);
+    // The module shown before stays shown, not only active.
     QCOMPARE(Registry().ActiveModule()->Name, QStringLiteral("Help"));
-    QVERIFY(FrameOf("Help")->isHidden());
+    QVERIFY(!FrameOf("Help")->isHidden());
     // The next request still works and the previous module can come back.
     Registry().ShowModule(QStringLiteral("Employee"), host_.get());
     Registry().ShowModule(QStringLiteral("Help"), host_.get());

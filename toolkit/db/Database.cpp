@@ -1,5 +1,8 @@
 #include "toolkit/db/Database.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "toolkit/db/DataLayerAccess_p.h"
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/DatabaseImpl_p.h"
@@ -74,6 +77,11 @@ Firebird::IAttachment* Attach(const QString& name, const QStringList& params,
   fb::Ref<Firebird::IProvider> provider(fb::Master()->getDispatcher());
   const QByteArray file = FileNameBytes(name);
   return provider->attachDatabase(&status, file.constData(), dpbLength, dpbBuffer);
+}
+
+// A name the embedded engine opens as a file of this machine: a path, not "host:path".
+bool IsLocalFile(const QString& name) {
+  return name.startsWith(QLatin1Char('/')) || !name.contains(QLatin1Char(':'));
 }
 
 QStringList WithoutPasswords(const QStringList& params) {
@@ -197,6 +205,31 @@ void Database::Open() {
     throw DatabaseError(QStringLiteral("No se ha indicado el nombre de la base de datos"));
   impl_->attachment.reset(AttachWithLogin());
   impl_->seenLosses = fb::ConnectionLosses();
+  impl_->file.reset();
+  struct stat info {};
+  if (IsLocalFile(impl_->name) && ::stat(FileNameBytes(impl_->name).constData(), &info) == 0)
+    impl_->file = Impl::FileIdentity{info.st_dev, info.st_ino};
+}
+
+void Database::CheckFileWritable() const {
+  if (!Connected() || !impl_->file) return;
+  const QByteArray path = FileNameBytes(impl_->name);
+  struct stat info {};
+  if (::stat(path.constData(), &info) != 0 || info.st_dev != impl_->file->device ||
+      info.st_ino != impl_->file->inode)
+    throw DatabaseError(
+        QStringLiteral("El fichero de la base de datos %1 ya no está en su sitio: se ha borrado, "
+                       "movido o sustituido mientras el programa lo usaba. No se ha guardado "
+                       "nada; los cambios siguen en pantalla. Vuelva a poner el fichero en su "
+                       "sitio o cancele los cambios")
+            .arg(impl_->name));
+  if (::access(path.constData(), W_OK) != 0)
+    throw DatabaseError(
+        QStringLiteral("El fichero de la base de datos %1 se ha vuelto de solo lectura mientras "
+                       "el programa lo usaba. No se ha guardado nada; los cambios siguen en "
+                       "pantalla. Vuelva a permitir la escritura en el fichero o cancele los "
+                       "cambios")
+            .arg(impl_->name));
 }
 
 Firebird::IAttachment* Database::AttachWithLogin() {
@@ -226,6 +259,7 @@ void Database::Close() {
   for (const QPointer<Transaction>& t : transactions)
     if (t) t->Abandon();
   impl_->ForgetAttachmentState();
+  impl_->file.reset();
   fb::Status status;
   impl_->attachment->detach(&status);
   if (!status.Failed()) {

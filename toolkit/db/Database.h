@@ -67,6 +67,10 @@ class Database : public QObject {
   void Close();
   // Connect on demand: opens when not yet connected. Datasets call it when they open.
   void EnsureConnected();
+  // For a local file: raises a clear Spanish DatabaseError when the file attached is no longer
+  // at its path (deleted, moved or replaced since) or can no longer be written. Writes check
+  // it first, so that nothing is reported saved into a file that will not keep it.
+  void CheckFileWritable() const;
   // Once any connection was found gone: when this one is gone too, connects again (the same
   // name, credentials asked again when the server wants them) and reopens its open datasets on
   // the same row numbers, a pending edit or insertion with its typed values. Raises, leaving

@@ -2,10 +2,13 @@
 // Private to the data layer: the state behind a Database. Owns the Firebird attachment and the
 // statements it keeps prepared; the transactions it lists are watched, not owned.
 
+#include <sys/types.h>
 #include <QList>
 #include <QPointer>
+
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "toolkit/db/Database.h"
 #include "toolkit/db/FirebirdApi_p.h"
@@ -23,6 +26,13 @@ struct Database::Impl {
   QList<QPointer<Transaction>> transactions;  // those that started on this attachment
   fb::LongCallGate gate;                      // where its potentially long calls go
   unsigned seenLosses = 0;  // fb::ConnectionLosses() when this attachment was last known good
+  // The local file attached, as it was when attached (none for a server's database): a file
+  // deleted, moved or replaced under the engine keeps taking writes that are lost at the end.
+  struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+  };
+  std::optional<FileIdentity> file;
 
   // Statements the data layer runs again and again (reading a table's description), prepared
   // once per connection; freed before the attachment goes.

@@ -31,6 +31,10 @@ void Dataset::ReviveConnection() {
   if (core_->database) core_->database->Revive();
 }
 
+void Dataset::CheckFileWritable() const {
+  if (core_->database) core_->database->CheckFileWritable();
+}
+
 Dataset::Dataset(QObject* parent) : QObject(parent), core_(std::make_unique<DatasetCore>(*this)) {}
 
 Dataset::~Dataset() {
@@ -231,6 +235,7 @@ void Dataset::Post() {
     d.Notify(DataEvent::UpdateRecord);
   }
   if (!d.Editing()) return;  // a control cancelled while writing back
+  CheckFileWritable();       // refused here, the typed values stay in the edit
   const bool inserting = d.state == DatasetState::Insert;
   PrepareWriting();
   if (inserting) {
@@ -297,6 +302,7 @@ void Dataset::Delete() {
     Cancel();
     return;
   }
+  CheckFileWritable();
   if (d.state == DatasetState::Edit) Cancel();
   if (d.Current() < 0 || d.RowCount() == 0)
     throw DatabaseError(QStringLiteral("No hay ningún registro que borrar"));

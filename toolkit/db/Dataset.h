@@ -217,6 +217,7 @@ class Dataset : public QObject {
 
  private:
   void ReviveConnection();
+  void CheckFileWritable() const;
 
   std::unique_ptr<DatasetCore> core_;
 };
