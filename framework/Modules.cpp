@@ -2,10 +2,13 @@
 
 #include <QLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
+#include "framework/MainWindowAccess.h"
 #include "toolkit/core/Exception.h"
 #include "toolkit/db/Dataset.h"
+#include "toolkit/ui/TextFieldBinding.h"
 
 namespace {
 
@@ -213,6 +216,19 @@ bool HoldsPendingEdit(const TfrmCustomModule* frame) {
   return state == DatasetState::Edit || state == DatasetState::Insert;
 }
 
+// An edit or insertion with something the user changed: a value in the record or text typed
+// into a control and not written to it yet. An edit begun and left untouched loses nothing.
+bool HoldsChangedEdit(const TfrmCustomModule* frame) {
+  if (!HoldsPendingEdit(frame)) return false;
+  const Dataset* dataset = frame->dsGeneral()->DataSet();
+  if (dataset && dataset->Modified()) return true;
+  const QList<QWidget*> controls = frame->findChildren<QWidget*>();
+  return std::any_of(controls.cbegin(), controls.cend(), [](QWidget* control) {
+    const auto* binding = dynamic_cast<const TextFieldBinding*>(control);
+    return binding && binding->HasPendingValue();
+  });
+}
+
 }  // namespace
 
 QList<TfrmCustomModule*> TModuleInfoManager::FramesWithPendingEdits() const {
@@ -223,13 +239,33 @@ QList<TfrmCustomModule*> TModuleInfoManager::FramesWithPendingEdits() const {
 }
 
 bool TModuleInfoManager::HasPendingEdits() const {
-  return !FramesWithPendingEdits().isEmpty();
+  const QList<TfrmCustomModule*> frames = FramesWithPendingEdits();
+  return std::any_of(frames.cbegin(), frames.cend(), HoldsChangedEdit);
 }
 
 void TModuleInfoManager::PostPendingEdits() {
   // A module's save may settle another's edit (the record module refreshes its browser).
-  for (TfrmCustomModule* frame : FramesWithPendingEdits())
-    if (HoldsPendingEdit(frame)) frame->Guardar(nullptr);
+  for (TfrmCustomModule* frame : FramesWithPendingEdits()) {
+    if (!HoldsChangedEdit(frame)) continue;
+    try {
+      frame->Guardar(nullptr);
+    } catch (const SilentAbort&) {
+      throw;
+    } catch (const Exception& refused) {
+      // Shown over the module refused, which comes to the screen with its values.
+      const QString name = frame->ModuleName();
+      if (active_ && active_->Frame() != frame && frmMainAccess().OpenModule) {
+        try {
+          frmMainAccess().OpenModule(name);
+        } catch (...) {
+          // Still on the module shown before; the message names the one refused.
+        }
+      }
+      throw Exception(QStringLiteral("No se han grabado los cambios de \"%1\": %2")
+                          .arg(name, refused.message()),
+                      refused.details());
+    }
+  }
 }
 
 void TModuleInfoManager::DiscardPendingEdits() {

@@ -67,14 +67,16 @@ class TModuleInfoManager {
   // module makes its frame anew.
   void FreeFrames();
 
-  // Edits and insertions not yet posted, in the frame of any module, shown or hidden (its
-  // data source's dataset in edit or insert state). Unlike HasPendingChanges, which only
-  // guards module switches, these are what closing the program would lose.
+  // Edits and insertions not yet posted with something changed in them (a value in the
+  // record or text typed into a control), in the frame of any module, shown or hidden. Unlike
+  // HasPendingChanges, which only guards module switches, these are what closing the program
+  // would lose.
   bool HasPendingEdits() const;
-  // Saves each through its module's Guardar, in registration order; the first refusal raises
-  // its error, and that module and the ones after it keep their values.
+  // Saves each through its module's Guardar, in registration order; the first refusal shows
+  // that module (through the main window) and raises its error, naming the module; that
+  // module and the ones after it keep their values.
   void PostPendingEdits();
-  // Cancels each.
+  // Cancels every edit and insertion, changed or not.
   void DiscardPendingEdits();
 
   // The position of category (by identity), or -1.

@@ -13,6 +13,7 @@
 #include "framework/Modules.h"
 #include "framework/dmActions.h"
 #include "tests/modules/BrowserFixture.h"
+#include "toolkit/ui/CategoryButtons.h"
 
 Q_DECLARE_METATYPE(DialogButton)
 
@@ -39,12 +40,15 @@ class PendingEditsAtCloseTest : public QObject {
   void question_data();
   void question();
   void everyPendingModuleIsSaved();
+  void untouchedEditClosesWithoutQuestion_data();
+  void untouchedEditClosesWithoutQuestion();
+  void refusedSaveShownOverItsModule();
 
  private:
   QString StoredCategory();
   void CloseThrough(const QString& how);
   // Shows the window, opens the module from the "Tablas" menu and runs Modificar.
-  TfrmCustomModule* OpenAndModify(const QString& module);
+  TfrmCustomModule* OpenAndModify(const QString& module, int action = kAcModificar);
 
   // One program for the whole run, as the stock modules register once per process.
   std::unique_ptr<BrowserFixture> data_;
@@ -85,7 +89,7 @@ void PendingEditsAtCloseTest::CloseThrough(const QString& how) {
     window_->close();
 }
 
-TfrmCustomModule* PendingEditsAtCloseTest::OpenAndModify(const QString& module) {
+TfrmCustomModule* PendingEditsAtCloseTest::OpenAndModify(const QString& module, int action) {
   window_->show();
   if (!QTest::qWaitForWindowExposed(window_.get())) return nullptr;
   QAction* entry = MenuEntry(window_->MenuPrincipal, module);
@@ -93,7 +97,7 @@ TfrmCustomModule* PendingEditsAtCloseTest::OpenAndModify(const QString& module) 
   entry->trigger();
   TfrmCustomModule* frame = ModuleInfoManager().ActiveModule()->Frame();
   if (!frame || frame->ModuleName() != module) return nullptr;
-  AppActions()->ActionByIndex(kAcModificar)->trigger();
+  AppActions()->ActionByIndex(action)->trigger();
   return frame;
 }
 
@@ -120,7 +124,8 @@ void PendingEditsAtCloseTest::question_data() {
   QTest::newRow("Sí with a refused save stays")
       << "Salir"
       << "fieldSPECIES_NO"
-      << "90020" << DialogButton::Yes << false << "Ya existe un registro con esa clave.";
+      << "90020" << DialogButton::Yes << false
+      << "No se han grabado los cambios de \"Biolife\": Ya existe un registro con esa clave.";
   QTest::newRow("No discards and closes") << "Salir"
                                           << "fieldCATEGORY"
                                           << "Abadejo" << DialogButton::No << true << "";
@@ -193,6 +198,55 @@ void PendingEditsAtCloseTest::everyPendingModuleIsSaved() {
   QCOMPARE(data_->Count("select count(*) from ANIMALS where AREA = 'Estepa'"), 1);
   QCOMPARE(biolife->dsGeneral()->State(), DatasetState::Browse);
   QCOMPARE(animals->dsGeneral()->State(), DatasetState::Browse);
+}
+
+void PendingEditsAtCloseTest::untouchedEditClosesWithoutQuestion_data() {
+  QTest::addColumn<int>("action");
+  QTest::newRow("Modificar") << int(kAcModificar);
+  QTest::newRow("Añadir") << int(kAcAlta);
+}
+
+void PendingEditsAtCloseTest::untouchedEditClosesWithoutQuestion() {
+  // Begun and left as it was: closing loses nothing, so nothing is asked.
+  QFETCH(int, action);
+  TfrmCustomModule* frame = OpenAndModify(QStringLiteral("Biolife"), action);
+  QVERIFY(frame);
+  QCOMPARE(frame->dsGeneral()->State(),
+           action == kAcAlta ? DatasetState::Insert : DatasetState::Edit);
+  const int rows = data_->Count("select count(*) from BIOLIFE");
+  CloseThrough("close");
+  QVERIFY(data_->dialogs().messages.isEmpty());
+  QVERIFY(!window_->isVisible());
+  QCOMPARE(data_->Count("select count(*) from BIOLIFE"), rows);
+}
+
+void PendingEditsAtCloseTest::refusedSaveShownOverItsModule() {
+  // The species' save is refused while the animals are shown: the species come to the screen
+  // under the error, which names them; the animals keep their edit too.
+  TfrmCustomModule* biolife = OpenAndModify(QStringLiteral("Biolife"));
+  QVERIFY(biolife);
+  auto* key = biolife->findChild<DBEdit*>(QStringLiteral("fieldSPECIES_NO"));
+  TypeInto(key, QStringLiteral("90020"));
+  TfrmCustomModule* animals = OpenAndModify(QStringLiteral("Animals"));
+  QVERIFY(animals);
+  TypeInto(animals->findChild<DBEdit*>(QStringLiteral("fieldAREA")), QStringLiteral("Taiga"));
+  data_->dialogs().QueueMessageAnswer(DialogButton::Yes);
+
+  CloseThrough("Salir");
+
+  const QList<MessageRequest>& messages = data_->dialogs().messages;
+  QCOMPARE(messages.size(), 2);
+  QVERIFY2(messages.at(1).text.startsWith("No se han grabado los cambios de \"Biolife\""),
+           qPrintable(messages.at(1).text));
+  QVERIFY(window_->isVisible());
+  QCOMPARE(ModuleInfoManager().ActiveModule()->Name, QStringLiteral("Biolife"));
+  QVERIFY(biolife->isVisible());
+  QVERIFY(!animals->isVisible());
+  QCOMPARE(window_->ctaBtns->SelectedCaption(), QStringLiteral("Biolife"));
+  QCOMPARE(biolife->dsGeneral()->State(), DatasetState::Edit);
+  QCOMPARE(key->text(), QStringLiteral("90020"));
+  QCOMPARE(animals->dsGeneral()->State(), DatasetState::Edit);
+  QCOMPARE(data_->Count("select count(*) from ANIMALS where AREA = 'Taiga'"), 0);
 }
 
 QTEST_MAIN(PendingEditsAtCloseTest)

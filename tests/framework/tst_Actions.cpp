@@ -267,18 +267,22 @@ class TestActions : public QObject {
   }
 
   void namesComeFromTheSystemUpperCased() {
+    // The expectations come from the system and from QByteArray's own ASCII upper-casing,
+    // never from the code under test.
     passwd* entry = getpwuid(geteuid());
     QVERIFY(entry);
-    const QString user = QString::fromLocal8Bit(entry->pw_name);
-    QCOMPARE(TdmAppActions::ReadUserName(), user.size() <= 20 ? user : QString());
+    const QByteArray user(entry->pw_name);
+    QCOMPARE(TdmAppActions::ReadUserName(),
+             user.size() <= 20 ? QString::fromLocal8Bit(user) : QString());
     char host[256] = {};
     QCOMPARE(gethostname(host, sizeof host - 1), 0);
-    const QString machine = QString::fromLocal8Bit(host);
-    QCOMPARE(TdmAppActions::ReadComputerName(), machine.size() <= 15 ? machine : QString());
+    const QByteArray machine(host);
+    QCOMPARE(TdmAppActions::ReadComputerName(),
+             machine.size() <= 15 ? QString::fromLocal8Bit(machine) : QString());
     QCOMPARE(linked_->actions->UserName(),
-             TdmAppActions::UpperAscii(TdmAppActions::ReadUserName()));
+             user.size() <= 20 ? QString::fromLocal8Bit(user.toUpper()) : QString());
     QCOMPARE(linked_->actions->ComputerName(),
-             TdmAppActions::UpperAscii(TdmAppActions::ReadComputerName()));
+             machine.size() <= 15 ? QString::fromLocal8Bit(machine.toUpper()) : QString());
   }
 
   void appActionsIsCreatedWhenMissing() {
