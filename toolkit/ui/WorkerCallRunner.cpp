@@ -205,9 +205,21 @@ void WorkerCallRunner::StartHolding() {
 
 void WorkerCallRunner::StopHoldingWhenDone() {
   if (waiting_ > 0 || replaying_) return;
+  // Nothing came meanwhile: the next input goes straight to the program, as if no wait had
+  // been, instead of queueing behind a replay turn that has nothing to give.
+  if (held_.empty()) {
+    StopHolding();
+    return;
+  }
   // Given after the caller has applied the call's result: the queued turn comes then.
   QMetaObject::invokeMethod(
       this, [this] { Replay(); }, Qt::QueuedConnection);
+}
+
+void WorkerCallRunner::StopHolding() {
+  holding_ = false;
+  heldWindows_.clear();
+  qApp->removeEventFilter(this);
 }
 
 void WorkerCallRunner::Replay() {
@@ -239,11 +251,7 @@ void WorkerCallRunner::Replay() {
     delivering_ = nullptr;
   }
   replaying_ = false;
-  if (waiting_ == 0 && held_.empty()) {
-    holding_ = false;
-    heldWindows_.clear();
-    qApp->removeEventFilter(this);
-  }
+  if (waiting_ == 0 && held_.empty()) StopHolding();
 }
 
 bool WorkerCallRunner::InsideBox(QObject* watched) const {

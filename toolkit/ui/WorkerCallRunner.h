@@ -55,6 +55,7 @@ class WorkerCallRunner final : public QObject, public LongCallRunner {
   void CancelNow();
   void StartHolding();
   void StopHoldingWhenDone();
+  void StopHolding();
   void Replay();
   bool InsideBox(QObject* watched) const;
   bool InsideHeldWindow(QObject* watched) const;
