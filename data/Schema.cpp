@@ -1,5 +1,7 @@
 #include "data/Schema.h"
 
+#include "data/ChangeEvents.h"
+
 #include "toolkit/db/Statement.h"
 #include "toolkit/db/Transaction.h"
 
@@ -44,6 +46,11 @@ QStringList SchemaStatements() {
                      "  WEIGHT smallint,\n"
                      "  AREA varchar(20),\n"
                      "  BMP blob sub_type 0)"),
+      // Every committed change of a table is announced to the programs on the database, so
+      // their browsers show another user's work without being asked.
+      ChangeTriggerStatement(QStringLiteral("EMPLOYEE")),
+      ChangeTriggerStatement(QStringLiteral("BIOLIFE")),
+      ChangeTriggerStatement(QStringLiteral("ANIMALS")),
   };
 }
 

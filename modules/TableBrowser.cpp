@@ -67,6 +67,7 @@ TTableBrowser::TTableBrowser(const TBrowserLayout& layout, QWidget* parent)
 TTableBrowser::~TTableBrowser() {
   // A frame going away leaves the shared actions as the active module set them, and its
   // controls let go of the dataset before the data module (a member) frees it.
+  delete live_;
   disconnect(dsGeneral(), nullptr, this, nullptr);
   dsGeneral()->SetDataSet(nullptr);
 }
@@ -84,6 +85,7 @@ void TTableBrowser::AfterCreate() {
   OnNCPaint = [this](TfrmCustomModule* sender) { EmptyNCPaint(sender); };
   dataModule_->OpenDataSet();
   dsGeneral()->SetDataSet(dataModule_->GetDataSet());
+  live_ = new BrowserLiveUpdates(this, grid_, dsGeneral());
 }
 
 void TTableBrowser::EmptyNCPaint(TfrmCustomModule* /*sender*/) {}

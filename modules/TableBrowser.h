@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "framework/CustomModule.h"
+#include "modules/BrowserLiveUpdates.h"
 #include "modules/RecordPageControls.h"
 #include "modules/TableDataModule.h"
 #include "toolkit/ui/DBEdit.h"
@@ -52,6 +53,8 @@ class TTableBrowser : public TfrmCustomModule {
   DBGrid* Grid() const { return grid_; }
   // The key column's edit: first in tab order, where the last field sends the focus back.
   QWidget* KeyEdit() const { return keyEdit_; }
+  // Other users' commits shown as they happen; nullptr before the dataset opens.
+  BrowserLiveUpdates* LiveUpdates() const { return live_; }
 
   static constexpr int kGridPage = 0;
   static constexpr int kRecordPage = 1;
@@ -109,4 +112,5 @@ class TTableBrowser : public TfrmCustomModule {
   QWidget* keyEdit_ = nullptr;
   QList<QObject*> enterOnlyMovesOn_;
   std::unique_ptr<TTableDataModule> dataModule_;
+  BrowserLiveUpdates* live_ = nullptr;  // Qt child, freed before the data module
 };

@@ -1,5 +1,6 @@
 #include "modules/TableDataModule.h"
 
+#include "data/ChangeEvents.h"
 #include "data/DataModuleSetup.h"
 
 TTableDataModule::TTableDataModule(const TDataModuleNames& names, Dataset* dataset, QObject* parent)
@@ -12,8 +13,17 @@ TTableDataModule::TTableDataModule(const TDataModuleNames& names, Dataset* datas
   transaction_->setObjectName(QLatin1String(names.TransactionName));
   SetupTransaction(*transaction_);
   SetupDataset(*dataSet_, *transaction_);
-  dataSet_->AfterPost = [this](Dataset& dataSet) { DataSetAfterPost(dataSet); };
-  dataSet_->AfterDelete = [this](Dataset& dataSet) { DataSetAfterDelete(dataSet); };
+  // The commits that follow carry this program's own change: its change event is no news.
+  dataSet_->AfterPost = [this](Dataset& dataSet) {
+    OwnChangeCommit own(dataSet);
+    DataSetAfterPost(dataSet);
+    own.Done();
+  };
+  dataSet_->AfterDelete = [this](Dataset& dataSet) {
+    OwnChangeCommit own(dataSet);
+    DataSetAfterDelete(dataSet);
+    own.Done();
+  };
 }
 
 TTableDataModule::~TTableDataModule() {

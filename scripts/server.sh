@@ -3,12 +3,14 @@
 # run as the current user with a configuration, security database and lock folder of its own.
 # The system's own Firebird service and files are left alone.
 #
-#   scripts/server.sh [--dir FOLDER] [--port PORT] [--sample-maker PROGRAM]
+#   scripts/server.sh [--dir FOLDER] [--port PORT] [--aux-port PORT] [--sample-maker PROGRAM]
 #
 # FOLDER (default build/server) holds everything: root/ (firebird.conf, security database),
 # lock/, data/ (the served databases; the sample database dbdemos.gdb is made there when
 # missing) and sysdba.password (the SYSDBA password, generated at random, readable by the user
-# only). PORT defaults to a free loopback port. The server listens on 127.0.0.1 only and serves
+# only). PORT defaults to a free loopback port; so does the --aux-port one, where the server
+# sends the programs the database events (the notices of other users' changes), on 127.0.0.1
+# too. The server listens on 127.0.0.1 only and serves
 # files of FOLDER/data only. Once it accepts connections the script prints the DATABASENAME value
 # (also written to FOLDER/databasename) and keeps running until Ctrl+C, which stops the server.
 set -euo pipefail
@@ -20,13 +22,15 @@ SECURITY_SQL=/usr/share/firebird/3.0/security.sql
 
 dir="$ROOT/build/server"
 port=""
+aux_port=""
 sample_maker=""
 while (($#)); do
   case "$1" in
     --dir) dir="$2"; shift 2 ;;
     --port) port="$2"; shift 2 ;;
+    --aux-port) aux_port="$2"; shift 2 ;;
     --sample-maker) sample_maker="$2"; shift 2 ;;
-    *) echo "uso: server.sh [--dir CARPETA] [--port PUERTO] [--sample-maker PROGRAMA]" >&2; exit 2 ;;
+    *) echo "uso: server.sh [--dir CARPETA] [--port PUERTO] [--aux-port PUERTO] [--sample-maker PROGRAMA]" >&2; exit 2 ;;
   esac
 done
 
@@ -66,6 +70,8 @@ write_config() {
 # Written by scripts/server.sh for this folder alone.
 RemoteBindAddress = 127.0.0.1
 RemoteServicePort = $1
+# The events' own connection: a fixed port (a firewall can let it through), on loopback too.
+RemoteAuxPort = $chosen_aux_port
 SecurityDatabase = $root/security3.fdb
 DatabaseAccess = Restrict $dir/data
 ServerMode = Super
@@ -77,6 +83,10 @@ export FIREBIRD="$root" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp"
 unset ISC_USER ISC_PASSWORD
 
 chosen_port="${port:-$(free_port)}"
+chosen_aux_port="${aux_port:-}"
+while [ -z "$chosen_aux_port" ] || [ "$chosen_aux_port" = "$chosen_port" ]; do
+  chosen_aux_port="$(free_port)"
+done
 write_config "$chosen_port"
 
 # The security database and the SYSDBA password, made once. The password goes to isql-fb
@@ -149,6 +159,7 @@ for attempt in 1 2 3 4 5; do
     exit 1
   fi
   chosen_port="$(free_port)"
+  while [ "$chosen_port" = "$chosen_aux_port" ]; do chosen_port="$(free_port)"; done
   write_config "$chosen_port"
 done
 echo "$server_pid" >"$dir/server.pid"
@@ -168,6 +179,7 @@ done
 echo "$name" >"$dir/databasename"
 cat <<EOF
 Servidor Firebird en marcha en 127.0.0.1, puerto $chosen_port (carpeta $dir).
+Los avisos de cambios (eventos de la base de datos) salen por el puerto $chosen_aux_port (RemoteAuxPort).
 En corvandel.INI, sección [CONEXION]:
 DATABASENAME=$name
 Usuario: SYSDBA. La contraseña está en $dir/sysdba.password (solo la puede leer usted):

@@ -209,6 +209,7 @@ void Database::Open() {
   struct stat info {};
   if (IsLocalFile(impl_->name) && ::stat(FileNameBytes(impl_->name).constData(), &info) == 0)
     impl_->file = Impl::FileIdentity{info.st_dev, info.st_ino};
+  emit AttachmentOpened();
 }
 
 void Database::CheckFileWritable() const {
@@ -254,6 +255,7 @@ Firebird::IAttachment* Database::AttachWithLogin() {
 void Database::Close() {
   if (!Connected()) return;
   impl_->gate.Bind(nullptr);
+  emit AttachmentClosing();
   const auto transactions = impl_->transactions;
   impl_->transactions.clear();
   for (const QPointer<Transaction>& t : transactions)

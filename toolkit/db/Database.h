@@ -94,6 +94,13 @@ class Database : public QObject {
   // itself and ends in order: the client's shutdown on a signal is refused from then on.
   static void LeaveTerminationSignalsToProgram();
 
+ signals:
+  // A new attachment is in place (Open, or connecting again after a loss).
+  void AttachmentOpened();
+  // The attachment is about to go (Close, or a lost one about to be replaced): what was asked
+  // of it must be let go of now.
+  void AttachmentClosing();
+
  private:
   friend class Transaction;       // joins and leaves the list of transactions started here
   friend struct DataLayerAccess;  // the data layer's own classes reach the attachment

@@ -78,6 +78,7 @@ bool Database::Revive() {
       for (const QPointer<Dataset>& d : t->impl_->datasets)
         if (d && d->Active()) kept.push_back(Keep(d.data()));
 
+  emit AttachmentClosing();
   impl_->transactions.clear();
   for (const QPointer<Transaction>& t : transactions)
     if (t) t->Abandon();
@@ -90,5 +91,6 @@ bool Database::Revive() {
   impl_->attachment.reset(fresh.release());
   impl_->seenLosses = fb::ConnectionLosses();
   for (const KeptDataset& k : kept) PutBack(k);
+  emit AttachmentOpened();
   return true;
 }

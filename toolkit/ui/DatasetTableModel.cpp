@@ -2,6 +2,7 @@
 
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <utility>
 
 #include "toolkit/db/Database.h"
 #include "toolkit/ui/ErrorDisplay.h"
@@ -90,6 +91,8 @@ QVariant DatasetTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
       case Qt::DisplayRole:
         return dataset->DisplayText(row, fieldIndex);
+      case Qt::BackgroundRole:
+        return marks_.contains(row) ? QVariant(markColour_) : QVariant();
       case Qt::TextAlignmentRole:
         return QVariant::fromValue(
             Qt::AlignVCenter |
@@ -163,8 +166,27 @@ int DatasetTableModel::FetchBefore() {
   return got;
 }
 
+void DatasetTableModel::MarkRows(const QList<int>& rows, const QColor& colour) {
+  ClearMarks();
+  markColour_ = colour;
+  for (int row : rows)
+    if (row >= 0 && row < rows_) marks_.insert(row);
+  for (int row : std::as_const(marks_))
+    emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1), {Qt::BackgroundRole});
+}
+
+void DatasetTableModel::ClearMarks() {
+  const QSet<int> marked = std::exchange(marks_, {});
+  for (int row : marked)
+    if (row < rows_)
+      emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1), {Qt::BackgroundRole});
+}
+
 void DatasetTableModel::OnDataEvent(const DataEventArgs& args) {
   const QScopedValueRollback handling(handling_, handling_ + 1);
+  if (args.event == DataEvent::RowInserted || args.event == DataEvent::RowRemoved ||
+      (args.event == DataEvent::RowsFetched && args.row < rows_))
+    marks_.clear();  // the marked numbers now stand for other rows
   switch (args.event) {
     case DataEvent::ActiveChange:
     case DataEvent::DataSetChange:
@@ -199,6 +221,7 @@ void DatasetTableModel::OnDataEvent(const DataEventArgs& args) {
 
 void DatasetTableModel::Reset() {
   beginResetModel();
+  marks_.clear();
   columns_.clear();
   rows_ = 0;
   if (Dataset* dataset = DataSet()) {

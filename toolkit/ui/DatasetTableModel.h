@@ -9,7 +9,9 @@
 // current row. The vertical header is the record indicator of the current row.
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
+#include <QSet>
 
 #include "toolkit/ui/DataSource.h"
 
@@ -47,6 +49,12 @@ class DatasetTableModel : public QAbstractTableModel {
   bool CanFetchBefore() const;
   int FetchBefore();
 
+  // Rows another user added or changed, tinted with colour until ClearMarks or until the rows
+  // are read anew, inserted or removed (their numbers no longer hold then).
+  void MarkRows(const QList<int>& rows, const QColor& colour);
+  void ClearMarks();
+  bool Marked(int row) const { return marks_.contains(row); }
+
  signals:
   // The dataset's current row moved (or the rows were re-read); -1 when there is none.
   void currentRowChanged(int row);
@@ -75,4 +83,6 @@ class DatasetTableModel : public QAbstractTableModel {
   int rows_ = 0;        // the rows the views know of
   int indicatorRow_ = -1;
   int handling_ = 0;
+  QSet<int> marks_;
+  QColor markColour_;
 };

@@ -36,6 +36,7 @@ bool FirebirdServer::Start() {
                    QStringLiteral("--dir"), dir_.path(), QStringLiteral("--sample-maker"),
                    QStringLiteral(CORVANDEL_SAMPLE_MAKER)};
   if (!port_.isEmpty()) args << QStringLiteral("--port") << port_;
+  if (auxPort_ != 0) args << QStringLiteral("--aux-port") << QString::number(auxPort_);
   QFile::remove(dir_.filePath(QStringLiteral("databasename")));
   process_.start(QStringLiteral("bash"), args);
   // The script writes the name once the server listens, or ends when it cannot start.

@@ -20,6 +20,8 @@ class FirebirdServer {
   // Starts the script and waits until the server accepts connections; false (with error())
   // when it did not. A restart keeps the folder, the port and the password.
   bool Start();
+  // The port the server sends database events from (before Start); a free one otherwise.
+  void SetAuxPort(quint16 port) { auxPort_ = port; }
   void Stop();  // asks the script to stop the server, and waits for it
   bool Running() const { return process_.state() != QProcess::NotRunning; }
 
@@ -35,6 +37,7 @@ class FirebirdServer {
   QTemporaryDir dir_;
   QProcess process_;
   QString port_;
+  quint16 auxPort_ = 0;
   QString databaseName_;
   QString error_;
 };

@@ -1,0 +1,349 @@
+// What another desktop commits shows in an open browser by itself: the real browsers on one
+// database served by a Firebird server, the other desktop a connection of its own (or
+// isql-fb), and the browser told by the database's events.
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "data/ChangeEvents.h"
+#include "framework/dmActions.h"
+#include "tests/modules/BrowserFixture.h"
+#include "tests/server/SharedDesk.h"
+#include "tests/support/server/FirebirdServer.h"
+#include "toolkit/db/Statement.h"
+
+class LiveUpdatesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void othersCommitsReachTheGrid_data();
+  void othersCommitsReachTheGrid();
+  void pendingEditWaitsAndStillMeetsTheConflict();
+  void ownSavesAreNoNews();
+  void outsideClientsCommit();
+  void embeddedAttachmentsShareTheEngine();
+  void databaseWithoutTriggers();
+  void blockedEventPort();
+  void scriptAddsTheTriggersOnce();
+
+ private:
+  // A browser of the served database, shown, on the employee of that number.
+  TTableBrowser* OpenEmployees(BrowserFixture& fixture, int empno, bool byName = false);
+  FirebirdServer server_;
+};
+
+namespace {
+
+constexpr int kArrives = 5000;  // generous: the event comes at once, the machine may be slow
+
+// The grid row that shows the employee of that number, -1 when none does.
+int GridRowOf(TTableBrowser* browser, int empno) {
+  const DatasetTableModel* model = browser->Grid()->DataModel();
+  for (int row = 0; row < model->rowCount(); ++row)
+    if (model->data(model->index(row, 0)).toInt() == empno) return row;
+  return -1;
+}
+
+QString GridText(TTableBrowser* browser, int empno, int column) {
+  const DatasetTableModel* model = browser->Grid()->DataModel();
+  const int row = GridRowOf(browser, empno);
+  return row < 0 ? QString() : model->data(model->index(row, column)).toString();
+}
+
+int CurrentEmpno(TTableBrowser* browser) {
+  return browser->Grid()->DataModel()->CurrentRow() < 0
+             ? -1
+             : browser->dsGeneral()->DataSet()->FieldByName("EMPNO").Value().toInt();
+}
+
+// Runs statements in isql-fb, as another program on the database would.
+bool RunIsql(const QString& database, const QString& sql) {
+  QProcess isql;
+  isql.start(QStringLiteral("isql-fb"), {"-q", "-bail", "-user", "SYSDBA", database});
+  isql.write(sql.toUtf8());
+  isql.closeWriteChannel();
+  return isql.waitForFinished(60000) && isql.exitCode() == 0;
+}
+
+// A loopback port held listening by this process until it goes.
+class HeldPort {
+ public:
+  HeldPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd_, 1) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+  }
+  ~HeldPort() {
+    if (fd_ >= 0) close(fd_);
+  }
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+  quint16 port() const { return port_; }
+
+ private:
+  int fd_;
+  quint16 port_ = 0;
+};
+
+void Commit(SharedDesk& desk, const QString& sql) {
+  Statement::ExecuteImmediate(desk.database, desk.transaction, sql);
+  desk.transaction.CommitRetaining();
+}
+
+}  // namespace
+
+void LiveUpdatesTest::initTestCase() {
+  const QString unavailable = FirebirdServer::UnavailableReason();
+  if (!unavailable.isEmpty()) QSKIP(qPrintable(unavailable));
+  QVERIFY2(server_.Start(), qPrintable(server_.error()));
+  qputenv("ISC_PASSWORD", server_.password().toUtf8());
+  BrowserFixture::InstallOnce();
+}
+
+TTableBrowser* LiveUpdatesTest::OpenEmployees(BrowserFixture& fixture, int empno, bool byName) {
+  fixture.conexion().ibConexion->SetDatabaseName(server_.databaseName());
+  TTableBrowser* browser = fixture.Make(BrowserKind::Employee);
+  if (!browser || !browser->LiveUpdates() || !browser->LiveUpdates()->Active()) return nullptr;
+  if (byName) browser->Grid()->SortByColumn(1, false);  // LASTNAME, as a click on its title
+  if (!browser->dsGeneral()->DataSet()->Locate("EMPNO", empno)) return nullptr;
+  QApplication::processEvents();
+  return browser;
+}
+
+void LiveUpdatesTest::othersCommitsReachTheGrid_data() {
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<bool>("byName");  // the grid ordered by a click on LASTNAME
+  QTest::addColumn<int>("empno");    // the employee the other desktop works on
+  int empno = 700;
+  for (bool byName : {false, true})
+    for (const char* change : {"insert", "update", "delete"})
+      QTest::newRow(
+          qPrintable(QStringLiteral("%1, %2").arg(change, byName ? "grid order" : "table order")))
+          << QString(change) << byName << empno++;
+}
+
+void LiveUpdatesTest::othersCommitsReachTheGrid() {
+  QFETCH(QString, change);
+  QFETCH(bool, byName);
+  QFETCH(int, empno);
+  SharedDesk other(server_.databaseName(), "EMPLOYEE");
+  // Rows the other desktop changes or deletes are there before the browser opens; a name
+  // starting with "A" puts them above the current row in the name order.
+  if (change != "insert")
+    Commit(other, QStringLiteral("insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME) values "
+                                 "(%1, 'Aalto', 'Antes')")
+                      .arg(empno));
+  BrowserFixture fixture(false, false);
+  const int current = 20;
+  TTableBrowser* browser = OpenEmployees(fixture, current, byName);
+  QVERIFY(browser);
+  const int shownAt = browser->Grid()->DataModel()->CurrentRow();
+
+  if (change == "insert")
+    Commit(other, QStringLiteral("insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME) values "
+                                 "(%1, 'Aalto', 'Nuevo')")
+                      .arg(empno));
+  else if (change == "update")
+    Commit(
+        other,
+        QStringLiteral("update EMPLOYEE set FIRSTNAME = 'Cambiado' where EMPNO = %1").arg(empno));
+  else
+    Commit(other, QStringLiteral("delete from EMPLOYEE where EMPNO = %1").arg(empno));
+
+  // Nothing is pressed: the grid shows it by itself.
+  if (change == "delete")
+    QTRY_VERIFY_WITH_TIMEOUT(GridRowOf(browser, empno) < 0, kArrives);
+  else
+    QTRY_COMPARE_WITH_TIMEOUT(GridText(browser, empno, 2),
+                              QString(change == "insert" ? "Nuevo" : "Cambiado"), kArrives);
+  QCOMPARE(CurrentEmpno(browser), current);
+  QCOMPARE(browser->dsGeneral()->State(), DatasetState::Browse);
+  QCOMPARE(browser->LiveUpdates()->UnseenChanges(), 1);
+  QCOMPARE(browser->LiveUpdates()->Note(), BrowserLiveUpdates::NoteFor(1));
+  QVERIFY(fixture.Errors().isEmpty());
+  if (change != "delete") {
+    // The row is tinted for a moment, the others not.
+    const DatasetTableModel* model = browser->Grid()->DataModel();
+    const int row = GridRowOf(browser, empno);
+    QVERIFY(model->Marked(row));
+    QVERIFY(model->data(model->index(row, 0), Qt::BackgroundRole).value<QColor>().isValid());
+    QVERIFY(!model->Marked(model->CurrentRow()));
+    QTRY_VERIFY_WITH_TIMEOUT(!model->Marked(row), BrowserLiveUpdates::kMarkMilliseconds * 3);
+  }
+  // In the name order the row came (or went) above the current one, which stays where the
+  // user saw it in the window.
+  if (byName) {
+    const int expected = shownAt + (change == "insert" ? 1 : change == "delete" ? -1 : 0);
+    QCOMPARE(browser->Grid()->DataModel()->CurrentRow(), expected);
+  }
+  // A key in the browser is a look: the count starts again.
+  QTest::keyClick(browser->Grid(), Qt::Key_Down);
+  QCOMPARE(browser->LiveUpdates()->UnseenChanges(), 0);
+  QVERIFY(browser->LiveUpdates()->Note().isEmpty());
+}
+
+void LiveUpdatesTest::pendingEditWaitsAndStillMeetsTheConflict() {
+  const int empno = 23;
+  BrowserFixture fixture(false, false);
+  TTableBrowser* browser = OpenEmployees(fixture, empno);
+  QVERIFY(browser);
+  browser->PageControl()->setCurrentIndex(TTableBrowser::kRecordPage);
+  auto* phone = browser->findChild<QLineEdit*>("fieldPHONEEXT");
+  QVERIFY(phone);
+  TypeInto(phone, "555");
+  PressOnFocus(Qt::Key_Tab);  // the value reaches the record
+  QCOMPARE(browser->dsGeneral()->State(), DatasetState::Edit);
+
+  SharedDesk other(server_.databaseName(), "EMPLOYEE");
+  Commit(other, QStringLiteral("update EMPLOYEE set PHONEEXT = '444' where EMPNO = %1").arg(empno));
+  QTRY_COMPARE_WITH_TIMEOUT(browser->LiveUpdates()->UnseenChanges(), 1, kArrives);
+  // The edit is left alone, whatever the program does meanwhile: still pending, as typed, in
+  // the record page and in the grid.
+  QApplication::processEvents();
+  QCOMPARE(browser->dsGeneral()->State(), DatasetState::Edit);
+  QCOMPARE(phone->text(), QString("555"));
+  QCOMPARE(GridText(browser, empno, 3), QString("555"));
+
+  // Its save meets the other user's change and asks; "Descartar mis cambios" shows theirs, and
+  // the re-read that waited runs then.
+  fixture.dialogs().QueueMessageAnswer(DialogButton::No);
+  BrowserFixture::Execute(browser, kAcGuardar);  // the choice ends the save
+  QVERIFY(fixture.Errors().isEmpty());
+  QCOMPARE(fixture.dialogs().messages.size(), 1);
+  QVERIFY(fixture.dialogs().messages[0].text.startsWith("Otro usuario ha cambiado este registro"));
+  QCOMPARE(browser->dsGeneral()->State(), DatasetState::Browse);
+  QCOMPARE(phone->text(), QString("444"));
+  QTRY_COMPARE_WITH_TIMEOUT(GridText(browser, empno, 3), QString("444"), kArrives);
+  QCOMPARE(CurrentEmpno(browser), empno);
+}
+
+void LiveUpdatesTest::ownSavesAreNoNews() {
+  const int empno = 26;
+  const int theirs = 29;
+  BrowserFixture fixture(false, false);
+  TTableBrowser* browser = OpenEmployees(fixture, empno);
+  QVERIFY(browser);
+  Dataset* dataset = browser->dsGeneral()->DataSet();
+  browser->PageControl()->setCurrentIndex(TTableBrowser::kRecordPage);
+  TypeInto(browser->findChild<QLineEdit*>("fieldPHONEEXT"), "321");
+  PressOnFocus(Qt::Key_Tab);
+  QVERIFY(BrowserFixture::Execute(browser, kAcGuardar));
+  QCOMPARE(dataset->State(), DatasetState::Browse);
+  const quint64 reads = dataset->ResultGeneration();
+
+  // Another user's change after it: one re-read, one change counted, whenever the event of
+  // the own save came.
+  SharedDesk other(server_.databaseName(), "EMPLOYEE");
+  Commit(other,
+         QStringLiteral("update EMPLOYEE set FIRSTNAME = 'Otra' where EMPNO = %1").arg(theirs));
+  QTRY_COMPARE_WITH_TIMEOUT(GridText(browser, theirs, 2), QString("Otra"), kArrives);
+  QCOMPARE(browser->LiveUpdates()->UnseenChanges(), 1);
+  QCOMPARE(dataset->ResultGeneration(), reads + 1);
+  QCOMPARE(CurrentEmpno(browser), empno);
+}
+
+void LiveUpdatesTest::outsideClientsCommit() {
+  BrowserFixture fixture(false, false);
+  TTableBrowser* browser = OpenEmployees(fixture, 31);
+  QVERIFY(browser);
+  QVERIFY(RunIsql(server_.databaseName(),
+                  "update EMPLOYEE set LASTNAME = 'Desde isql' where EMPNO = 34;\ncommit;\n"));
+  QTRY_COMPARE_WITH_TIMEOUT(GridText(browser, 34, 1), QString("Desde isql"), kArrives);
+  QCOMPARE(CurrentEmpno(browser), 31);
+}
+
+void LiveUpdatesTest::embeddedAttachmentsShareTheEngine() {
+  // The fixture's file through the embedded engine: its own attachment and the browser's
+  // share the engine, which tells one of the other's commits.
+  BrowserFixture fixture;
+  TTableBrowser* browser = fixture.Make(BrowserKind::Employee);
+  QVERIFY(browser->LiveUpdates()->Active());
+  fixture.db().exec("update EMPLOYEE set FIRSTNAME = 'Embebido' where EMPNO = 4");
+  QTRY_COMPARE_WITH_TIMEOUT(GridText(browser, 4, 2), QString("Embebido"), kArrives);
+}
+
+void LiveUpdatesTest::databaseWithoutTriggers() {
+  BrowserFixture fixture;
+  fixture.db().exec("drop trigger EMPLOYEE_AVISA_CAMBIOS");
+  TTableBrowser* browser = fixture.Make(BrowserKind::Employee);
+  QVERIFY(!browser->LiveUpdates()->Active());
+  QTRY_COMPARE(browser->Grid()->DataModel()->rowCount(), 3);
+  // The other browsers' tables still announce theirs.
+  QVERIFY(fixture.Make(BrowserKind::Animals)->LiveUpdates()->Active());
+  QVERIFY(fixture.Errors().isEmpty());
+  QVERIFY(browser->LiveUpdates()->Note().isEmpty());
+}
+
+void LiveUpdatesTest::blockedEventPort() {
+  // Someone else holds the port the server would send events from.
+  HeldPort holder;
+  QVERIFY(holder.port() != 0);
+  FirebirdServer blocked;
+  blocked.SetAuxPort(holder.port());
+  QVERIFY2(blocked.Start(), qPrintable(blocked.error()));
+  qputenv("ISC_PASSWORD", blocked.password().toUtf8());
+  BrowserFixture fixture(false, false);
+  fixture.conexion().ibConexion->SetDatabaseName(blocked.databaseName());
+  TTableBrowser* employees = fixture.Make(BrowserKind::Employee);
+  TTableBrowser* animals = fixture.Make(BrowserKind::Animals);
+  qputenv("ISC_PASSWORD", server_.password().toUtf8());
+  // Said once, in the status bar's words, and the browsers work on without live updates.
+  QVERIFY2(employees->LiveUpdates()->Note().startsWith("No llegan los avisos de cambios"),
+           qPrintable(employees->LiveUpdates()->Note()));
+  QVERIFY(animals->LiveUpdates()->Note().isEmpty());
+  QVERIFY(fixture.Errors().isEmpty());
+  QVERIFY(employees->Grid()->DataModel()->rowCount() > 0);
+  QVERIFY(employees->dsGeneral()->DataSet()->Locate("EMPNO", 2));
+}
+
+void LiveUpdatesTest::scriptAddsTheTriggersOnce() {
+  // A database of the user's own, without the triggers.
+  const QString name = server_.databaseNameOf("propia.fdb");
+  Database::CreateDatabaseFile(name);
+  {
+    Database db;
+    db.SetDatabaseName(name);
+    Transaction t;
+    t.SetDefaultDatabase(&db);
+    Statement::ExecuteImmediate(db, t,
+                                "create table EMPLOYEE (EMPNO integer not null primary "
+                                "key, LASTNAME varchar(20))");
+    Statement::ExecuteImmediate(db, t, "create table ANIMALS (NAME varchar(10))");
+    t.Commit();
+    QVERIFY(!TableAnnouncesChanges(db, t, "EMPLOYEE"));
+  }
+  for (int run = 0; run < 2; ++run) {
+    QProcess script;
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start("bash",
+                 {QStringLiteral(CORVANDEL_SOURCE_DIR "/scripts/add_change_events.sh"), name});
+    QVERIFY(script.waitForFinished(60000));
+    QVERIFY2(script.exitCode() == 0, script.readAll().constData());
+  }
+  Database db;
+  db.SetDatabaseName(name);
+  Transaction t;
+  t.SetDefaultDatabase(&db);
+  QVERIFY(TableAnnouncesChanges(db, t, "EMPLOYEE"));
+  QVERIFY(TableAnnouncesChanges(db, t, "ANIMALS"));
+  QVERIFY(!TableAnnouncesChanges(db, t, "BIOLIFE"));
+  Statement count(db, t, "select count(*) from RDB$TRIGGERS where RDB$SYSTEM_FLAG = 0");
+  QVERIFY(count.Fetch());
+  QCOMPARE(count.ColumnValue(0).toInt(), 2);
+}
+
+QTEST_MAIN(LiveUpdatesTest)
+#include "tst_LiveUpdates.moc"
