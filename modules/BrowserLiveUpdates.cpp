@@ -175,17 +175,26 @@ void BrowserLiveUpdates::ShowNote(const QString& text) {
     if (text.isEmpty()) return;
     label = new QLabel(bar);
     label->setObjectName(QLatin1String(kNoteLabel));
-    bar->addPermanentWidget(label);
+    // Right of the clock, in what the clock leaves free: the clock keeps its whole text.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    for (auto* panel : bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+      if (panel != label && !panel->text().isEmpty())
+        panel->setMinimumWidth(qMax(panel->minimumWidth(), panel->sizeHint().width()));
+    bar->addPermanentWidget(label, 1);
   }
   // Only the browser on show speaks; one going away takes back only its own words.
   if (text.isEmpty()) {
-    if (label->property("owner").value<QObject*>() == this) label->clear();
+    if (label->property("owner").value<QObject*>() == this) {
+      label->clear();
+      label->setToolTip(QString());
+    }
     label->setVisible(!label->text().isEmpty());
     return;
   }
   if (!browser_->isVisible()) return;
   label->setProperty("owner", QVariant::fromValue<QObject*>(this));
   label->setText(text);
+  label->setToolTip(text);
   label->setVisible(true);
 }
 

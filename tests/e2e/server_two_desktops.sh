@@ -2,7 +2,8 @@
 # Two copies of the program (two logons: each its own runtime folder) on one database served by
 # scripts/server.sh. Both modify employee 2 in the record module; the first saves; the second's
 # Guardar asks about the other user's change instead of overwriting it; after "Descartar mis
-# cambios" the second shows the first's value, and the file keeps it.
+# cambios" the second shows the first's value, and the file keeps it. Then, both back in the
+# employee browser, the first saves a salary and the second's grid shows it by itself.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/record_common.sh"
 e2e_init "$1"
@@ -77,13 +78,43 @@ shown=$(xclip -o -selection clipboard 2>/dev/null)
 e2e_screenshot "$(e2e_artifacts_dir)/server_two_desktops_discarded.png"
 [ "$shown" = "Primero" ] || e2e_fail "the second copy shows '$shown' after discarding"
 
+# Both back in the employee browser, on employee 2.
 for main in "$SECOND" "$FIRST"; do
   MAIN="$main"
   e2e_key "$MAIN" alt+v
+  record_expect_module "Employee"
+done
+# The second's grid as it is (Ctrl+C copies the rows it holds; it reads nothing anew).
+grid_row_holds_() {
+  e2e_key "$SECOND" ctrl+c
+  xclip -o -selection clipboard 2>/dev/null | grep -q "$1"
+}
+e2e_wait_until 30 "the second copy's grid does not show employee 2" grid_row_holds_ "Primero"
+grid_row_holds_ 61234 && e2e_fail "the salary is there before it is saved"
+
+# The first one saves a salary for employee 2: Modificar, Enter to the salary, type, Guardar.
+MAIN="$FIRST"
+e2e_key "$MAIN" alt+m
+e2e_key "$MAIN" Return Return Return Return Return ctrl+a
+xdotool type --delay 60 "61234"
+e2e_key "$MAIN" Tab alt+g
+salary_is_() {
+  [ "$(record_sql "select cast(SALARY as integer) from EMPLOYEE where EMPNO = 2" | tr -d ' ')" = "$1" ]
+}
+e2e_wait_until 30 "the first copy's salary is not in the database" salary_is_ 61234
+e2e_key "$MAIN" alt+v
+record_expect_module "Employee"
+
+# No key goes to the second copy until its grid is looked at: the change came by itself.
+e2e_wait_until 10 "the second copy's grid never showed the saved salary" grid_row_holds_ 61234
+e2e_screenshot "$(e2e_artifacts_dir)/server_two_desktops_live.png"
+
+for main in "$SECOND" "$FIRST"; do
+  MAIN="$main"
   e2e_close_main_window "$MAIN"
 done
 e2e_expect_exit "$SECOND_PID" 0
 e2e_expect_exit "$FIRST_PID" 0
 [ "$(record_sql "select FIRSTNAME from EMPLOYEE where EMPNO = 2")" = "Primero" ] ||
   e2e_fail "the first copy's value was lost"
-echo "ok: the second save asked, discarding showed the first copy's value"
+echo "ok: the second save asked, discarding showed the first copy's value, and the first's salary showed in the second's grid by itself"
