@@ -80,7 +80,8 @@ class TestGridPanel : public QObject {
     QCOMPARE(CurrentName(), QString("Ñandú"));  // case and accents do not count
     QTest::keyClicks(bar->TextEdit(), "u ");
     QCOMPARE(bar->TextEdit()->text(), QString("nu "));
-    QVERIFY(bar->findChild<QLabel*>("labNoEncontrado")->isVisible());
+    // Said once the search is over, which may take the events after the key.
+    QTRY_VERIFY(bar->findChild<QLabel*>("labNoEncontrado")->isVisible());
     QTest::keyClick(bar->TextEdit(), Qt::Key_Backspace);
     QCOMPARE(CurrentName(), QString("Ñu"));
     QVERIFY(!bar->findChild<QLabel*>("labNoEncontrado")->isVisible());

@@ -165,6 +165,32 @@ class Dataset : public QObject {
   // Moves to the first row of the current order whose field starts with text, ignoring case
   // and accents; the database says which row when it is not fetched yet. False: none.
   bool FindFirst(const QString& fieldName, const QString& text);
+  // The same search as the user types, in steps that each hold the caller briefly. StartFind
+  // moves at once to the first row that the database's index finds for the text as typed and
+  // in its capitalisations (a whole-number column: the ranges of values whose digits begin
+  // with it), going on from the last match when the text only grew. FindStep then compares,
+  // ignoring case and accents, a slice of the rows from where the search stands up to that
+  // row, and moves to an earlier one it finds; it says whether the search is over. A new
+  // StartFind drops what the last one left; so does reading the rows anew.
+  class FindProgress {
+   public:
+    FindProgress();
+    ~FindProgress();
+    FindProgress(FindProgress&&) noexcept;
+    FindProgress& operator=(FindProgress&&) noexcept;
+
+    bool Found() const;  // the current row is a match
+    bool Done() const;   // no earlier row can match
+
+    // What the search found and where it stands; the dataset's own.
+    struct State;
+
+   private:
+    friend class Dataset;
+    std::unique_ptr<State> state_;
+  };
+  void StartFind(FindProgress& progress, const QString& fieldName, const QString& text);
+  bool FindStep(FindProgress& progress, int slice);
   // The next (or previous) such row after the current one; false when there is none.
   bool FindNext(const QString& fieldName, const QString& text, bool forward);
   // Reads every row of the current order and filter through a cursor of its own (the rows

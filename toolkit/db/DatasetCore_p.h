@@ -174,7 +174,15 @@ class DatasetCore {
   // The first row in the order after (forward) or before the given row (nullptr: from the
   // start) that meets the condition, read from the database.
   bool FindBeyond(const QString& condition, const std::vector<QVariant>& params, const char* from,
-                  bool forward, std::vector<char>& row);
+                  bool forward, std::vector<char>& row, bool inclusive = false);
+  // Of the next `slice` rows in the order after a row (nullptr: from the start): the first
+  // that meets the condition, into found (returns true), or else the last of them, into last
+  // (left empty when no row is left).
+  bool ScanSlice(const QString& condition, const std::vector<QVariant>& params, const char* after,
+                 int slice, std::vector<char>& found, std::vector<char>& last);
+  // Whether the order's rows from a bound on come up an index, so that a slice of them costs
+  // its own rows only (the engine does not sort the rest first).
+  bool OrderWalksIndex();
 
   // --- protocol
   void Notify(DataEvent event, Field* field = nullptr, int row = -1, int count = 0) {

@@ -1,8 +1,12 @@
 // Filter, count and search of a dataset's rows, asked of the database with parameters only.
 
+#include <algorithm>
+#include <limits>
+
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Dataset.h"
 #include "toolkit/db/DatasetCore_p.h"
+#include "toolkit/db/FieldImpl_p.h"
 #include "toolkit/db/LongCall.h"
 #include "toolkit/db/MessageLayout_p.h"
 
@@ -103,18 +107,159 @@ QString Dataset::FilterText() const {
   return core_->shape.filterText;
 }
 
-bool Dataset::FindFirst(const QString& fieldName, const QString& text) {
-  const LongCallTopic topic(QStringLiteral("Buscando"));
-  DatasetCore& d = *core_;
-  d.CheckActive();
-  Field& field = FieldByName(fieldName);
-  if (field.IsBlob()) return false;
-  d.Settle();
+namespace {
+
+constexpr int kFindSlice = 5000;
+
+// The spellings the index is asked for before any insensitive comparison: the text as typed,
+// all in small letters, all in capitals, the first letter a capital, and each word's.
+QStringList Capitalisations(const QString& text) {
+  QStringList out{text, text.toLower(), text.toUpper()};
+  const QString lower = text.toLower();
+  const qsizetype first = text.isEmpty() ? 0 : (text.at(0).isHighSurrogate() ? 2 : 1);
+  out << text.left(first).toUpper() + text.mid(first);
+  out << text.left(first).toUpper() + lower.mid(first);
+  QString title;
+  bool wordStart = true;
+  for (qsizetype i = 0; i < lower.size(); ++i) {
+    const QChar c = lower.at(i);
+    const qsizetype n = c.isHighSurrogate() && i + 1 < lower.size() ? 2 : 1;
+    const QString unit = lower.mid(i, n);
+    title += wordStart ? unit.toUpper() : unit;
+    wordStart = !c.isLetter() && !c.isHighSurrogate() && !c.isDigit();
+    i += n - 1;
+  }
+  out << title;
+  out.removeDuplicates();
+  return out;
+}
+
+// The typed text's spellings, each as a plain "starting with" the index serves.
+std::vector<shape::Condition> ExactConditions(const Field& field, const QString& text) {
+  std::vector<shape::Condition> out;
+  const QString quoted = shape::Quoted(field.FieldName());
+  for (const QString& spelling : Capitalisations(text)) {
+    if (field.Size() > 0 && spelling.toUcs4().size() > field.Size()) continue;
+    out.push_back({QStringLiteral("%1 starting with ?").arg(quoted), {spelling}});
+  }
+  return out;
+}
+
+// The values of a whole-number column whose text starts with the typed digits, as ranges of
+// values in ascending order: "999000" is 999000, 9990000 to 9990009, 99900000 to 99900099...
+// up to the type's highest value. Empty when no value's text starts so.
+std::vector<std::pair<qint64, qint64>> NumberRanges(const Field& field, const QString& text) {
+  const qint64 top = field.DataType() == FieldType::SmallInt  ? 32767
+                     : field.DataType() == FieldType::Integer ? 2147483647
+                                                              : std::numeric_limits<qint64>::max();
+  const bool negative = text.startsWith(QLatin1Char('-'));
+  const QString digits = negative ? text.mid(1) : text;
+  std::vector<std::pair<qint64, qint64>> ranges;
+  if (digits.isEmpty()) {
+    // "-": every value below zero; nothing: every value.
+    ranges.push_back({negative ? -top - 1 : -top - 1, negative ? -1 : top});
+    return ranges;
+  }
+  for (const QChar c : digits)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return {};
+  if (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) return {};
+  bool ok = false;
+  const quint64 prefix = digits.toULongLong(&ok);
+  // In magnitude: below zero the type reaches one further.
+  const quint64 limit = static_cast<quint64>(top) + (negative ? 1 : 0);
+  if (!ok || prefix > limit) return {};
+  if (prefix == 0) {
+    if (!negative) ranges.push_back({0, 0});
+    return ranges;
+  }
+  // Each range holds the values with one more digit than the one before.
+  quint64 low = prefix;
+  quint64 width = 1;
+  for (;;) {
+    const quint64 high = std::min(low + (width - 1), limit);
+    if (negative)
+      ranges.push_back({static_cast<qint64>(0 - high), static_cast<qint64>(0 - low)});
+    else
+      ranges.push_back({static_cast<qint64>(low), static_cast<qint64>(high)});
+    if (low > limit / 10) break;
+    low *= 10;
+    width *= 10;
+  }
+  std::sort(ranges.begin(), ranges.end());
+  return ranges;
+}
+
+shape::Condition RangeCondition(const Field& field,
+                                const std::vector<std::pair<qint64, qint64>>& ranges) {
+  shape::Condition c;
+  if (ranges.empty()) {
+    c.sql = QStringLiteral("1 = 0");
+    return c;
+  }
+  QStringList parts;
+  for (const auto& [low, high] : ranges) {
+    parts << QStringLiteral("%1 between ? and ?").arg(shape::Quoted(field.FieldName()));
+    c.params.push_back(QVariant(low));
+    c.params.push_back(QVariant(high));
+  }
+  c.sql = QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+  return c;
+}
+
+// Whether two messages hold the same values in the order's columns: in a total order, the
+// same row.
+bool SameRow(const DatasetCore& d, const char* a, const char* b) {
+  for (const OrderColumn& c : d.order)
+    if (!fb::SameValue(d.layout.columns[static_cast<size_t>(c.column)], a, b)) return false;
+  return true;
+}
+
+// Of rows read from the database, the one that comes first in the order, asked of it.
+std::vector<char> Earliest(DatasetCore& d, std::vector<std::vector<char>> rows) {
+  if (rows.size() <= 1) return rows.empty() ? std::vector<char>() : std::move(rows.front());
+  QStringList alternatives;
+  std::vector<QVariant> values;
+  for (const std::vector<char>& row : rows) {
+    QStringList equal;
+    for (const OrderColumn& c : d.order) {
+      const fb::Column& column = d.layout.columns[static_cast<size_t>(c.column)];
+      if (column.IsNull(row.data())) {
+        equal << QuotedName(c.name) + QStringLiteral(" is null");
+      } else {
+        equal << QuotedName(c.name) + QStringLiteral(" = ?");
+        values.push_back(fb::Decode(column, row.data()));
+      }
+    }
+    alternatives << QLatin1Char('(') + equal.join(QStringLiteral(" and ")) + QLatin1Char(')');
+  }
+  std::vector<char> first;
+  if (d.FindBeyond(alternatives.join(QStringLiteral(" or ")), values, nullptr, true, first))
+    return first;
+  return std::move(rows.front());
+}
+
+// Makes the row current: among the held rows when it is there, otherwise read around by key.
+void MoveToRow(Dataset& ds, DatasetCore& d, const std::vector<char>& row) {
+  for (int i = 0; i < d.RowCount(); ++i) {
+    if (SameRow(d, d.RowBuffer(i), row.data())) {
+      ds.MoveTo(i);
+      return;
+    }
+  }
+  d.AnchorAt(row.data(), kRowsAround);
+  d.position.Anchored(d.RowCount());
+  d.Notify(DataEvent::DataSetChange);
+}
+
+// The search in orders that are not keyed, and for columns the database cannot compare as
+// shown: at once, as before, with the index asked first.
+bool FindFirstAtOnce(Dataset& ds, DatasetCore& d, Field& field, const QString& text) {
+  const QString fieldName = field.FieldName();
   const MatchKind kind = KindOf(field);
   if (d.position.AtStart()) {
-    const int hit = Scan(*this, field, shape::Folded(text), 0, d.RowCount(), 1);
+    const int hit = Scan(ds, field, shape::Folded(text), 0, d.RowCount(), 1);
     if (hit >= 0) {
-      MoveTo(hit);
+      ds.MoveTo(hit);
       return true;
     }
     if (!d.cursor) return false;
@@ -122,33 +267,58 @@ bool Dataset::FindFirst(const QString& fieldName, const QString& text) {
     // Compared here, from the first row on.
     d.ReopenAtStart();
     d.Notify(DataEvent::DataSetChange);
-    if (Scan(*this, field, shape::Folded(text), 0, d.RowCount(), 1) == 0) {
-      MoveTo(0);
+    if (Scan(ds, field, shape::Folded(text), 0, d.RowCount(), 1) == 0) {
+      ds.MoveTo(0);
       return true;
     }
   }
   if (kind == MatchKind::Other) {
     // No database comparison agrees with the shown text of these: read on and compare here.
-    return FindNext(fieldName, text, true);
+    return ds.FindNext(fieldName, text, true);
   }
-  // The rows held do not hold it: the database says which row is the first.
-  const shape::Condition condition =
-      shape::StartsWith(field.FieldName(), kind == MatchKind::Text, text, field.Size());
-  if (d.keyed) return MoveToFound(d, condition, nullptr, true);
+  // The rows held do not hold it: the database says which row is the first, by its key; the
+  // index is asked for the typed spellings before the insensitive comparison runs.
   QStringList keys;
   for (const QString& k : d.keyColumns) keys << shape::Quoted(k);
   Firebird::ITransaction* handle = d.TransactionHandle();
-  fb::Prepared first(
-      d.Attachment(), handle,
-      shape::Wrap(d.shape.base, d.shape, keys.join(QStringLiteral(", ")), condition.sql) +
-          QStringLiteral(" rows 1"));
-  d.BindSelectParams(first, condition.params);
-  std::vector<char> row(first.Output().length);
-  if (!first.Execute(handle, row.data())) return false;
+  auto firstKey = [&](const shape::Condition& condition, std::vector<QVariant>& key) {
+    fb::Prepared first(
+        d.Attachment(), handle,
+        shape::Wrap(d.shape.base, d.shape, keys.join(QStringLiteral(", ")), condition.sql) +
+            QStringLiteral(" rows 1"));
+    d.BindSelectParams(first, condition.params);
+    std::vector<char> row(first.Output().length);
+    if (!first.Execute(handle, row.data())) return false;
+    key.clear();
+    for (const fb::Column& c : first.Output().columns) key.push_back(fb::Decode(c, row.data()));
+    return true;
+  };
   std::vector<QVariant> key;
-  for (const fb::Column& c : first.Output().columns) key.push_back(fb::Decode(c, row.data()));
-  if (key.size() == 1 && FindField(d.keyColumns.first()))
-    return Locate(d.keyColumns.first(), key[0]);
+  std::vector<std::vector<QVariant>> found;
+  if (kind == MatchKind::Text) {
+    for (const shape::Condition& exact : ExactConditions(field, text))
+      if (firstKey(exact, key)) found.push_back(key);
+  } else if (firstKey(RangeCondition(field, NumberRanges(field, text)), key)) {
+    found.push_back(key);
+  }
+  if (found.size() > 1 && keys.size() == 1) {
+    // The first of them in the order.
+    shape::Condition among{shape::Quoted(d.keyColumns.first()) + QStringLiteral(" in ("), {}};
+    for (size_t i = 0; i < found.size(); ++i) {
+      among.sql += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+      among.params.push_back(found[i].front());
+    }
+    among.sql += QLatin1Char(')');
+    if (firstKey(among, key)) found = {key};
+  }
+  if (!found.empty()) {
+    key = found.front();
+  } else if (kind != MatchKind::Text ||
+             !firstKey(shape::StartsWith(fieldName, true, text, field.Size()), key)) {
+    return false;
+  }
+  if (key.size() == 1 && ds.FindField(d.keyColumns.first()))
+    return ds.Locate(d.keyColumns.first(), key[0]);
   // A key the fields do not show (the row identifier): read on until that row.
   std::vector<int> columns;
   for (const QString& k : d.keyColumns) columns.push_back(d.ColumnIndex(k));
@@ -159,13 +329,170 @@ bool Dataset::FindFirst(const QString& fieldName, const QString& text) {
       for (size_t i = 0; i < columns.size() && same; ++i)
         same = d.ColumnValue(columns[i], scanned) == key[i];
       if (same) {
-        MoveTo(scanned);
+        ds.MoveTo(scanned);
         return true;
       }
     }
     if (!d.cursor) return false;
     d.FetchRows(kSearchBatch, true);
   }
+}
+
+}  // namespace
+
+// Where a search as the user types stands: what it looks for, the row found so far, and the
+// rows already compared.
+struct Dataset::FindProgress::State {
+  QString field;
+  QString text;
+  quint64 generation = 0;
+  bool found = false;
+  bool done = true;
+  std::vector<char> match;    // the row the index found, or the insensitive comparison
+  std::vector<char> scanned;  // the rows up to this one are no match; empty: none compared
+  shape::Condition insensitive;
+};
+
+Dataset::FindProgress::FindProgress() : state_(std::make_unique<State>()) {}
+Dataset::FindProgress::~FindProgress() = default;
+Dataset::FindProgress::FindProgress(FindProgress&&) noexcept = default;
+Dataset::FindProgress& Dataset::FindProgress::operator=(FindProgress&&) noexcept = default;
+
+bool Dataset::FindProgress::Found() const {
+  return state_->found;
+}
+
+bool Dataset::FindProgress::Done() const {
+  return state_->done;
+}
+
+void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const QString& text) {
+  const LongCallTopic topic(QStringLiteral("Buscando"));
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  Field& field = FieldByName(fieldName);
+  FindProgress::State& s = *progress.state_;
+  d.Settle();
+  // A longer text matches only rows the shorter one matched: the rows compared stay no match,
+  // and the spellings of the longer text lie from the last match on.
+  const bool goesOn = s.field == field.FieldName() && s.generation == d.generation &&
+                      !s.text.isEmpty() && shape::Folded(text).startsWith(shape::Folded(s.text)) &&
+                      (s.found || !s.done);
+  if (!goesOn) {
+    s.match.clear();
+    s.scanned.clear();
+  }
+  s.field = field.FieldName();
+  s.text = text;
+  s.generation = d.generation;
+  s.found = false;
+  s.done = true;
+  if (field.IsBlob()) return;
+  const MatchKind kind = KindOf(field);
+  if (kind == MatchKind::Other || !d.keyed) {
+    s.found = FindFirstAtOnce(*this, d, field, text);
+    s.match.clear();
+    s.scanned.clear();
+    s.generation = d.generation;
+    return;
+  }
+  if (!goesOn && d.position.AtStart()) {
+    // The held rows from the first one on are compared here.
+    const int hit = Scan(*this, field, shape::Folded(text), 0, d.RowCount(), 1);
+    if (hit >= 0) {
+      MoveTo(hit);
+      s.found = true;
+      return;
+    }
+    if (!d.cursor) return;
+    if (d.RowCount() > 0) {
+      const char* last = d.RowBuffer(d.RowCount() - 1);
+      s.scanned.assign(last, last + d.layout.length);
+    }
+  }
+  const char* from = !s.match.empty()     ? s.match.data()
+                     : !s.scanned.empty() ? s.scanned.data()
+                                          : nullptr;
+  const bool inclusive = !s.match.empty();
+  std::vector<std::vector<char>> hits;
+  std::vector<char> row;
+  if (kind == MatchKind::Number) {
+    const auto ranges = NumberRanges(field, text);
+    const auto* f = static_cast<const FieldImpl*>(&field);
+    if (!d.order.empty() && d.order.front().column == f->Column()) {
+      // Ordered by the number itself: range after range in the order's direction, the first
+      // one holding a row holds the first match.
+      std::vector<std::pair<qint64, qint64>> inOrder = ranges;
+      if (d.order.front().descending) std::reverse(inOrder.begin(), inOrder.end());
+      for (const auto& range : inOrder) {
+        const shape::Condition c = RangeCondition(field, {range});
+        if (d.FindBeyond(c.sql, c.params, from, true, row, inclusive)) {
+          hits.push_back(row);
+          break;
+        }
+      }
+    } else {
+      const shape::Condition c = RangeCondition(field, ranges);
+      if (d.FindBeyond(c.sql, c.params, from, true, row, inclusive)) hits.push_back(row);
+    }
+  } else {
+    for (const shape::Condition& exact : ExactConditions(field, text))
+      if (d.FindBeyond(exact.sql, exact.params, from, true, row, inclusive)) hits.push_back(row);
+  }
+  s.match = Earliest(d, std::move(hits));
+  if (!s.match.empty()) {
+    MoveToRow(*this, d, s.match);
+    s.found = true;
+  }
+  s.generation = d.generation;
+  if (kind == MatchKind::Number) return;  // the ranges are the whole answer
+  // What the insensitive comparison may still find before that row.
+  s.insensitive = shape::StartsWith(field.FieldName(), true, text, field.Size());
+  s.done = false;
+}
+
+bool Dataset::FindStep(FindProgress& progress, int slice) {
+  const LongCallTopic topic(QStringLiteral("Buscando"));
+  DatasetCore& d = *core_;
+  FindProgress::State& s = *progress.state_;
+  if (s.done) return true;
+  if (!Active() || s.generation != d.generation) {
+    // The rows were read anew: what the search knew no longer holds.
+    s.done = true;
+    s.found = false;
+    return true;
+  }
+  std::vector<char> hit;
+  std::vector<char> last;
+  const char* after = s.scanned.empty() ? nullptr : s.scanned.data();
+  bool found = false;
+  if (slice <= 0 || !d.OrderWalksIndex()) {
+    // The engine sorts the rows for any read of this order: one read, not one per slice.
+    found = d.FindBeyond(s.insensitive.sql, s.insensitive.params, after, true, hit);
+  } else {
+    found = d.ScanSlice(s.insensitive.sql, s.insensitive.params, after, slice, hit, last);
+    if (!found && !last.empty()) {
+      s.scanned = std::move(last);
+      return false;
+    }
+  }
+  s.done = true;
+  if (found && (s.match.empty() || !SameRow(d, hit.data(), s.match.data()))) {
+    s.match = std::move(hit);
+    MoveToRow(*this, d, s.match);
+    s.generation = d.generation;
+    s.found = true;
+  }
+  return true;
+}
+
+bool Dataset::FindFirst(const QString& fieldName, const QString& text) {
+  const LongCallTopic topic(QStringLiteral("Buscando"));
+  FindProgress progress;
+  StartFind(progress, fieldName, text);
+  while (!FindStep(progress, kFindSlice)) {
+  }
+  return progress.Found();
 }
 
 bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forward) {

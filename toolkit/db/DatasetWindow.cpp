@@ -366,12 +366,13 @@ bool DatasetCore::ReadByKey(int column, const char* probe, std::vector<char>& ro
 }
 
 bool DatasetCore::FindBeyond(const QString& condition, const std::vector<QVariant>& params,
-                             const char* from, bool forward, std::vector<char>& row) {
+                             const char* from, bool forward, std::vector<char>& row,
+                             bool inclusive) {
   const QString orderBy = OrderByClause(order, !forward);
   const std::vector<char> anchor =
       from ? std::vector<char>(from, from + layout.length) : std::vector<char>(layout.length, 0);
   const std::vector<SeekCondition> parts =
-      from ? RowsBeyond(order, layout, anchor.data(), forward, false)
+      from ? RowsBeyond(order, layout, anchor.data(), forward, inclusive)
            : std::vector<SeekCondition>{{QStringLiteral("1 = 1"), {}}};
   // Part after part, the first row that meets the condition.
   for (const SeekCondition& part : parts) {
@@ -385,6 +386,61 @@ bool DatasetCore::FindBeyond(const QString& condition, const std::vector<QVarian
     }
   }
   return false;
+}
+
+bool DatasetCore::ScanSlice(const QString& condition, const std::vector<QVariant>& params,
+                            const char* after, int slice, std::vector<char>& found,
+                            std::vector<char>& last) {
+  last.clear();
+  const std::vector<char> anchor =
+      after ? std::vector<char>(after, after + layout.length) : std::vector<char>(layout.length, 0);
+  const std::vector<SeekCondition> parts =
+      after ? RowsBeyond(order, layout, anchor.data(), true, false)
+            : std::vector<SeekCondition>{{QStringLiteral("1 = 1"), {}}};
+  for (const SeekCondition& part : parts) {
+    // The slice: that many rows of the part, walked up the order's index from its bound.
+    const QString slicedRows =
+        QStringLiteral("select * from (\n%1\n) sliced")
+            .arg(WithRows(KeyedSelect(part.sql, OrderByClause(order, false)), slice));
+    const int partParams = static_cast<int>(part.params.size());
+    auto bind = [&](fb::Prepared& statement, bool withCondition) {
+      int index =
+          BindSelectParams(statement, {}, partParams + (withCondition ? int(params.size()) : 0));
+      for (int i = 0; i < partParams; ++i) {
+        const fb::Column& c =
+            layout.columns[static_cast<size_t>(part.params[static_cast<size_t>(i)])];
+        statement.SetParamFrom(index++, c, anchor.data(), c.name);
+      }
+      if (withCondition)
+        for (const QVariant& v : params) statement.SetParam(index++, v);
+    };
+    fb::Prepared& first =
+        KeyedStatement(WithRows(slicedRows + QStringLiteral(" where ") + condition +
+                                    QLatin1Char(' ') + OrderByClause(order, false),
+                                1));
+    bind(first, true);
+    std::vector<std::vector<char>> hit = ReadAll(first, 1);
+    if (!hit.empty()) {
+      found = std::move(hit.front());
+      return true;
+    }
+    fb::Prepared& end =
+        KeyedStatement(WithRows(slicedRows + QLatin1Char(' ') + OrderByClause(order, true), 1));
+    bind(end, false);
+    std::vector<std::vector<char>> tail = ReadAll(end, 1);
+    if (!tail.empty()) {
+      last = std::move(tail.front());
+      return false;
+    }
+    // Nothing left in this part: the next one.
+  }
+  return false;
+}
+
+bool DatasetCore::OrderWalksIndex() {
+  if (order.empty()) return false;
+  const QString sql = WithRows(KeyedSelect(QString(), OrderByClause(order, false)), 1);
+  return !KeyedStatement(sql).Plan().contains(QLatin1String("SORT"));
 }
 
 qint64 DatasetCore::CountBeforeWindow() {

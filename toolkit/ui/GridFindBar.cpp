@@ -5,9 +5,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "toolkit/ui/DBGrid.h"
 #include "toolkit/ui/ErrorDisplay.h"
+
+namespace {
+
+// Rows the search compares in one step between events: a few milliseconds of the engine's.
+constexpr int kFindSlice = 4000;
+
+}  // namespace
 
 GridFindBar::GridFindBar(DBGrid* grid, QWidget* parent) : QWidget(parent), grid_(grid) {
   setObjectName(QStringLiteral("barBuscar"));
@@ -31,6 +39,9 @@ GridFindBar::GridFindBar(DBGrid* grid, QWidget* parent) : QWidget(parent), grid_
   row->addWidget(filter_);
   row->addWidget(clearFilter_);
 
+  findSteps_ = new QTimer(this);
+  findSteps_->setInterval(0);
+  connect(findSteps_, &QTimer::timeout, this, [this] { RunGuarded([this] { FindStep(); }); });
   text_->installEventFilter(this);
   connect(text_, &QLineEdit::textEdited, this, [this] { RunGuarded([this] { FindFirst(); }); });
   connect(filter_, &QPushButton::clicked, this, [this] { RunGuarded([this] { Filter(); }); });
@@ -56,6 +67,7 @@ void GridFindBar::Open(const QString& typed) {
 }
 
 void GridFindBar::Close() {
+  StopFinding();
   hide();
   if (grid_) grid_->setFocus(Qt::OtherFocusReason);
 }
@@ -63,7 +75,39 @@ void GridFindBar::Close() {
 void GridFindBar::FindFirst() {
   Field* field = SearchField();
   if (!field) return;
-  ShowFound(field->DataSet().FindFirst(field->FieldName(), text_->text()));
+  // Each key answers at once with what the index finds; the rest of the search, which
+  // compares rows ignoring case and accents, goes on between events until the next key.
+  Dataset& dataset = field->DataSet();
+  if (finding_ != &dataset) find_ = Dataset::FindProgress();
+  finding_ = &dataset;
+  findSteps_->stop();
+  dataset.StartFind(find_, field->FieldName(), text_->text());
+  if (find_.Done()) {
+    ShowFound(find_.Found());
+  } else {
+    notFound_->hide();
+    findSteps_->start();
+  }
+}
+
+void GridFindBar::FindStep() {
+  if (!finding_ || !finding_->Active()) {
+    StopFinding();
+    return;
+  }
+  try {
+    if (!finding_->FindStep(find_, kFindSlice)) return;
+  } catch (...) {
+    StopFinding();
+    throw;
+  }
+  findSteps_->stop();
+  ShowFound(find_.Found());
+}
+
+void GridFindBar::StopFinding() {
+  findSteps_->stop();
+  find_ = Dataset::FindProgress();
 }
 
 void GridFindBar::FindNext(bool forward) {
@@ -74,6 +118,7 @@ void GridFindBar::FindNext(bool forward) {
   }
   Field* field = SearchField();
   if (!field) return;
+  StopFinding();
   ShowFound(field->DataSet().FindNext(field->FieldName(), text_->text(), forward));
 }
 
@@ -84,6 +129,7 @@ void GridFindBar::ShowFound(bool found) {
 void GridFindBar::Filter() {
   Field* field = SearchField();
   if (!field) return;
+  StopFinding();
   field->DataSet().SetFilter(field->FieldName(), text_->text());
   UpdateState();
 }

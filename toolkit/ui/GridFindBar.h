@@ -8,11 +8,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "toolkit/db/Dataset.h"
+
 class DBGrid;
 class Field;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 class GridFindBar : public QWidget {
   Q_OBJECT
@@ -36,6 +39,9 @@ class GridFindBar : public QWidget {
 
  private:
   void FindFirst();
+  // Goes on with the search between events, a slice of rows at a time, until it is over.
+  void FindStep();
+  void StopFinding();
   void ShowFound(bool found);
   Field* SearchField() const;
 
@@ -45,4 +51,8 @@ class GridFindBar : public QWidget {
   QLabel* notFound_;
   QPushButton* filter_;
   QPushButton* clearFilter_;
+  // The search under way as the user types, on the dataset it was started on.
+  QPointer<Dataset> finding_;
+  Dataset::FindProgress find_;
+  QTimer* findSteps_;
 };

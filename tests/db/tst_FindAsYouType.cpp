@@ -1,0 +1,262 @@
+// Find as the user types, key by key, against a plain select of the first matching row in the
+// same order: names sharing a long beginning in several spellings (the index finds some, the
+// insensitive comparison the others), nulls and ties, numbers found by ranges of values, the
+// search going on from its last match while another user adds and takes away rows, and a
+// search dropped half way leaving the dataset and its transaction usable.
+
+#include <QtTest>
+
+#include "data/Schema.h"
+#include "tests/db/DbTestSupport.h"
+#include "toolkit/db/Statement.h"
+#include "toolkit/db/TableDataset.h"
+
+class FindAsYouTypeTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void typedKeyByKey_data();
+  void typedKeyByKey();
+  void numbersByRanges_data();
+  void numbersByRanges();
+  void goesOnWhileAnotherUserChangesRows();
+  void droppedSearchLeavesTheDatasetUsable();
+};
+
+namespace {
+
+constexpr int kRows = 1200;
+constexpr int kSlice = 37;  // small, so that a search takes many steps
+
+// EMPLOYEE with names that share "Fernández " and differ after it, in several spellings
+// (capitals, no accents), ties of the same name, and nulls. Rows are numbered 1..kRows; the
+// spellings the index cannot find for a typed "fernández zamora" come before those it finds.
+void FillEmployees(TestDatabase& db, bool namedIndexesOnly = false) {
+  CreateSchema(db.database(), db.transaction());
+  if (namedIndexesOnly)
+    for (const char* index : {"BYNAME_EMPNO", "BYNAME_EMPNO_DESC", "EMPLOYEE0_DESC"})
+      db.exec(QStringLiteral("drop index %1").arg(QLatin1String(index)));
+  db.exec(
+      QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin "
+                     "insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME, SALARY) values (:i, "
+                     "'Fernández ' || decode(mod(:i, 5), 0, 'Aranda', 1, 'Bermejo', 2, 'Ortega', "
+                     "3, 'Zamorano', 'Zubiri'), decode(mod(:i, 3), 0, 'Ana', 1, 'Luis', null), "
+                     "mod(:i * 37, 1000)); i = i + 1; end end")
+          .arg(kRows));
+  db.exec("update EMPLOYEE set LASTNAME = null where mod(EMPNO, 97) = 0");
+  db.exec("update EMPLOYEE set LASTNAME = 'fernandez zamora' where EMPNO in (300, 301)");
+  db.exec("update EMPLOYEE set LASTNAME = 'FERNANDEZ ZAMORA' where EMPNO = 650");
+  db.exec("update EMPLOYEE set LASTNAME = 'Fernández Zamora' where EMPNO in (800, 801, 1100)");
+  db.exec("update EMPLOYEE set LASTNAME = 'FERNÁNDEZ ZAMORA' where EMPNO = 950");
+}
+
+void Open(TableDataset& ds, TestDatabase& db, const QList<SortColumn>& order) {
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("EMPLOYEE");
+  ds.SetSequentialReach(40);
+  ds.Open();
+  ds.SetOrder(order);
+}
+
+// The first row in that order whose field starts with text, ignoring case and accents, read
+// by a plain select; 0 when none.
+int FirstMatch(TestDatabase& db, const QString& condition, const QString& orderBy) {
+  const QVariant first = db.scalar(QStringLiteral("select first 1 EMPNO from EMPLOYEE where %1 "
+                                                  "order by %2")
+                                       .arg(condition, orderBy));
+  return first.isValid() ? first.toInt() : 0;
+}
+
+// The search as the grid's find bar runs it: started, then stepped until it is over.
+bool Find(Dataset& ds, Dataset::FindProgress& progress, const QString& field, const QString& text) {
+  ds.StartFind(progress, field, text);
+  while (!ds.FindStep(progress, kSlice)) {
+  }
+  return progress.Found();
+}
+
+// Case and accents aside, as the search compares.
+QString Folded(const QString& text) {
+  QString out;
+  for (const QChar c : text.normalized(QString::NormalizationForm_KD))
+    if (c.category() != QChar::Mark_NonSpacing) out += c;
+  return out.toCaseFolded();
+}
+
+QStringList Prefixes(const QString& text) {
+  QStringList out;
+  for (qsizetype n = 1; n <= text.size(); ++n) out << text.left(n);
+  return out;
+}
+
+// An order and its plain ORDER BY.
+// (with the indexes a user's database has: only the key's and BYNAME).
+void AddOrders() {
+  QTest::addColumn<QList<SortColumn>>("order");
+  QTest::addColumn<QString>("orderBy");
+  QTest::addColumn<bool>("namedIndexesOnly");
+  for (const bool named : {false, true}) {
+    const QString only = named ? QStringLiteral(", named indexes only") : QString();
+    QTest::newRow(qPrintable("table order" + only)) << QList<SortColumn>{} << "EMPNO" << named;
+    QTest::newRow(qPrintable("by number, descending" + only))
+        << QList<SortColumn>{{"EMPNO", true}} << "EMPNO desc" << named;
+    // Through BYNAME alone the ties come as the index walk gives them, as in the plain select.
+    QTest::newRow(qPrintable("by name, through an index" + only))
+        << QList<SortColumn>{{"LASTNAME", false}}
+        << (named ? "LASTNAME, FIRSTNAME" : "LASTNAME, FIRSTNAME, EMPNO") << named;
+    QTest::newRow(qPrintable("by salary, sorted" + only))
+        << QList<SortColumn>{{"SALARY", false}} << "SALARY, EMPNO" << named;
+  }
+  QTest::newRow("by name, descending through an index")
+      << QList<SortColumn>{{"LASTNAME", true}} << "LASTNAME desc, FIRSTNAME desc, EMPNO desc"
+      << false;
+}
+
+}  // namespace
+
+void FindAsYouTypeTest::typedKeyByKey_data() {
+  AddOrders();
+}
+
+void FindAsYouTypeTest::typedKeyByKey() {
+  QFETCH(QList<SortColumn>, order);
+  QFETCH(QString, orderBy);
+  QFETCH(bool, namedIndexesOnly);
+  TestDatabase db;
+  FillEmployees(db, namedIndexesOnly);
+  TableDataset ds;
+  Open(ds, db, order);
+  Dataset::FindProgress progress;
+  // Typed as a user would, accents and all but in small letters, then a name no row has.
+  for (const QString& typed : Prefixes(QStringLiteral("fernández zamora")) +
+                                  QStringList{"fernández zamorax", "fernández zu", "FERNANDEZ Z"}) {
+    const int expected = FirstMatch(
+        db, QStringLiteral("LASTNAME collate UNICODE_CI_AI starting with '%1'").arg(typed),
+        orderBy);
+    ds.StartFind(progress, "LASTNAME", typed);
+    // The first answer, at once, is a match already.
+    if (progress.Found())
+      QVERIFY2(Folded(ds.FieldByName("LASTNAME").Value().toString()).startsWith(Folded(typed)),
+               qPrintable(typed));
+    while (!ds.FindStep(progress, kSlice)) {
+    }
+    QVERIFY2(progress.Found() == (expected != 0), qPrintable(typed));
+    if (expected != 0)
+      QVERIFY2(ds.FieldByName("EMPNO").Value().toInt() == expected,
+               qPrintable(QStringLiteral("%1: %2 instead of %3")
+                              .arg(typed)
+                              .arg(ds.FieldByName("EMPNO").Value().toInt())
+                              .arg(expected)));
+  }
+  // The plain call gives the same, from wherever the dataset stands.
+  ds.Last();
+  QVERIFY(ds.FindFirst("LASTNAME", "FERNANDEZ ZAM"));
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(),
+           FirstMatch(db, "LASTNAME collate UNICODE_CI_AI starting with 'FERNANDEZ ZAM'", orderBy));
+}
+
+void FindAsYouTypeTest::numbersByRanges_data() {
+  AddOrders();
+}
+
+void FindAsYouTypeTest::numbersByRanges() {
+  // A whole number is found by the ranges of values whose digits begin with the text.
+  QFETCH(QList<SortColumn>, order);
+  QFETCH(QString, orderBy);
+  QFETCH(bool, namedIndexesOnly);
+  TestDatabase db;
+  FillEmployees(db, namedIndexesOnly);
+  db.exec("insert into EMPLOYEE (EMPNO, LASTNAME) values (-11, 'Negativo')");
+  db.exec("insert into EMPLOYEE (EMPNO, LASTNAME) values (-1100, 'Negativo')");
+  db.exec("insert into EMPLOYEE (EMPNO, LASTNAME) values (2147483647, 'Último')");
+  TableDataset ds;
+  Open(ds, db, order);
+  Dataset::FindProgress progress;
+  for (const QString& typed : Prefixes(QStringLiteral("1100")) + Prefixes("-110") +
+                                  QStringList{"0", "07", "2147483647", "21474836470", "x", "9"}) {
+    const int expected = FirstMatch(
+        db, QStringLiteral("cast(EMPNO as varchar(20)) starting with '%1'").arg(typed), orderBy);
+    QVERIFY2(Find(ds, progress, "EMPNO", typed) == (expected != 0), qPrintable(typed));
+    if (expected != 0)
+      QVERIFY2(ds.FieldByName("EMPNO").Value().toInt() == expected,
+               qPrintable(QStringLiteral("%1: %2 instead of %3")
+                              .arg(typed)
+                              .arg(ds.FieldByName("EMPNO").Value().toInt())
+                              .arg(expected)));
+  }
+}
+
+void FindAsYouTypeTest::goesOnWhileAnotherUserChangesRows() {
+  TestDatabase db;
+  FillEmployees(db);
+  Database otherDatabase;
+  otherDatabase.SetDatabaseName(db.path());
+  Transaction other;
+  other.SetDefaultDatabase(&otherDatabase);
+  other.SetParams({"read_committed", "rec_version", "nowait"});
+  otherDatabase.Open();
+  auto otherUser = [&](const QString& sql) {
+    Statement::ExecuteImmediate(otherDatabase, other, sql);
+    other.Commit();
+  };
+  TableDataset ds;
+  Open(ds, db, {});
+  Dataset::FindProgress progress;
+  auto expected = [&](const QString& typed) {
+    return FirstMatch(
+        db, QStringLiteral("LASTNAME collate UNICODE_CI_AI starting with '%1'").arg(typed),
+        "EMPNO");
+  };
+  QVERIFY(Find(ds, progress, "LASTNAME", "fernández zam"));
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), 3);  // "Fernández Zamorano"
+  // The match goes away and a new one comes after it: the next key goes on from there.
+  otherUser("delete from EMPLOYEE where EMPNO = 3");
+  otherUser("update EMPLOYEE set LASTNAME = 'Fernández Zamora' where EMPNO = 5");
+  QVERIFY(Find(ds, progress, "LASTNAME", "fernández zamo"));
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), 5);
+  // A row added later in the order, and before the match one that only the insensitive
+  // comparison finds.
+  otherUser("insert into EMPLOYEE (EMPNO, LASTNAME) values (5000, 'Fernández Zamora')");
+  otherUser("update EMPLOYEE set LASTNAME = 'FERNANDEZ ZAMORA' where EMPNO = 4");
+  QVERIFY(Find(ds, progress, "LASTNAME", "fernández zamora"));
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), 4);
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), expected("fernández zamora"));
+  // Rows read anew: the search starts over.
+  otherUser("update EMPLOYEE set LASTNAME = 'Fernández Ortega' where EMPNO in (4, 5)");
+  ds.Refresh();
+  QVERIFY(Find(ds, progress, "LASTNAME", "fernández zamora"));
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), expected("fernández zamora"));
+}
+
+void FindAsYouTypeTest::droppedSearchLeavesTheDatasetUsable() {
+  TestDatabase db;
+  FillEmployees(db);
+  TableDataset ds;
+  Open(ds, db, {});
+  ds.AfterPost = [&](Dataset&) { db.transaction().CommitRetaining(); };
+  Dataset::FindProgress progress;
+  ds.StartFind(progress, "LASTNAME", "fernandez zamorax");
+  QVERIFY(!ds.FindStep(progress, kSlice));  // under way: no row has it, all are compared
+  // The next key drops it and starts another; a re-read ends that one.
+  ds.StartFind(progress, "LASTNAME", "fernández o");
+  QVERIFY(progress.Found());
+  ds.Refresh();
+  QVERIFY(ds.FindStep(progress, kSlice));
+  QVERIFY(!progress.Found());
+  // The dataset moves, edits and saves as ever, and the save is committed.
+  const int empNo = ds.FieldByName("EMPNO").Value().toInt();
+  ds.Next();
+  ds.Prior();
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), empNo);
+  ds.Edit();
+  ds.FieldByName("FIRSTNAME").SetValue(QStringLiteral("Tras buscar"));
+  ds.Post();
+  QCOMPARE(db.scalar(QStringLiteral("select FIRSTNAME from EMPLOYEE where EMPNO = %1").arg(empNo)),
+           QVariant(QStringLiteral("Tras buscar")));
+  ds.Last();
+  QVERIFY(ds.Eof());
+}
+
+QTEST_GUILESS_MAIN(FindAsYouTypeTest)
+#include "tst_FindAsYouType.moc"
