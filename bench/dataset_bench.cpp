@@ -16,6 +16,7 @@
 
 #include "bench/BenchReport.h"
 #include "bench/Contender.h"
+#include "bench/FindFigures.h"
 #include "bench/GridFigures.h"
 #include "bench/RawFirebird.h"
 
@@ -280,6 +281,7 @@ int RunBenchmark(const QString& path) {
   std::printf("      fetch of every row, qt/raw: %.3f (about the most qt/ours can reach)\n",
               fetch.qt / fetch.raw);
   RunGridFigures(path, fetch.raw, errors);
+  RunFindFigures(path, fetch.raw, errors);
   PrintErrors(errors);
   return 0;
 }

@@ -1,0 +1,225 @@
+#include "bench/FindFigures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <memory>
+
+#include "bench/BenchReport.h"
+#include "bench/Measuring.h"
+#include "bench/OurSession.h"
+#include "bench/RawFirebird.h"
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/TableDataset.h"
+
+namespace {
+
+constexpr int kFirstScreen = 50;
+constexpr int kRepeats = 3;
+constexpr int kSlice = 4000;  // as the grid's find bar steps
+
+void FirstScreen(TableDataset& table) {
+  while (table.RowCount() < kFirstScreen && table.CanFetchMore())
+    table.FetchMore(kFirstScreen - table.RowCount());
+}
+
+// Milliseconds of one typed search: the keys' answers added up, the same with every key's
+// search run to its end (as if the typist paused after each key), and the longest call.
+struct Typed {
+  double answersMs = std::numeric_limits<double>::infinity();
+  double toTheEndMs = std::numeric_limits<double>::infinity();
+  double longestMs = std::numeric_limits<double>::infinity();
+};
+
+Typed TypeKeyByKey(OurSession& session, const SortOrder& order, const QString& field,
+                   const QString& text, const std::function<bool(TableDataset&)>& check) {
+  Typed best;
+  for (int repeat = 0; repeat < kRepeats; ++repeat) {
+    auto table = session.NewEmployees();
+    table->Open();
+    table->SetOrder(order);
+    FirstScreen(*table);
+    Dataset::FindProgress progress;
+    double answers = 0;
+    double steps = 0;
+    double longest = 0;
+    for (qsizetype n = 1; n <= text.size(); ++n) {
+      Stopwatch key;
+      table->StartFind(progress, field, text.left(n));
+      const double answer = key.Seconds() * 1000;
+      answers += answer;
+      longest = std::max(longest, answer);
+      for (bool done = progress.Done(); !done;) {
+        Stopwatch step;
+        done = table->FindStep(progress, kSlice);
+        const double ms = step.Seconds() * 1000;
+        steps += ms;
+        longest = std::max(longest, ms);
+      }
+    }
+    if (!progress.Found() || !check(*table)) throw DatabaseError("the typed search went wrong");
+    best.answersMs = std::min(best.answersMs, answers);
+    best.toTheEndMs = std::min(best.toTheEndMs, answers + steps);
+    best.longestMs = std::min(best.longestMs, longest);
+  }
+  return best;
+}
+
+// Milliseconds of one step on a freshly opened table, and the resident memory it added.
+struct Step {
+  double ms = std::numeric_limits<double>::infinity();
+  double mib = 0;
+};
+
+Step TimeStep(OurSession& session, const std::function<void(TableDataset&)>& step) {
+  Step best;
+  for (int repeat = 0; repeat <= kRepeats; ++repeat) {
+    auto table = session.NewEmployees();
+    table->Open();
+    FirstScreen(*table);
+    const qint64 before = ResidentBytes();
+    Stopwatch watch;
+    step(*table);
+    const double ms = watch.Seconds() * 1000;
+    const double mib = double(ResidentBytes() - before) / 1048576.0;
+    // The first run fills the engine's page cache; the others show what the step keeps.
+    if (repeat == 0) continue;
+    best.ms = std::min(best.ms, ms);
+    best.mib = repeat == 1 ? mib : std::min(best.mib, mib);
+  }
+  return best;
+}
+
+double RawFirstRowMs(const QString& path, const std::string& sql) {
+  double best = std::numeric_limits<double>::infinity();
+  RawSession session(path.toLocal8Bit().toStdString());
+  for (int repeat = 0; repeat < kRepeats; ++repeat) {
+    RawCursor cursor(session, sql);
+    Stopwatch watch;
+    cursor.Execute();
+    cursor.Fetch(1);
+    best = std::min(best, watch.Seconds() * 1000);
+    if (cursor.RowCount() != 1) throw DatabaseError("the raw order gave no row");
+  }
+  return best;
+}
+
+}  // namespace
+
+void RunFindFigures(const QString& path, double rawFetchAllMs, QStringList& errors) {
+  std::printf(
+      "\nFind, sort and far rows (ours; ratio to the raw fetch of every row, %.1f ms; the "
+      "longest single call beside each, which is what holds the window):\n",
+      rawFetchAllMs);
+  double rawSalaryMs = NAN;
+  try {
+    rawSalaryMs = RawFirstRowMs(path, "SELECT * FROM EMPLOYEE ORDER BY SALARY");
+  } catch (const std::exception& e) {
+    errors << QStringLiteral("raw order by SALARY: %1").arg(QString::fromUtf8(e.what()));
+  }
+  try {
+    OurSession session(path);
+    QString lastName;
+    int lastEmpNo = 0;
+    {
+      auto table = session.NewEmployees();
+      table->Open();
+      table->SetOrder({{"LASTNAME", true}});
+      lastName = table->FieldByName("LASTNAME").Value().toString();
+      table->SetOrder({});
+      table->Last();
+      lastEmpNo = table->FieldByName("EMPNO").Value().toInt();
+    }
+    // Typed as a clerk types it: in small letters, accents and all.
+    const QString typedName = lastName.toLower();
+    auto nameFound = [&](TableDataset& t) {
+      return t.FieldByName("LASTNAME").Value().toString().toLower().startsWith(typedName);
+    };
+    const Typed byName =
+        TypeKeyByKey(session, {{"LASTNAME", false}}, "LASTNAME", typedName, nameFound);
+    const Typed inTableOrder = TypeKeyByKey(session, {}, "LASTNAME", typedName, nameFound);
+    const QString empNo = QString::number(std::min(999000, lastEmpNo));
+    const Typed number = TypeKeyByKey(session, {}, "EMPNO", empNo, [&](TableDataset& t) {
+      return t.FieldByName("EMPNO").Value().toString() == empNo;
+    });
+    // The first screen in an order no index serves, against the engine's own first row.
+    double salaryLongest = std::numeric_limits<double>::infinity();
+    for (int repeat = 0; repeat < kRepeats; ++repeat) {
+      auto table = session.NewEmployees();
+      table->Open();
+      FirstScreen(*table);
+      Stopwatch watch;
+      table->SetOrder({{"SALARY", false}});
+      table->First();
+      FirstScreen(*table);
+      salaryLongest = std::min(salaryLongest, watch.Seconds() * 1000);
+    }
+    const int nearEnd = std::max(1, lastEmpNo - 1000);
+    const Step last = TimeStep(session, [&](TableDataset& t) {
+      t.Last();
+      if (t.FieldByName("EMPNO").Value().toInt() != lastEmpNo)
+        throw DatabaseError("Last did not reach the last employee");
+    });
+    const Step locate = TimeStep(session, [&](TableDataset& t) {
+      if (!t.Locate("EMPNO", empNo.toInt())) throw DatabaseError("Locate did not find it");
+    });
+    double salary = 3000;
+    const Step save = TimeStep(session, [&](TableDataset& t) {
+      // A save near the end and the relocation after it, as the record module's refresh does.
+      if (!t.Locate("EMPNO", nearEnd)) throw DatabaseError("Locate did not find it");
+      t.Edit();
+      t.FieldByName("SALARY").SetValue(salary += 0.5);
+      t.Post();
+      session.transaction.CommitRetaining();
+      t.Refresh();
+      if (!t.Locate("EMPNO", nearEnd)) throw DatabaseError("the saved row was lost");
+    });
+
+    auto line = [&](const char* what, double ms, double longest, const QString& extra = {}) {
+      std::printf("  %-58s %9.2f ms  %.4f x  longest call %7.2f ms%s\n", what, ms,
+                  ms / rawFetchAllMs, longest, qPrintable(extra));
+    };
+    std::printf("  last name typed: \"%s\"\n", qPrintable(typedName));
+    line("name order: the keys' answers", byName.answersMs, byName.longestMs);
+    line("name order: every key's search to its end", byName.toTheEndMs, byName.longestMs);
+    line("table order: the keys' answers", inTableOrder.answersMs, inTableOrder.longestMs);
+    line("table order: every key's search to its end", inTableOrder.toTheEndMs,
+         inTableOrder.longestMs);
+    line(qPrintable(QStringLiteral("EMPNO %1 typed, key by key").arg(empNo)), number.toTheEndMs,
+         number.longestMs);
+    line("order by SALARY (no index), first screen", salaryLongest, salaryLongest,
+         QStringLiteral(", engine's own first row %1 ms").arg(rawSalaryMs, 0, 'f', 2));
+    line("Last (no descending index)", last.ms, last.ms,
+         QStringLiteral(", +%1 MiB").arg(last.mib, 0, 'f', 1));
+    line(qPrintable(QStringLiteral("Locate EMPNO %1").arg(empNo)), locate.ms, locate.ms,
+         QStringLiteral(", +%1 MiB").arg(locate.mib, 0, 'f', 1));
+    line(qPrintable(QStringLiteral("save EMPNO %1, re-read and found again").arg(nearEnd)), save.ms,
+         save.ms, QStringLiteral(", +%1 MiB").arg(save.mib, 0, 'f', 1));
+
+    std::printf("\nFind, sort and far-row targets:\n");
+    PrintTargets({
+        {QStringLiteral("name typed in the name order, longest call (ms)"), byName.longestMs, 100,
+         true},
+        {QStringLiteral("name typed in the name order, answers, ours/raw fetch all"),
+         byName.answersMs / rawFetchAllMs, 0.25, true},
+        {QStringLiteral("name typed in the table order, longest call (ms)"), inTableOrder.longestMs,
+         100, true},
+        {QStringLiteral("name typed in the table order, answers, ours/raw fetch all"),
+         inTableOrder.answersMs / rawFetchAllMs, 0.25, true},
+        {QStringLiteral("EMPNO typed, ours/raw fetch all"), number.toTheEndMs / rawFetchAllMs, 0.05,
+         true},
+        {QStringLiteral("SALARY first screen, ours/engine's first row"),
+         salaryLongest / rawSalaryMs, 1.2, true},
+        {QStringLiteral("Last, ours/raw fetch all"), last.ms / rawFetchAllMs, 0.05, true},
+        {QStringLiteral("Locate near the end, ours/raw fetch all"), locate.ms / rawFetchAllMs, 0.05,
+         true},
+        {QStringLiteral("save near the end + relocation, ours/raw fetch all"),
+         save.ms / rawFetchAllMs, 0.05, true},
+        {QStringLiteral("memory of Last, Locate, save (largest, MiB)"),
+         std::max({last.mib, locate.mib, save.mib}), 5, true},
+    });
+  } catch (const std::exception& e) {
+    errors << QStringLiteral("find figures: %1").arg(QString::fromUtf8(e.what()));
+  }
+}
