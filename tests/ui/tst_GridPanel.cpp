@@ -68,6 +68,32 @@ class TestGridPanel : public QObject {
     QCOMPARE(Column(0), QStringList({"1", "2", "3", "4", "5", "6"}));
   }
 
+  void typingFindsFarRowsBetweenKeys() {
+    // Far past the first screen: the index answers the key at once, and what only a
+    // comparison ignoring case and accents finds before that row comes between events.
+    QVERIFY(Build(10000));
+    db_->Exec("update ITEMS set NAME = 'Peñalver' where ID = 9000");
+    db_->Exec("update ITEMS set NAME = 'PENALVER' where ID = 4000");
+    items_->Refresh();
+    grid_->setFocus();
+    grid_->setCurrentIndex(grid_->model()->index(0, 1));  // the NAME column, in the key order
+    Type(grid_, "p");                                     // opens the bar
+    GridFindBar* bar = panel_->FindBar();
+    QVERIFY(bar->isVisible());
+    Type(bar->TextEdit(), "eñal");
+    QCOMPARE(bar->TextEdit()->text(), QStringLiteral("peñal"));
+    QTRY_COMPARE(CurrentId(), 4000);
+    QVERIFY(!bar->findChild<QLabel*>("labNoEncontrado")->isVisible());
+    // A text no row has: said once every row is compared; the next key starts over.
+    Type(bar->TextEdit(), "verx");
+    QTRY_VERIFY(bar->findChild<QLabel*>("labNoEncontrado")->isVisible());
+    QTest::keyClick(bar->TextEdit(), Qt::Key_Backspace);
+    QTRY_COMPARE(CurrentId(), 4000);
+    QVERIFY(!bar->findChild<QLabel*>("labNoEncontrado")->isVisible());
+    // The grid shows the row it is on.
+    QCOMPARE(grid_->currentIndex().row(), items_->RecNo());
+  }
+
   void typingFindsAsTyped() {
     QVERIFY(Build());
     ClickTitle(1);

@@ -95,8 +95,12 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableMod
         },
         Qt::QueuedConnection);
   });
-  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
-          [this] { RunGuarded([&] { RememberTopRow(); }); });
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    RunGuarded([&] {
+      RememberTopRow();
+      if (currentIndex().isValid()) columnBeforeReset_ = currentIndex().column();
+    });
+  });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     RunGuarded([&] {
       SizeColumns();
@@ -281,7 +285,9 @@ void DBGrid::FollowDataset(int row) {
     selectionModel()->clearSelection();
     return;
   }
-  const int column = qMax(0, currentIndex().column());
+  // The rows read anew (a jump far away) keep the cell's column, which a search goes by.
+  const int column =
+      qMax(0, currentIndex().isValid() ? currentIndex().column() : columnBeforeReset_);
   const QModelIndex target = model_->index(row, qMin(column, model_->columnCount() - 1));
   if (!target.isValid()) return;
   if (currentIndex() != target)

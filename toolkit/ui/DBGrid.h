@@ -81,6 +81,7 @@ class DBGrid : public QTableView {
   bool following_ = false;
   bool userMoving_ = false;
   int topRowBeforeReset_ = -1;
+  int columnBeforeReset_ = -1;                 // the current cell's column, kept through a reset
   Qt::KeyboardModifiers titlePressModifiers_;  // of the press that a title click ends
   bool behindQueued_ = false;
 };
