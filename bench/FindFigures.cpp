@@ -126,6 +126,7 @@ void RunFindFigures(const QString& path, double rawFetchAllMs, QStringList& erro
       auto table = session.NewEmployees();
       table->Open();
       table->SetOrder({{"LASTNAME", true}});
+      table->First();  // the order keeps the current row; its first row is the last name
       lastName = table->FieldByName("LASTNAME").Value().toString();
       table->SetOrder({});
       table->Last();

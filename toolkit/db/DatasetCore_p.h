@@ -180,6 +180,9 @@ class DatasetCore {
   // (left empty when no row is left).
   bool ScanSlice(const QString& condition, const std::vector<QVariant>& params, const char* after,
                  int slice, std::vector<char>& found, std::vector<char>& last);
+  // Whether any row meets the condition, asked without an order so that an index on the
+  // condition's column finds it at once.
+  bool AnyRowMeets(const QString& condition, const std::vector<QVariant>& params);
   // Whether the order's rows from a bound on come up an index, so that a slice of them costs
   // its own rows only (the engine does not sort the rest first).
   bool OrderWalksIndex();

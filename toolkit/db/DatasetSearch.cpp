@@ -436,8 +436,12 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
       if (d.FindBeyond(c.sql, c.params, from, true, row, inclusive)) hits.push_back(row);
     }
   } else {
+    // A spelling no row has is left out first: looking for it in an order its index does not
+    // serve would walk every row.
     for (const shape::Condition& exact : ExactConditions(field, text))
-      if (d.FindBeyond(exact.sql, exact.params, from, true, row, inclusive)) hits.push_back(row);
+      if (d.AnyRowMeets(exact.sql, exact.params) &&
+          d.FindBeyond(exact.sql, exact.params, from, true, row, inclusive))
+        hits.push_back(row);
   }
   s.match = Earliest(d, std::move(hits));
   if (!s.match.empty()) {

@@ -437,6 +437,12 @@ bool DatasetCore::ScanSlice(const QString& condition, const std::vector<QVariant
   return false;
 }
 
+bool DatasetCore::AnyRowMeets(const QString& condition, const std::vector<QVariant>& params) {
+  fb::Prepared& statement = KeyedStatement(WithRows(KeyedSelect(condition, QString()), 1));
+  BindSeek(statement, nullptr, nullptr, params);
+  return !ReadAll(statement, 1).empty();
+}
+
 bool DatasetCore::OrderWalksIndex() {
   if (order.empty()) return false;
   const QString sql = WithRows(KeyedSelect(QString(), OrderByClause(order, false)), 1);
