@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kSearchBatch = 256;
 constexpr int kRowsAround = 64;  // read before a row found by the database
+// Held rows compared here, as shown, before the database is asked; more would cost more
+// than the database's answer.
+constexpr int kHeldRowsCompared = 2000;
 
 enum class MatchKind { Text, Number, Other };
 
@@ -256,7 +259,7 @@ void MoveToRow(Dataset& ds, DatasetCore& d, const std::vector<char>& row) {
 bool FindFirstAtOnce(Dataset& ds, DatasetCore& d, Field& field, const QString& text) {
   const QString fieldName = field.FieldName();
   const MatchKind kind = KindOf(field);
-  if (d.position.AtStart()) {
+  if (d.position.AtStart() && (kind == MatchKind::Other || d.RowCount() <= kHeldRowsCompared)) {
     const int hit = Scan(ds, field, shape::Folded(text), 0, d.RowCount(), 1);
     if (hit >= 0) {
       ds.MoveTo(hit);
@@ -396,7 +399,7 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
     s.generation = d.generation;
     return;
   }
-  if (!goesOn && d.position.AtStart()) {
+  if (!goesOn && d.position.AtStart() && d.RowCount() <= kHeldRowsCompared) {
     // The held rows from the first one on are compared here.
     const int hit = Scan(*this, field, shape::Folded(text), 0, d.RowCount(), 1);
     if (hit >= 0) {
