@@ -128,6 +128,21 @@ void FieldsTest::acceptedText_data() {
                                  << "01/02/2003 10:20"
                                  << QVariant(QDateTime(QDate(2003, 2, 1), QTime(10, 20)))
                                  << "01/02/2003 10:20:00";
+  // A fraction of a second is a fraction: ".5" is half a second, not five thousandths.
+  QTest::newRow("half a second") << "TS"
+                                 << "01/02/2003 10:20:30.5"
+                                 << QVariant(QDateTime(QDate(2003, 2, 1), QTime(10, 20, 30, 500)))
+                                 << "01/02/2003 10:20:30";
+  QTest::newRow("iso, hundredths")
+      << "TS"
+      << "2003-02-01T10:20:30.25" << QVariant(QDateTime(QDate(2003, 2, 1), QTime(10, 20, 30, 250)))
+      << "01/02/2003 10:20:30";
+  QTest::newRow("time column, half a second")
+      << "TM"
+      << "08:09:10.5" << QVariant(QTime(8, 9, 10, 500)) << "08:09:10";
+  QTest::newRow("time column, thousandths")
+      << "TM"
+      << "08:09:10.125" << QVariant(QTime(8, 9, 10, 125)) << "08:09:10";
   QTest::newRow("iso date") << "TS"
                             << "2003-02-01" << QVariant(QDateTime(QDate(2003, 2, 1), QTime(0, 0)))
                             << "01/02/2003";

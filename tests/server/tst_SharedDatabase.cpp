@@ -16,6 +16,8 @@ class SharedDatabaseTest : public QObject {
   void rowSavedByOneIsSeenByTheOtherAtRefresh();
   void conflicts_data();
   void conflicts();
+  void changesToAndFromNullAreConflicts_data();
+  void changesToAndFromNullAreConflicts();
   void rowHeldByAnUncommittedTransaction();
   void insertOfTheSameKey();
   void blobsComparedByContent();
@@ -185,6 +187,59 @@ void SharedDatabaseTest::conflicts() {
     one.rows->Post();
     QCOMPARE(Stored(empno, "LASTNAME").toString(), QString("Siguiente"));
   }
+}
+
+void SharedDatabaseTest::changesToAndFromNullAreConflicts_data() {
+  QTest::addColumn<bool>("recordModule");
+  QTest::addColumn<int>("empno");
+  QTest::addColumn<QVariant>("start");   // PHONEEXT both users read
+  QTest::addColumn<QVariant>("theirs");  // what the first user saves
+  int empno = 66;                        // 66, 69, 72, 75: employees no other case takes
+  for (bool record : {false, true}) {
+    const QString kind = record ? "record module: " : "table: ";
+    QTest::newRow(qPrintable(kind + "from null"))
+        << record << empno << QVariant() << QVariant("111");
+    empno += 3;
+    QTest::newRow(qPrintable(kind + "to null")) << record << empno << QVariant("333") << QVariant();
+    empno += 3;
+  }
+}
+
+void SharedDatabaseTest::changesToAndFromNullAreConflicts() {
+  // A NULL compares as unknown in SQL: the check must still see a value that became or stopped
+  // being NULL as another user's change.
+  QFETCH(bool, recordModule);
+  QFETCH(int, empno);
+  QFETCH(QVariant, start);
+  QFETCH(QVariant, theirs);
+  {
+    SharedDesk setUp(server_.databaseName(), "EMPLOYEE");
+    QVERIFY(setUp.Go("EMPNO", empno));
+    setUp.Set("PHONEEXT", start);
+    setUp.rows->Post();
+  }
+  QCOMPARE(Stored(empno, "PHONEEXT").isNull(), start.isNull());
+  SharedDesk one(server_.databaseName(), "EMPLOYEE", recordModule ? empno : 0);
+  SharedDesk two(server_.databaseName(), "EMPLOYEE", recordModule ? empno : 0);
+  QVERIFY(one.Go("EMPNO", empno));
+  QVERIFY(two.Go("EMPNO", empno));
+  two.Set("PHONEEXT", "222");
+  one.Set("PHONEEXT", theirs);
+  one.rows->Post();
+  try {
+    two.rows->Post();
+  } catch (const SilentAbort&) {
+  }
+  QCOMPARE(two.conflicts.size(), 1);
+  const RowConflict& c = two.conflicts.constFirst();
+  QCOMPARE(c.fields.size(), 1);
+  QCOMPARE(c.fields[0].name, QString("PHONEEXT"));
+  QCOMPARE(c.fields[0].theirs.isNull(), theirs.isNull());
+  QCOMPARE(c.fields[0].start.isNull(), start.isNull());
+  // Kept editing: the first user's value stays stored, the second one's typed value shown.
+  QCOMPARE(Stored(empno, "PHONEEXT").isNull(), theirs.isNull());
+  QCOMPARE(two.rows->State(), DatasetState::Edit);
+  QCOMPARE(two.Value("PHONEEXT").toString(), QString("222"));
 }
 
 void SharedDatabaseTest::rowHeldByAnUncommittedTransaction() {

@@ -265,7 +265,8 @@ QVariant CoerceValue(FieldType type, int maxChars, const QVariant& value, const 
         const QString text = value.toString();
         if (text.trimmed().isEmpty()) return {};
         if (type == FieldType::Time) {
-          for (const char* f : {"h:mm:ss", "h:mm", "h:mm:ss.zzz"}) {
+          // "z": the fraction as typed, ".5" half a second.
+          for (const char* f : {"h:mm:ss", "h:mm", "h:mm:ss.z"}) {
             const QTime t = QTime::fromString(text.trimmed(), QString::fromLatin1(f));
             if (t.isValid()) return t;
           }
