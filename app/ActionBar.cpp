@@ -1,5 +1,6 @@
 #include "app/ActionBar.h"
 
+#include <QAccessibleWidget>
 #include <QActionEvent>
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -15,7 +16,8 @@ namespace {
 const QColor kBarColour(247, 246, 238);
 // Dark captions on the cream bar whatever the desktop's theme, so they stay readable.
 const QColor kCaptionColour(0, 0, 0);
-const QColor kDisabledCaptionColour(128, 128, 128);
+// Still 4.5:1 against the cream, so a disabled caption can be read too.
+const QColor kDisabledCaptionColour(105, 105, 105);
 constexpr int kSeparatorWidth = 4;
 constexpr QSize kIconSize(16, 16);
 
@@ -65,10 +67,22 @@ QToolButton* MakeButton(QWidget* parent) {
   return button;
 }
 
+// To assistive technology the bar is what it looks like: a tool bar.
+QAccessibleInterface* AccessibleActionBar(const QString& className, QObject* object) {
+  if (className != QLatin1String("ActionBar") || !object->isWidgetType()) return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::ToolBar);
+}
+
 }  // namespace
 
 ActionBar::ActionBar(const TActionManager& manager, QWidget* parent)
     : QWidget(parent), manager_(manager) {
+  static const bool accessibleAsToolBar = [] {
+    QAccessible::installFactory(AccessibleActionBar);
+    return true;
+  }();
+  Q_UNUSED(accessibleAsToolBar);
+  setAccessibleName(QStringLiteral("Acciones"));
   setFixedHeight(kHeight);
   setFont(QFont(QStringLiteral("Tahoma"), 8));
   setAutoFillBackground(true);

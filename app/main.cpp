@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/AccessibleShell.h"
 #include "app/ActionBar.h"
 #include "app/ButtonAccessKeys.h"
 #include "app/PendingEditsAtClose.h"
@@ -103,6 +104,7 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::CreateControls() {
   setObjectName(QStringLiteral("frmMain"));
+  InstallShellAccessibility();
   setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
   InitAppIcons();
   setWindowIcon(QIcon(QStringLiteral(":/app/corvandel.svg")));
@@ -211,7 +213,17 @@ void TfrmMain::InstallMainWindowAccess() {
   access.OpenModuleWithParams = [this](const QString& name, const TModuleParams& params) {
     OpenModuleWithParams(name, params);
   };
-  access.FocusNextControl = [this] { focusNextChild(); };
+  access.FocusNextControl = [this] { FocusNextControl(); };
+}
+
+void TfrmMain::FocusNextControl() {
+  const TModuleInfo* active = ModuleInfoManager().ActiveModule();
+  TfrmCustomModule* frame = active ? active->Frame() : nullptr;
+  QWidget* before = QApplication::focusWidget();
+  focusNextChild();
+  QWidget* now = QApplication::focusWidget();
+  if (frame && before && frame->isAncestorOf(before) && !(now && frame->isAncestorOf(now)))
+    frame->FocusFirstControl();
 }
 
 void TfrmMain::ClearMainWindowAccess() {
@@ -331,16 +343,26 @@ bool TfrmMain::FormShortCut(const QKeyEvent& key) {
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::Shortcut)
-    return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this) return false;
+  if (menuBarKeys_.Opens(*event) && !MenuPrincipal->actions().isEmpty()) {
+    RunGuarded([&] { MenuPrincipal->setActiveAction(MenuPrincipal->actions().constFirst()); });
+    return true;
+  }
+  if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::Shortcut)
+    return false;
   if (type == QEvent::Shortcut) {
     bool clicked = false;
     RunGuarded([&] { clicked = ClickButtonAtOnce(widget, event); });
     return clicked;
   }
   auto* key = static_cast<QKeyEvent*>(event);
+  if (IsContextMenuKey(*key)) {
+    // Claimed at the override stage too, so no shortcut takes it first.
+    if (type == QEvent::KeyPress) RunGuarded([&] { OpenContextMenuFromKeyboard(focusWidget()); });
+    key->accept();
+    return true;
+  }
   bool handled = false;
   RunGuarded([&] {
     // The action manager comes before the menu's accelerators: claiming the key at the override

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/MainMenus.h"
+#include "app/ShellKeys.h"
 #include "app/VersionInfo.h"
 #include "framework/ModuleParams.h"
 
@@ -75,6 +76,9 @@ class TfrmMain : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Enter's "next control": the next one in tab order, but from a module's last control back to
+  // its first, so walking a page with Enter stays on it.
+  void FocusNextControl();
   void CreateControls();
   void CreateActionBar();
   void CreateStatusBar();
@@ -97,6 +101,7 @@ class TfrmMain : public QMainWindow {
   std::optional<MainMenus> menus_;
   WindowGeometry* geometry_ = nullptr;
   bool closingAtTermination_ = false;
+  MenuBarKeys menuBarKeys_;
 };
 
 // The caption without its first "&"; empty for a caption of blanks and control characters only.

@@ -23,7 +23,8 @@ TfrmCustomModule::TfrmCustomModule(QWidget* parent)
     : QWidget(parent), dsGeneral_(new DataSource(this)) {
   dsGeneral_->setObjectName(QStringLiteral("dsGeneral"));
   resize(320, 361);
-  setFocusPolicy(Qt::TabFocus);
+  // Tab goes to the frame's controls, never to the frame itself, where nothing would show it.
+  setFocusPolicy(Qt::NoFocus);
   // The data source emits from inside dataset operations; errors stop here rather than
   // unwinding through the data layer's notification loop.
   connect(dsGeneral_, &DataSource::stateChanged, this,

@@ -1,5 +1,7 @@
 #include "modules/RecordPageControls.h"
 
+#include "toolkit/ui/DBImage.h"
+
 namespace {
 
 const QColor kMoneyGreen(192, 220, 192);
@@ -35,8 +37,35 @@ DBEdit* MakeRecordEdit(QWidget* parent, DataSource* source, const char* name, co
 
 void MarkAsKeyEdit(QWidget* edit) {
   QPalette palette = edit->palette();
+  // Every colour group: an inactive window must not fall back to the desktop's colours.
   palette.setColor(QPalette::Base, kMoneyGreen);
+  palette.setColor(QPalette::Text, Qt::black);
+  palette.setColor(QPalette::Disabled, QPalette::Text, QColor(70, 70, 70));
   edit->setPalette(palette);
+}
+
+void NameRecordControls(QWidget* page) {
+  const QList<QWidget*> children = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* child : children) {
+    auto* label = qobject_cast<QLabel*>(child);
+    if (!label) continue;
+    const int line = label->geometry().center().y();
+    QWidget* captioned = nullptr;
+    for (QWidget* control : children) {
+      const QRect at = control->geometry();
+      if (control == label || qobject_cast<QLabel*>(control) ||
+          !(control->focusPolicy() & Qt::TabFocus) || at.left() < label->geometry().right() ||
+          line < at.top() - 4 || line > at.bottom())
+        continue;
+      if (!captioned || at.left() < captioned->geometry().left()) captioned = control;
+    }
+    if (!captioned) continue;
+    label->setBuddy(captioned);
+    captioned->setAccessibleName(QString(label->text()).remove(QLatin1Char('&')));
+  }
+  for (QWidget* child : children)
+    if (qobject_cast<DBImage*>(child) && child->accessibleName().isEmpty())
+      child->setAccessibleName(QStringLiteral("Imagen"));
 }
 
 void ChainTabOrder(const QList<QWidget*>& controls) {

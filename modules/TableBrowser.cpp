@@ -2,12 +2,14 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include "framework/MainWindowAccess.h"
 #include "framework/dmActions.h"
 #include "toolkit/ui/DBGridPanel.h"
 #include "toolkit/ui/Dialogs.h"
+#include "toolkit/ui/PageTabs.h"
 
 namespace {
 
@@ -31,8 +33,9 @@ TTableBrowser::TTableBrowser(const TBrowserLayout& layout, QWidget* parent)
   panHerramientas->setFixedHeight(41);
   column->addWidget(panHerramientas);
 
-  pageControl_ = new QTabWidget(this);
+  pageControl_ = new PageTabs(this);
   pageControl_->setObjectName(QLatin1String(layout.PageControlName));
+  pageControl_->tabBar()->setAccessibleName(QStringLiteral("Páginas"));
   column->addWidget(pageControl_, 1);
 
   tabRejilla = new QWidget(pageControl_);
@@ -44,6 +47,7 @@ TTableBrowser::TTableBrowser(const TBrowserLayout& layout, QWidget* parent)
   auto* gridPanel = new DBGridPanel(tabRejilla);
   grid_ = gridPanel->Grid();
   grid_->setObjectName(QLatin1String(layout.GridName));
+  grid_->setAccessibleName(layout.GridPageCaption);  // the table it shows, as its tab says
   grid_->setFont(BrowserFont(false));
   grid_->horizontalHeader()->setFont(BrowserFont(true));
   gridPanel->SetDataSource(dsGeneral());
@@ -75,6 +79,7 @@ TTableBrowser::~TTableBrowser() {
 void TTableBrowser::AfterCreate() {
   // The module's constructor has placed the record page's controls by now.
   KeepControlsReachable(tabFicha);
+  NameRecordControls(tabFicha);
   recordPageMinimum_ = tabFicha->minimumSize();
   const auto askRoomForPage = [this](int page) {
     tabFicha->setMinimumSize(page == kRecordPage ? recordPageMinimum_ : QSize(0, 0));
@@ -218,7 +223,8 @@ bool TTableBrowser::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::KeyPress && enterOnlyMovesOn_.contains(watched)) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (IsEnter(key)) {
+    // Shift+Enter and Ctrl+Enter are the control's own: a line break.
+    if (IsEnter(key) && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
       RunGuarded([&] { GeneralTeclaEnter(key); });
       return true;
     }

@@ -94,7 +94,8 @@ class TTableBrowser : public TfrmCustomModule {
             [handler = std::move(handler)](QKeyEvent* key) { RunGuarded([&] { handler(key); }); });
   }
   // A multi-line control where Enter moves on and adds no line break: walking through the
-  // page with Enter must not change the text nor start an edit.
+  // page with Enter must not change the text nor start an edit. Shift+Enter and Ctrl+Enter
+  // still reach the control (a line break in a memo).
   void EnterOnlyMovesOn(QWidget* control);
   // The record page's tab order: controls in order, then btnVolver. The first one is the key
   // edit, painted money green when it is a line edit.

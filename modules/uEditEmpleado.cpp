@@ -101,6 +101,7 @@ TwndFichaEmpleados::TwndFichaEmpleados(QWidget* parent) : TfrmCustomModule(paren
   connect(spbVolver, &QToolButton::clicked, this,
           [this] { RunGuarded([this] { spbVolverClick(); }); });
   KeepControlsReachable(this);
+  NameRecordControls(this);
 }
 
 TwndFichaEmpleados::~TwndFichaEmpleados() {

@@ -9,6 +9,7 @@ packages=(
   fonts-urw-base35 xvfb openbox xdotool imagemagick x11-utils xclip
   qt6-translations-l10n
   debhelper dpkg-dev lintian appstream
+  at-spi2-core gir1.2-atspi-2.0 python3-gi python3-pyatspi dbus-x11
 )
 
 missing=()

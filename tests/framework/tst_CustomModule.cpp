@@ -44,7 +44,8 @@ class TestCustomModule : public QObject {
     QVERIFY(frame.dsGeneral());
     QCOMPARE(frame.dsGeneral()->parent(), &frame);
     QVERIFY(frame.dsGeneral()->DataSet() == nullptr);
-    QVERIFY(frame.focusPolicy() & Qt::TabFocus);
+    // Tab stops at the frame's controls, never at the frame itself (nothing would show it).
+    QCOMPARE(frame.focusPolicy(), Qt::NoFocus);
     QCOMPARE(frame.size(), QSize(320, 361));
     QVERIFY(frame.steps.isEmpty());  // set-up waits for Create()
   }

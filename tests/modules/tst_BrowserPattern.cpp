@@ -197,8 +197,11 @@ void BrowserPatternTest::enterWalksTheRecordPage_data() {
   for (BrowserKind kind : {BrowserKind::Employee, BrowserKind::Biolife, BrowserKind::Animals}) {
     const QString name = FactsOf(kind).moduleName;
     QTest::addRow("%s Return", qPrintable(name)) << kind << int(Qt::Key_Return) << 0;
-    QTest::addRow("%s Shift+keypad Enter", qPrintable(name))
-        << kind << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier);
+    // Shift+Enter and Ctrl+Enter type a line break in the species' notes: Alt there.
+    const Qt::KeyboardModifier held =
+        kind == BrowserKind::Biolife ? Qt::AltModifier : Qt::ShiftModifier;
+    QTest::addRow("%s %s+keypad Enter", qPrintable(name), held == Qt::AltModifier ? "Alt" : "Shift")
+        << kind << int(Qt::Key_Enter) << int(held | Qt::KeypadModifier);
   }
 }
 

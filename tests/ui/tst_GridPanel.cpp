@@ -451,7 +451,7 @@ class TestGridPanel : public QObject {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu) return;
       for (QAction* action : menu->actions())
-        if (action->text() == entry) {
+        if (QString(action->text()).remove(QLatin1Char('&')) == entry) {
           chosen = true;
           menu->close();
           action->trigger();

@@ -1,7 +1,9 @@
 #include "toolkit/ui/CategoryButtons.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QToolButton>
@@ -11,18 +13,27 @@
 
 namespace {
 constexpr char kCaptionProperty[] = "categoryButtonCaption";
+
+// The window's font, set on each control: a style's own font for tool buttons would win over
+// the one the window passes down.
+QFont ButtonFont(bool bold) {
+  QFont font(QStringLiteral("MS Sans Serif"), 8);
+  font.setBold(bold);
+  return font;
 }
+
+}  // namespace
 
 // The caption bar of one group: click folds or unfolds the group.
 class CategoryGroupHeader : public QAbstractButton {
+  Q_OBJECT
  public:
   explicit CategoryGroupHeader(const QString& caption, QWidget* parent) : QAbstractButton(parent) {
     setText(caption);
     setCheckable(true);  // checked = folded
     setFocusPolicy(Qt::NoFocus);
-    QFont bold = font();
-    bold.setBold(true);
-    setFont(bold);
+    setFont(ButtonFont(true));
+    setAccessibleName(caption);
   }
 
   QSize sizeHint() const override { return {100, fontMetrics().height() + 8}; }
@@ -54,6 +65,60 @@ class CategoryGroupHeader : public QAbstractButton {
   }
 };
 
+namespace {
+
+// A module's button (its own class, so assistive technology can be told what it is).
+class CategoryButton : public QToolButton {
+  Q_OBJECT
+ public:
+  using QToolButton::QToolButton;
+};
+
+// Group captions and module buttons alike are push buttons to assistive technology (not check
+// boxes, which their checkable state would make them): a module button is "checked" while its
+// module is shown, a group caption expanded or collapsed.
+class AccessibleCategoryButton : public QAccessibleWidget {
+ public:
+  explicit AccessibleCategoryButton(QAbstractButton* button)
+      : QAccessibleWidget(button, QAccessible::Button) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      const QString name = Button()->accessibleName();
+      return name.isEmpty() ? QString(Button()->text()).remove(QLatin1Char('&')) : name;
+    }
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    if (qobject_cast<CategoryGroupHeader*>(Button())) {
+      state.expandable = true;
+      state.expanded = !Button()->isChecked();
+      state.collapsed = Button()->isChecked();
+    } else {
+      state.checked = Button()->isChecked();
+    }
+    return state;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction() && Button()->isEnabled()) Button()->click();
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  QAbstractButton* Button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+QAccessibleInterface* AccessibleCategoryControl(const QString& className, QObject* object) {
+  if (className != QLatin1String("CategoryButton") &&
+      className != QLatin1String("CategoryGroupHeader"))
+    return nullptr;
+  return new AccessibleCategoryButton(static_cast<QAbstractButton*>(object));
+}
+
+}  // namespace
+
 CategoryButtons::CategoryButtons(QWidget* parent)
     : QScrollArea(parent),
       content_(new QWidget),
@@ -69,6 +134,11 @@ CategoryButtons::CategoryButtons(QWidget* parent)
   // Tab reaches the buttons; the column around them takes no focus, or a click on a button
   // would give the focus to the column.
   setFocusPolicy(Qt::NoFocus);
+  static const bool described = [] {
+    QAccessible::installFactory(AccessibleCategoryControl);
+    return true;
+  }();
+  Q_UNUSED(described);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   ApplyStyle();
 }
@@ -93,6 +163,8 @@ void CategoryButtons::ApplyStyle() {
                                "QToolButton { background: %1; color: #000000;"
                                " border: 1px solid transparent; text-align: left; padding: 2px; }"
                                "QToolButton:hover { border: 1px solid %3; }"
+                               // The keyboard's place: a dark frame, on the fixed colours.
+                               "QToolButton:focus { border: 2px solid #000000; padding: 1px; }"
                                "QToolButton:checked, QToolButton:pressed { background: %2;"
                                " border: 1px solid %3; }")
                     .arg(regular_.name(), selected_.name(), selected_.darker(130).name()));
@@ -123,7 +195,7 @@ QString CategoryButtons::CategoryCaption(int category) const {
 QAbstractButton* CategoryButtons::InsertButton(int category, int position, const QString& caption,
                                                int imageIndex) {
   const Group& group = groups_.at(category);
-  auto* button = new QToolButton(group.body);
+  auto* button = new CategoryButton(group.body);
   button->setProperty(kCaptionProperty, caption);
   // Shown literally: a button caption marks no access key.
   button->setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -136,12 +208,60 @@ QAbstractButton* CategoryButtons::InsertButton(int category, int position, const
   // Reached by Tab, but a click leaves the focus where the user was typing: the switch it asks
   // for writes that value itself, and refuses to leave when it does not fit.
   button->setFocusPolicy(Qt::TabFocus);
+  button->setFont(ButtonFont(false));
+  button->setAccessibleName(caption);
+  button->installEventFilter(this);
   selection_->addButton(button);
   connect(button, &QToolButton::clicked, this, [this, button] {
     RunGuarded([&] { emit ButtonClicked(button->property(kCaptionProperty).toString()); });
   });
   group.buttons->insertWidget(position, button);
+  // Readers list a group's buttons in the order of the widgets: make it the order on screen.
+  for (int i = 0; i < group.buttons->count(); ++i)
+    if (QWidget* shown = group.buttons->itemAt(i)->widget()) shown->raise();
   return button;
+}
+
+QList<QAbstractButton*> CategoryButtons::ButtonsOnScreen() const {
+  QList<QAbstractButton*> buttons;
+  for (int category = 0; category < groups_.size(); ++category) {
+    if (IsCollapsed(category)) continue;
+    for (int i = 0; i < ButtonCount(category); ++i) buttons << Button(category, i);
+  }
+  return buttons;
+}
+
+bool CategoryButtons::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QScrollArea::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    return QScrollArea::eventFilter(watched, event);
+  // The arrows move the focus along the buttons and open nothing; Space or Enter opens.
+  const QList<QAbstractButton*> buttons = ButtonsOnScreen();
+  const qsizetype at = buttons.indexOf(qobject_cast<QAbstractButton*>(watched));
+  if (at < 0) return QScrollArea::eventFilter(watched, event);
+  qsizetype to = -1;
+  switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+      to = qMax<qsizetype>(0, at - 1);
+      break;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+      to = qMin(buttons.size() - 1, at + 1);
+      break;
+    case Qt::Key_Home:
+      to = 0;
+      break;
+    case Qt::Key_End:
+      to = buttons.size() - 1;
+      break;
+    default:
+      return QScrollArea::eventFilter(watched, event);
+  }
+  buttons.at(to)->setFocus(Qt::TabFocusReason);
+  ensureWidgetVisible(buttons.at(to));
+  return true;
 }
 
 int CategoryButtons::ButtonCount(int category) const {
@@ -180,3 +300,5 @@ void CategoryButtons::SetCollapsed(int category, bool collapsed) {
 QAbstractButton* CategoryButtons::CategoryHeader(int category) const {
   return groups_.at(category).header;
 }
+
+#include "CategoryButtons.moc"

@@ -2,6 +2,10 @@
 // A vertical column of foldable button groups: each group has a caption bar (fold mark, bold
 // caption, gradient fill) and full-width buttons with icons. Owns its groups and buttons (Qt
 // children); the icons are copied.
+//
+// Tab reaches each button; on a button the arrow keys (and Home, End) move the focus to the
+// others without opening anything, Space opens (and Enter, through the main window). The
+// focused button wears a dark frame.
 
 #include <QColor>
 #include <QIcon>
@@ -46,10 +50,15 @@ class CategoryButtons : public QScrollArea {
   bool IsCollapsed(int category) const;
   void SetCollapsed(int category, bool collapsed);
   QAbstractButton* CategoryHeader(int category) const;
+  // The buttons of the unfolded groups, top to bottom.
+  QList<QAbstractButton*> ButtonsOnScreen() const;
 
  signals:
   // A button was clicked; gives its caption as given to InsertButton.
   void ButtonClicked(const QString& caption);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Group {

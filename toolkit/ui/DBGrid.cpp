@@ -7,6 +7,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
+#include "toolkit/ui/DBGridTitles.h"
 #include "toolkit/ui/Dialogs.h"
 #include "toolkit/ui/ErrorDisplay.h"
 
@@ -45,6 +46,7 @@ bool LeavesForReal(Qt::FocusReason reason) {
 }  // namespace
 
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableModel(this)) {
+  setHorizontalHeader(new DBGridTitles(this));
   QFont gridFont(QStringLiteral("Tahoma"), 8);
   setFont(gridFont);
   QFont titleFont = gridFont;
@@ -141,6 +143,7 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     Dataset* dataset = model_->DataSet();
+    if (LeavesByKey(*event)) return;
     if (event->matches(QKeySequence::Find)) {
       event->accept();
       emit findRequested(QString());
@@ -214,6 +217,7 @@ void DBGrid::FetchBehind() {
 void DBGrid::focusOutEvent(QFocusEvent* event) {
   RunGuarded([&] {
     QTableView::focusOutEvent(event);
+    horizontalHeader()->viewport()->update();
     if (!LeavesForReal(event->reason())) return;
     Dataset* dataset = model_->DataSet();
     if (dataset && dataset->State() == DatasetState::Insert && !dataset->Modified())
@@ -258,6 +262,7 @@ void DBGrid::MoveCell(bool forward) {
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
+  if (current.column() != previous.column()) horizontalHeader()->viewport()->update();
   // Rows removed or re-read move the view's current cell by themselves; only the user's moves
   // go to the dataset.
   if (following_ || !current.isValid() || model_->HandlingDatasetEvent()) return;

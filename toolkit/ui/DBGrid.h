@@ -4,14 +4,19 @@
 // dataset are not owned.
 //
 // The grid's current row follows the dataset and moves it; Tab walks the cells without leaving
-// the grid; Ctrl+Del deletes the current row after the grid's own question; a new row left
-// unchanged is cancelled when the focus leaves the grid. Nothing is edited in the grid itself.
+// the grid, Ctrl+Tab and Ctrl+Shift+Tab leave it, Ctrl+PgUp and Ctrl+PgDn go to the pages
+// around it (a tab widget's keys); Ctrl+Del deletes the current row after the grid's own question;
+// a new row left unchanged is cancelled when the focus leaves the grid. Nothing is edited in the
+// grid itself.
 //
 // A click on a column title orders the rows by that column (again: the other way round;
 // Ctrl+click: the table's own order), made by the database. Typing or Ctrl+F asks for the find
 // bar (findRequested; DBGridPanel shows it), F3 and Shift+F3 ask for the next and previous
 // match. Ctrl+C copies the selected rows as tab-separated text under the column titles. The
 // context menu holds the order, find, copy and CSV export entries.
+//
+// With the focus, the current cell wears a frame and its column's title a bar: the cell and the
+// column that find, filter and sort act on.
 //
 // The ordering is in DBGridSort.cpp; copying, the CSV export and the context menu are in
 // DBGridCopyExportMenu.cpp.
@@ -57,6 +62,8 @@ class DBGrid : public QTableView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -67,6 +74,9 @@ class DBGrid : public QTableView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgUp, Ctrl+PgDn: the keys that leave the grid. True when the
+  // key was one of them (then handled, or ignored for the widgets around to take it).
+  bool LeavesByKey(QKeyEvent& event);
   void FollowDataset(int row);
   void MoveCell(bool forward);
   void FetchAhead();

@@ -94,33 +94,45 @@ QMenu* DBGrid::CreateContextMenu(int column) {
     if (!keys.isEmpty()) action->setShortcut(keys);  // shown only; the grid takes the keys
     connect(action, &QAction::triggered, this, [run = std::move(run)] { RunGuarded(run); });
   };
-  add(QStringLiteral("Orden ascendente por %1").arg(name), sortable,
+  add(QStringLiteral("Orden &ascendente por %1").arg(name), sortable,
       [this, column] { SortByColumn(column, false); });
-  add(QStringLiteral("Orden descendente por %1").arg(name), sortable,
+  add(QStringLiteral("Orden &descendente por %1").arg(name), sortable,
       [this, column] { SortByColumn(column, true); });
-  add(QStringLiteral("Orden de la tabla"), dataset && !dataset->Order().isEmpty(),
+  add(QStringLiteral("Orden de la &tabla"), dataset && !dataset->Order().isEmpty(),
       [this] { ClearSort(); });
   menu->addSeparator();
   add(
-      QStringLiteral("Buscar…"), dataset != nullptr, [this] { emit findRequested(QString()); },
+      QStringLiteral("&Buscar…"), dataset != nullptr, [this] { emit findRequested(QString()); },
       QKeySequence::Find);
   add(
-      QStringLiteral("Buscar siguiente"), dataset != nullptr,
+      QStringLiteral("Buscar &siguiente"), dataset != nullptr,
       [this] { emit findNextRequested(true); }, QKeySequence(Qt::Key_F3));
-  add(QStringLiteral("Quitar filtro"), dataset && dataset->Filtered(),
+  // The find bar holds the filter's text and its "Filtrar" button.
+  add(QStringLiteral("&Filtrar…"), FindField() != nullptr,
+      [this] { emit findRequested(QString()); });
+  add(QStringLiteral("&Quitar filtro"), dataset && dataset->Filtered(),
       [dataset] { dataset->ClearFilter(); });
   menu->addSeparator();
   add(
-      QStringLiteral("Copiar"), dataset != nullptr, [this] { CopySelection(); },
+      QStringLiteral("&Copiar"), dataset != nullptr, [this] { CopySelection(); },
       QKeySequence::Copy);
-  add(QStringLiteral("Exportar a CSV…"), dataset != nullptr, [this] { ExportToCsv(); });
+  add(QStringLiteral("&Exportar a CSV…"), dataset != nullptr, [this] { ExportToCsv(); });
   return menu;
 }
 
 void DBGrid::contextMenuEvent(QContextMenuEvent* event) {
-  // The titles pass their right-clicks on here too: the column comes from the screen position.
-  const int column = columnAt(viewport()->mapFromGlobal(event->globalPos()).x());
+  int column = -1;
+  QPoint at = event->globalPos();
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    // The menu key or Shift+F10: the menu of the current cell, shown at that cell.
+    column = currentIndex().column();
+    const QRect cell = visualRect(currentIndex());
+    at = viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint(0, 0));
+  } else {
+    // The titles pass their right-clicks on here too: the column comes from the screen position.
+    column = columnAt(viewport()->mapFromGlobal(at).x());
+  }
   std::unique_ptr<QMenu> menu(CreateContextMenu(column));
   event->accept();
-  menu->exec(event->globalPos());
+  menu->exec(at);
 }

@@ -1,5 +1,6 @@
 #include "toolkit/ui/DBMemo.h"
 
+#include <QKeyEvent>
 #include <QTextDocument>
 
 #include "toolkit/ui/ErrorDisplay.h"
@@ -31,4 +32,18 @@ void DBMemo::ShowText(const QString& value) {
   loading_ = true;
   setPlainText(value);
   loading_ = false;
+}
+
+void DBMemo::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter || !(event->modifiers() & Qt::ControlModifier)) {
+    DBTextControl::keyPressEvent(event);
+    return;
+  }
+  // The text edit itself ignores Ctrl+Enter: it types the line break of Shift+Enter here.
+  QKeyEvent lineBreak(event->type(), event->key(),
+                      (event->modifiers() & ~Qt::ControlModifier) | Qt::ShiftModifier,
+                      event->text(), event->isAutoRepeat(), event->count());
+  DBTextControl::keyPressEvent(&lineBreak);
+  event->setAccepted(lineBreak.isAccepted());
 }

@@ -6,6 +6,8 @@
 // Line breaks are kept as stored: a text the user does not edit is never written back, and an
 // edited text stores every line break the way the shown text had them, CR LF when it held any
 // CR LF, LF otherwise (so a new note stores LF). A note longer than the memo scrolls.
+// Enter, Shift+Enter and Ctrl+Enter each type a line break (where the page makes Enter move on,
+// the other two still do).
 
 #include <QPlainTextEdit>
 
@@ -20,6 +22,9 @@ class DBMemo : public DBTextControl<QPlainTextEdit> {
  signals:
   // Every key press, before the memo handles it (the key is not consumed).
   void keyDown(QKeyEvent* event);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void AnnounceKey(QKeyEvent* event) override { emit keyDown(event); }

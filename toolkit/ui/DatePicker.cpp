@@ -36,6 +36,7 @@ DatePicker::DatePicker(DBEdit* edit) : QObject(edit), edit_(edit) {
   button_->setArrowType(Qt::DownArrow);
   button_->setFocusPolicy(Qt::NoFocus);
   button_->setToolTip(QStringLiteral("Elegir la fecha en el calendario (Alt+Abajo)"));
+  button_->setAccessibleName(QStringLiteral("Elegir fecha"));
   MirrorVisibility();
   button_->setEnabled(edit->isEnabled());
   connect(button_, &QToolButton::clicked, this, [this] { RunGuarded([&] { Open(); }); });

@@ -1,0 +1,19 @@
+#pragma once
+// A tab widget (a browser's page control) whose tabs tell assistive technology the truth about
+// the focus: the current tab has it only while the tab bar has it, and the bar itself never
+// does besides (one object with the focus at a time). Owns its tab bar (Qt child).
+
+#include <QTabBar>
+#include <QTabWidget>
+
+class PageTabBar : public QTabBar {
+  Q_OBJECT
+ public:
+  explicit PageTabBar(QWidget* parent = nullptr);
+};
+
+class PageTabs : public QTabWidget {
+  Q_OBJECT
+ public:
+  explicit PageTabs(QWidget* parent = nullptr);
+};
