@@ -1,25 +1,24 @@
 #include "app/AccessibleShell.h"
 
-#include <QAccessibleWidget>
-
 #include "framework/CustomModule.h"
+#include "toolkit/ui/AccessibleFocus.h"
 
 namespace {
 
 // A module frame: what it holds counts only while it is on show.
-class AccessibleModuleFrame : public QAccessibleWidget {
+class AccessibleModuleFrame : public TrueFocusAccessible {
  public:
-  explicit AccessibleModuleFrame(QWidget* frame) : QAccessibleWidget(frame) {}
+  explicit AccessibleModuleFrame(QWidget* frame) : TrueFocusAccessible(frame) {}
 
   int childCount() const override { return Shown() ? QAccessibleWidget::childCount() : 0; }
   QAccessibleInterface* child(int index) const override {
-    return Shown() ? QAccessibleWidget::child(index) : nullptr;
+    return Shown() ? TrueFocusAccessible::child(index) : nullptr;
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    return Shown() ? QAccessibleWidget::indexOfChild(child) : -1;
+    return Shown() ? TrueFocusAccessible::indexOfChild(child) : -1;
   }
   QAccessibleInterface* childAt(int x, int y) const override {
-    return Shown() ? QAccessibleWidget::childAt(x, y) : nullptr;
+    return Shown() ? TrueFocusAccessible::childAt(x, y) : nullptr;
   }
 
  private:
@@ -30,6 +29,9 @@ QAccessibleInterface* ShellAccessibility(const QString& className, QObject* obje
   if (!object || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
   if (className == QLatin1String("TfrmCustomModule")) return new AccessibleModuleFrame(widget);
+  if (className == QLatin1String("QWidget") &&
+      widget->objectName() == QLatin1String("qt_scrollarea_viewport"))
+    return new TrueFocusAccessible(widget);
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 WorkingArea::WorkingArea(QWidget* parent) : QScrollArea(parent) {
+  setFocusPolicy(Qt::NoFocus);  // Tab goes to the module's controls, not to the area around them
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   auto* panel = new QWidget;

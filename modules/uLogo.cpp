@@ -115,6 +115,8 @@ TwndLogo::TwndLogo(QWidget* parent) : TfrmCustomModule(parent) {
   Memo1->setGeometry(31, 288, 394, 199);
   Memo1->setPlainText(QString::fromUtf8(kNote));
   Memo1->setTabChangesFocus(true);
+  Memo1->setAccessibleName(Nota->text());  // the caption above it
+  Nota->setBuddy(Memo1);
   setFocusProxy(Memo1);
 }
 

@@ -7,6 +7,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
+#include "toolkit/ui/DBGridAccessible.h"
 #include "toolkit/ui/DBGridTitles.h"
 #include "toolkit/ui/Dialogs.h"
 #include "toolkit/ui/ErrorDisplay.h"
@@ -46,6 +47,7 @@ bool LeavesForReal(Qt::FocusReason reason) {
 }  // namespace
 
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableModel(this)) {
+  DescribeGridsWithTrueFocus();
   setHorizontalHeader(new DBGridTitles(this));
   QFont gridFont(QStringLiteral("Tahoma"), 8);
   setFont(gridFont);

@@ -1,6 +1,9 @@
 #include "toolkit/ui/PageTabs.h"
 
+#include "toolkit/ui/AccessibleFocus.h"
+
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QVector>
 
@@ -118,9 +121,13 @@ QAccessibleInterface* AccessibleTab::parent() const {
 }
 
 QAccessibleInterface* AccessiblePageTabBar(const QString& className, QObject* object) {
-  if (className != QLatin1String("PageTabBar") || !object || !object->isWidgetType())
-    return nullptr;
-  return new AccessibleTabBar(static_cast<QTabBar*>(object));
+  if (!object || !object->isWidgetType()) return nullptr;
+  if (className == QLatin1String("PageTabBar"))
+    return new AccessibleTabBar(static_cast<QTabBar*>(object));
+  // The tab widget passes the focus on to its tab bar.
+  if (className == QLatin1String("PageTabs"))
+    return new TrueFocusAccessible(static_cast<QWidget*>(object));
+  return nullptr;
 }
 
 }  // namespace
@@ -135,4 +142,15 @@ PageTabBar::PageTabBar(QWidget* parent) : QTabBar(parent) {
 
 PageTabs::PageTabs(QWidget* parent) : QTabWidget(parent) {
   setTabBar(new PageTabBar(this));
+}
+
+void PageTabs::keyPressEvent(QKeyEvent* event) {
+  const bool ctrlOnly = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+  const bool next = event->key() == Qt::Key_PageDown;
+  if (!ctrlOnly || (!next && event->key() != Qt::Key_PageUp) || count() < 2) {
+    QTabWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  setCurrentIndex((currentIndex() + (next ? 1 : count() - 1)) % count());
 }
