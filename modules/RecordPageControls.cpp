@@ -54,7 +54,7 @@ void NameRecordControls(QWidget* page) {
     for (QWidget* control : children) {
       const QRect at = control->geometry();
       if (control == label || qobject_cast<QLabel*>(control) ||
-          !(control->focusPolicy() & Qt::TabFocus) || at.left() < label->geometry().right() ||
+          !(control->focusPolicy() & Qt::TabFocus) || at.left() <= label->geometry().left() ||
           line < at.top() - 4 || line > at.bottom())
         continue;
       if (!captioned || at.left() < captioned->geometry().left()) captioned = control;
