@@ -19,7 +19,7 @@ import warnings
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 warnings.simplefilter("ignore", DeprecationWarning)  # the Debian 12 names stay usable
 S = Atspi.StateType
@@ -263,10 +263,13 @@ def readout():
 def answer(button_name):
     """Answers the box on show by its button's accessibility action, as a reader's user does."""
     def box():
-        app = application()
-        for window in children(app) if app else []:
-            if window.get_role_name() in ("alert", "dialog") and showing(window):
-                return window
+        try:
+            app = application()
+            for window in children(app) if app else []:
+                if window.get_role_name() in ("alert", "dialog") and showing(window):
+                    return window
+        except GLib.Error:
+            pass  # a window that went away while it was read: no box
         return None
     window = wait_for("a question box", box)
     buttons = [n for n in walk_tree(window)
