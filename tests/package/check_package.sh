@@ -36,16 +36,18 @@ done
 # the libraries it links (computed), the embedded engine the client library opens, and the Qt
 # plugins and translations Qt opens.
 depends="$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')"
-for file in "$(dpkg -L libfbclient2 | grep -m1 '/libfbclient\.so\.2$')" \
-  "$(dpkg -L firebird3.0-server-core | grep -m1 '/plugins/libEngine12\.so$')" \
-  "$(dpkg -L libqt6gui6 | grep -m1 '/platforms/libqxcb\.so$')" \
-  "$(dpkg -L libqt6svg6 | grep -m1 '/iconengines/libqsvgicon\.so$')" \
-  "$(dpkg -L qt6-translations-l10n | grep -m1 '/qtbase_es\.qm$')"; do
+for file in "$(dpkg -L libfbclient2 | grep '/libfbclient\.so\.2$' | head -n1)" \
+  "$(dpkg -L firebird3.0-server-core | grep '/plugins/libEngine12\.so$' | head -n1)" \
+  "$(dpkg -L libqt6gui6 | grep '/platforms/libqxcb\.so$' | head -n1)" \
+  "$(dpkg -L libqt6svg6 | grep '/iconengines/libqsvgicon\.so$' | head -n1)" \
+  "$(dpkg -L qt6-translations-l10n | grep '/qtbase_es\.qm$' | head -n1)"; do
+  [ -n "$file" ] || fail "a file the program loads is missing from its package"
   owner="$(dpkg -S "$file" | cut -d: -f1)"
   grep -qx "$owner" <<<"$depends" || fail "$file comes with $owner, which is not a dependency"
 done
 for lib in $(objdump -p "$work/root/usr/bin/corvandel" | awk '$1 == "NEEDED" { print $2 }'); do
-  path="$(ldconfig -p | awk -v lib="$lib" '$1 == lib { print $NF; exit }')"
+  # Readers here take all their input: one that stops early would fail the writer (SIGPIPE).
+  path="$(ldconfig -p | awk -v lib="$lib" '$1 == lib && !found { print $NF; found = 1 }')"
   # Merged /usr: a library is listed under /lib or /usr/lib, whichever its package names.
   owner="$({ dpkg -S "$(readlink -f "$path")" || dpkg -S "$path"; } 2>/dev/null |
     head -n1 | cut -d: -f1)" || true
