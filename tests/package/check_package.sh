@@ -79,7 +79,9 @@ for page in corvandel corvandel-datos-ejemplo; do
   grep -q 'ESTADO DE SALIDA' <<<"$text" || fail "man $page has no exit codes"
 done
 text="$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$work/root/usr/share/man/man1/corvandel.1.gz")"
-for word in DATABASENAME CAPTION ISMAXIMIXED ISC_PASSWORD XDG_CONFIG_HOME FIREBIRD_LOCK; do
+# Every variable the program reads (ISC_PASSWORD, TZ, CORVANDEL_..., XDG_...), and the keys.
+for word in DATABASENAME CAPTION ISMAXIMIXED TOP LEFT WIDTH HEIGHT ISC_PASSWORD TZ \
+  XDG_CONFIG_HOME XDG_RUNTIME_DIR FIREBIRD_LOCK CORVANDEL_STALL_LOG; do
   grep -q "$word" <<<"$text" || fail "man corvandel does not mention $word"
 done
 echo "ok: manual pages"
