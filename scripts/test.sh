@@ -34,5 +34,5 @@ echo "== Debian package"
 # Last, since as root it installs the package on this machine (and removes it again).
 bash "$ROOT/scripts/package.sh"
 deb="$(ls "$ROOT"/build/deb/corvandel_*.deb)"
-bash "$ROOT/tests/package/check_package.sh" "$deb"
+bash "$ROOT/tests/package/check_package.sh" "$deb" "$ROOT"
 bash "$ROOT/tests/package/install_package.sh" "$deb"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The built package, as a software centre and a Debian archive would check it: its file list,
 # its dependencies on what the program loads at run time, lintian and the AppStream data.
-#   check_package.sh corvandel_VERSION_ARCH.deb
+#   check_package.sh corvandel_VERSION_ARCH.deb [SOURCE_TREE]
 set -euo pipefail
 deb="$1"
+sources="${2:-}"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -84,6 +85,13 @@ for word in DATABASENAME CAPTION ISMAXIMIXED TOP LEFT WIDTH HEIGHT ISC_PASSWORD 
   XDG_CONFIG_HOME XDG_RUNTIME_DIR FIREBIRD_LOCK CORVANDEL_STALL_LOG; do
   grep -q "$word" <<<"$text" || fail "man corvandel does not mention $word"
 done
+if [ -n "$sources" ]; then
+  # The variables the program's sources read, so that a new one cannot go unmentioned.
+  for word in $(grep -rhoE '(qgetenv|getenv|qEnvironmentVariable[A-Za-z]*)\("[A-Z_0-9]+"' \
+    "$sources"/{app,framework,data,modules,toolkit} | sed 's/.*("//; s/"$//' | sort -u); do
+    grep -q "$word" <<<"$text" || fail "man corvandel does not mention $word, which the program reads"
+  done
+fi
 echo "ok: manual pages"
 
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.corvandel.corvandel.metainfo.xml" ||
