@@ -8,6 +8,7 @@
 #include "framework/MainWindowAccess.h"
 #include "framework/dmActions.h"
 #include "toolkit/ui/DBGridPanel.h"
+#include "toolkit/ui/DBImage.h"
 #include "toolkit/ui/Dialogs.h"
 #include "toolkit/ui/PageTabs.h"
 
@@ -198,7 +199,18 @@ DBEdit* TTableBrowser::MakeEdit(const char* name, const QString& column, int lef
 }
 
 void TTableBrowser::EnterMovesOn(DBEdit* edit) {
-  OnKeyDown(edit, &DBEdit::keyDown, [this](QKeyEvent* key) { GeneralTeclaEnter(key); });
+  movesOn_.insert(
+      edit, OnKeyDown(edit, &DBEdit::keyDown, [this](QKeyEvent* key) { GeneralTeclaEnter(key); }));
+}
+
+void TTableBrowser::WireLastControl(QWidget* control) {
+  const auto lastKey = [this](QKeyEvent* key) { LastControlKeyDown(key); };
+  if (auto* edit = qobject_cast<DBEdit*>(control)) {
+    disconnect(movesOn_.take(edit));
+    OnKeyDown(edit, &DBEdit::keyDown, lastKey);
+  } else if (auto* picture = qobject_cast<DBImage*>(control)) {
+    OnKeyDown(picture, &DBImage::keyPress, lastKey);
+  }
 }
 
 void TTableBrowser::SetRecordTabOrder(const QList<QWidget*>& controls) {
@@ -207,6 +219,7 @@ void TTableBrowser::SetRecordTabOrder(const QList<QWidget*>& controls) {
   MarkAsKeyEdit(keyEdit_);
   ChainTabOrder(controls);
   QWidget::setTabOrder(controls.last(), btnVolver);
+  WireLastControl(controls.last());
 }
 
 void TTableBrowser::EnterOnlyMovesOn(QWidget* control) {

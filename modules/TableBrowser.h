@@ -4,6 +4,7 @@
 // key on the record page. Owns its widgets (Qt children) and its data module (freed before the
 // base frame goes); does not own the actions.
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -78,10 +79,15 @@ class TTableBrowser : public TfrmCustomModule {
   // Enter on the record page's last control: offers to save a changed record, else goes back
   // to the key edit.
   void LastFieldKeyDown(QKeyEvent* key);
+  // The key-down handler SetRecordTabOrder gives the last control (an edit or a picture), in
+  // place of moving on: LastFieldKeyDown. A module whose handler has a name of its own
+  // overrides this to run it.
+  virtual void LastControlKeyDown(QKeyEvent* key) { LastFieldKeyDown(key); }
   void EmptyNCPaint(TfrmCustomModule* sender);
 
   // Record page controls at their designed positions, bound to dsGeneral. An edit's key-down
-  // runs GeneralTeclaEnter unless it is the last control, which the module wires itself.
+  // runs GeneralTeclaEnter; the last control's runs LastControlKeyDown instead, once
+  // SetRecordTabOrder names it.
   QLabel* MakeLabel(const char* name, const QString& text, int left, int top);
   DBEdit* MakeEdit(const char* name, const QString& column, int left, int top, int width,
                    bool enterMovesOn = true);
@@ -89,21 +95,25 @@ class TTableBrowser : public TfrmCustomModule {
   void EnterMovesOn(DBEdit* edit);
   // Runs handler for every key press of control (signal: its key-down signal), guarded.
   template <class Control, class Signal>
-  void OnKeyDown(Control* control, Signal signal, std::function<void(QKeyEvent*)> handler) {
-    connect(control, signal, this,
-            [handler = std::move(handler)](QKeyEvent* key) { RunGuarded([&] { handler(key); }); });
+  QMetaObject::Connection OnKeyDown(Control* control, Signal signal,
+                                    std::function<void(QKeyEvent*)> handler) {
+    return connect(control, signal, this, [handler = std::move(handler)](QKeyEvent* key) {
+      RunGuarded([&] { handler(key); });
+    });
   }
   // A multi-line control where Enter moves on and adds no line break: walking through the
   // page with Enter must not change the text nor start an edit. Shift+Enter and Ctrl+Enter
   // still reach the control (a line break in a memo).
   void EnterOnlyMovesOn(QWidget* control);
   // The record page's tab order: controls in order, then btnVolver. The first one is the key
-  // edit, painted money green when it is a line edit.
+  // edit, painted money green when it is a line edit; the last one gets the last-field rule
+  // (LastControlKeyDown on Enter) instead of moving on.
   void SetRecordTabOrder(const QList<QWidget*>& controls);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool EditingModified() const;
+  void WireLastControl(QWidget* control);
 
   QTabWidget* pageControl_;
   // What the record page needs to keep its controls reachable; asked of the working area only
@@ -112,6 +122,7 @@ class TTableBrowser : public TfrmCustomModule {
   DBGrid* grid_;
   QWidget* keyEdit_ = nullptr;
   QList<QObject*> enterOnlyMovesOn_;
+  QHash<QObject*, QMetaObject::Connection> movesOn_;  // EnterMovesOn's, by edit
   std::unique_ptr<TTableDataModule> dataModule_;
   BrowserLiveUpdates* live_ = nullptr;  // Qt child, freed before the data module
 };

@@ -39,7 +39,6 @@ TwndAnimales::TwndAnimales(QWidget* parent) : TRecordPageBrowser(kLayout, parent
   fieldBMP->SetDataSource(dsGeneral());
   fieldBMP->SetDataField(QStringLiteral("BMP"));
   fieldBMP->setGeometry(320, 18, 140, 140);
-  OnKeyDown(fieldBMP, &DBImage::keyPress, [this](QKeyEvent* key) { fieldBMPKeyDown(key); });
 
   SetRecordTabOrder({fieldNAME, fieldSIZ_, fieldWEIGHT, fieldAREA, fieldBMP});
 }

@@ -29,6 +29,7 @@ class TwndAnimales : public TRecordPageBrowser {
   void fieldBMPKeyDown(QKeyEvent* key);
 
  protected:
+  void LastControlKeyDown(QKeyEvent* key) override { fieldBMPKeyDown(key); }
   std::unique_ptr<TTableDataModule> CreateDataModule() override;
   void GridDblClick() override { rejillaAnimalesDblClick(); }
 };

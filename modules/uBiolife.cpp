@@ -51,8 +51,6 @@ TwndBiolife::TwndBiolife(QWidget* parent) : TRecordPageBrowser(kLayout, parent) 
   fieldGRAPHIC->SetDataSource(dsGeneral());
   fieldGRAPHIC->SetDataField(QStringLiteral("GRAPHIC"));
   fieldGRAPHIC->setGeometry(352, 26, 150, 150);
-  OnKeyDown(fieldGRAPHIC, &DBImage::keyPress,
-            [this](QKeyEvent* key) { fieldLENGTH_INKeyDown(key); });
 
   SetRecordTabOrder({fieldSPECIES_NO, fieldCATEGORY, fieldCOMMON_NAME, fieldSPECIESNAME,
                      fieldLENGTH_CM_, fieldLENGTH_IN, fieldNOTES, fieldGRAPHIC});

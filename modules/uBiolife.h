@@ -36,6 +36,7 @@ class TwndBiolife : public TRecordPageBrowser {
   void fieldLENGTH_INKeyDown(QKeyEvent* key);
 
  protected:
+  void LastControlKeyDown(QKeyEvent* key) override { fieldLENGTH_INKeyDown(key); }
   std::unique_ptr<TTableDataModule> CreateDataModule() override;
   void GridDblClick() override { rejillaBiolifeDblClick(); }
 };

@@ -31,11 +31,7 @@ TwndEmpleados::TwndEmpleados(QWidget* parent) : TTableBrowser(kLayout, parent) {
 
   BuildEmployeeFields(tabFicha, dsGeneral());
   const QList<DBEdit*> edits = EmployeeEdits();
-  for (DBEdit* edit : edits) {
-    if (edit != fieldSALARY) EnterMovesOn(edit);
-  }
-  // The last field offers to save instead.
-  OnKeyDown(fieldSALARY, &DBEdit::keyDown, [this](QKeyEvent* key) { fieldSALARYKeyDown(key); });
+  for (DBEdit* edit : edits) EnterMovesOn(edit);  // the last one offers to save instead
   SetRecordTabOrder(QList<QWidget*>(edits.begin(), edits.end()));
 }
 

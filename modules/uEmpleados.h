@@ -28,6 +28,7 @@ class TwndEmpleados : public TTableBrowser, public TEmployeeFields {
   void fieldSALARYKeyDown(QKeyEvent* key);
 
  protected:
+  void LastControlKeyDown(QKeyEvent* key) override { fieldSALARYKeyDown(key); }
   std::unique_ptr<TTableDataModule> CreateDataModule() override;
   void btnVolverClick() override;
   void GridDblClick() override { rejillaEmpleadosDblClick(); }

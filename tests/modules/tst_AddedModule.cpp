@@ -50,6 +50,11 @@ void AddedModuleTest::browsesAndSaves() {
   QCOMPARE(frame->PageControl()->currentIndex(), int(TTableBrowser::kRecordPage));
   TypeInto(frame->fieldCODIGO, "#008000");
   PressOnFocus(Qt::Key_Return);
+  // Enter on the last field follows the last-field rule with nothing wired by hand: the value
+  // only now reaches the record, so there is nothing to offer to save, and the focus goes
+  // back to the key edit.
+  QVERIFY(fixture.dialogs().messages.isEmpty());
+  QCOMPARE(FocusName(), QStringLiteral("fieldNOMBRE"));
   QVERIFY(BrowserFixture::Execute(frame, kAcGuardar));
   QVERIFY2(fixture.Errors().isEmpty(), qPrintable(fixture.Errors().join('\n')));
   QCOMPARE(fixture.db().scalar("select CODIGO from COLORES where NOMBRE = 'Verde'").toString(),
