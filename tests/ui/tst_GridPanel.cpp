@@ -183,6 +183,30 @@ class TestGridPanel : public QObject {
     QCOMPARE(panel_->Counter()->text(), QString("Registro 2 de 2999"));
   }
 
+  void counterCountsAgainOnlyAfterAPauseAndWhileShown() {
+    QVERIFY(Build(3000));
+    RecordCounter* counter = panel_->Counter();
+    QTRY_COMPARE(counter->text(), QString("Registro 1 de 3000"));
+    counter->SetRecountPause(3600 * 1000);
+    // Another user's row, then the same rows read again, as after every save of ours: the
+    // number stays as counted and follows our own delete, with no count of the table.
+    db_->Exec("insert into ITEMS (ID, NAME, AMOUNT) values (9001, 'Otro', 1)");
+    items_->Refresh();
+    QVERIFY(!counter->Counting());
+    QCOMPARE(counter->text(), QString("Registro 1 de 3000"));
+    items_->Delete();
+    QVERIFY(!counter->Counting());
+    QCOMPARE(counter->text(), QString("Registro 1 de 2999"));
+    // Hidden, nothing is counted even once the pause is over; shown, the database counts.
+    counter->SetRecountPause(0);
+    counter->hide();
+    items_->Refresh();
+    QVERIFY(!counter->Counting());
+    QCOMPARE(counter->text(), QString("Registro 1 de 2999"));
+    counter->show();
+    QTRY_COMPARE(counter->text(), QString("Registro 1 de 3000"));
+  }
+
   void counterFollowsTheRowAfterAJump() {
     // Far from the start the rows before the held ones are counted by the database, so the
     // number is the row's place in the whole order.

@@ -63,6 +63,10 @@ RecordCounter::RecordCounter(QWidget* parent)
       return;
     }
     stepper_->setInterval(0);
+    if (!isVisible()) {  // counted again once shown
+      stepper_->stop();
+      return;
+    }
     bool more = false;
     // A failed count is said once and not tried again until the rows are read anew.
     failed_ = !RunGuarded([&] {
@@ -72,8 +76,25 @@ RecordCounter::RecordCounter(QWidget* parent)
       more = dataset && dataset->Active() && !CountStep(*dataset);
       setText(Compose());
     });
-    if (!more || failed_) stepper_->stop();
+    if (!more || failed_) {
+      stepper_->stop();
+      if (!failed_) Follow();  // a shown total's recount waits for its turn
+    }
   });
+}
+
+void RecordCounter::SetRecountPause(int ms) {
+  recountPauseMs_ = ms;
+  Follow();
+}
+
+bool RecordCounter::Counting() const {
+  return stepper_->isActive() && stepper_->interval() == 0;
+}
+
+void RecordCounter::showEvent(QShowEvent* event) {
+  QLabel::showEvent(event);
+  Follow();
 }
 
 RecordCounter::~RecordCounter() = default;
@@ -104,8 +125,31 @@ QString RecordCounter::CurrentText() {
 void RecordCounter::Follow() {
   setText(Compose());
   Dataset* dataset = link_->DataSet();
-  if (dataset && dataset->Active() && !failed_ && Unknown(*dataset) && !stepper_->isActive())
-    stepper_->start();
+  if (!dataset || !dataset->Active() || failed_ || !isVisible()) return;
+  if (Pending(*dataset)) {
+    if (!Counting()) stepper_->start(0);
+  } else if (Unknown(*dataset)) {
+    // Only a total on show, kept by the user's own inserts and deletes, is to be counted
+    // again: later, in the background, not for every save.
+    const int wait = qMax(1, RecountWait());
+    if (!stepper_->isActive() || stepper_->remainingTime() > wait) stepper_->start(wait);
+  }
+}
+
+int RecordCounter::RecountWait() const {
+  if (!sinceCount_.isValid()) return 0;
+  const qint64 pause = qMax<qint64>(recountPauseMs_, 20 * lastCountMs_);
+  return static_cast<int>(qMax<qint64>(0, pause - sinceCount_.elapsed()));
+}
+
+bool RecordCounter::TotalWanted(Dataset& dataset) const {
+  const bool whole = !dataset.CanFetchMore() && dataset.RowsBeforeWindow(false) == 0;
+  if (whole || TotalKnown(dataset)) return false;
+  return !TotalShown(dataset) || RecountWait() == 0;
+}
+
+bool RecordCounter::Pending(Dataset& dataset) const {
+  return TotalWanted(dataset) || RowsBefore(dataset) < 0;
 }
 
 qint64 RecordCounter::RowsBefore(Dataset& dataset) const {
@@ -131,22 +175,30 @@ bool RecordCounter::Unknown(Dataset& dataset) const {
 }
 
 bool RecordCounter::CountStep(Dataset& dataset) {
-  if (!Unknown(dataset)) return true;
-  const bool whole = !dataset.CanFetchMore() && dataset.RowsBeforeWindow(false) == 0;
-  if (!whole && !TotalKnown(dataset)) {
+  if (!Pending(dataset)) return true;
+  if (TotalWanted(dataset)) {
     // The total first: the rows before the held ones may follow from it.
     if (total_.Started() && totalGeneration_ != dataset.ResultGeneration()) total_ = {};
-    if (!total_.Started()) totalGeneration_ = dataset.ResultGeneration();
-    if (dataset.CountStep(total_, kCountSlice)) {
+    if (!total_.Started()) {
+      totalGeneration_ = dataset.ResultGeneration();
+      countingMs_ = 0;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    const bool done = dataset.CountStep(total_, kCountSlice);
+    countingMs_ += slice.elapsed();
+    if (done) {
       counted_ = total_.Rows();
       countedGeneration_ = totalGeneration_;
       countedShape_ = dataset.ShapeGeneration();
       total_ = {};
+      lastCountMs_ = countingMs_;
+      sinceCount_.start();
     }
-    return !Unknown(dataset);
+    return !Pending(dataset);
   }
   if (dataset.CountStep(before_, kCountSlice)) before_ = Dataset::CountProgress(true);
-  return !Unknown(dataset);
+  return !Pending(dataset);
 }
 
 QString RecordCounter::Compose() {

@@ -3,10 +3,13 @@
 // rows fetched when they are all there, else from the database (a count of the filtered rows);
 // after a jump far from the start the row's place needs the rows before the held ones, known
 // from the total when the held rows reach the end and counted otherwise. Counts run a slice at
-// a time between events, so that neither the first screen nor the user waits for them; the
-// total is then kept up to date by the inserts and deletes, and counted again only when the
-// rows are read anew. Owns its link; the data source is not owned.
+// a time between events, so that neither the first screen nor the user waits for them, and
+// only while the counter is shown. The total is then kept up to date by the user's own inserts
+// and deletes; when the same rows are read anew (after every save) it stays on show and is
+// counted again in the background only after a pause, never for each save. Owns its link; the
+// data source is not owned.
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <memory>
 
@@ -25,6 +28,16 @@ class RecordCounter : public QLabel {
   // The text now, counting at once what is still unknown.
   QString CurrentText();
 
+  // A total still on show after the user's own saves is counted again only after this pause
+  // (or twenty times its last count's time, when longer), when shown.
+  static constexpr int DefaultRecountPauseMs = 5000;
+  void SetRecountPause(int ms);
+  // Whether a count goes on now (slice after slice), rather than waiting for its turn.
+  bool Counting() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   class Link;
   void Follow();
@@ -35,6 +48,10 @@ class RecordCounter : public QLabel {
   bool TotalKnown(Dataset& dataset) const;  // counted for the rows as now read
   bool TotalShown(Dataset& dataset) const;  // known, or still good to show while recounted
   bool Unknown(Dataset& dataset) const;
+  // The total is to be counted now: unknown, or shown but due for a recount.
+  bool TotalWanted(Dataset& dataset) const;
+  bool Pending(Dataset& dataset) const;  // something to count now
+  int RecountWait() const;               // ms until a shown total may be counted again
   // One slice of what is still unknown; true when nothing is left to count.
   bool CountStep(Dataset& dataset);
   void Forget();
@@ -48,4 +65,8 @@ class RecordCounter : public QLabel {
   Dataset::CountProgress total_;
   Dataset::CountProgress before_{true};
   bool failed_ = false;  // a count failed; not tried again until the rows are read anew
+  int recountPauseMs_ = DefaultRecountPauseMs;
+  QElapsedTimer sinceCount_;  // since the last total was counted
+  qint64 lastCountMs_ = 0;    // the time its slices took
+  qint64 countingMs_ = 0;     // the time the slices of the total being counted took
 };
