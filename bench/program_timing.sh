@@ -2,22 +2,39 @@
 # Times the program itself as a user meets it, on a large EMPLOYEE: Ultimo in the employee
 # browser, then Modificar on that last employee and Guardar in the record module. Each figure is
 # the time from the key until the program is idle again (its CPU time stops growing), with the
-# CPU time it used and its resident memory afterwards.
-#   program_timing.sh CORVANDEL DATABASE.fdb
+# CPU time it used, its resident memory afterwards and the longest stall of its event loop in
+# that step (the program's own probe, CORVANDEL_STALL_LOG; "-" when none passed 50 ms). Given
+# the raw_fetch tool, each time is also shown as a ratio to the raw fetch of every row.
+#   program_timing.sh CORVANDEL DATABASE.fdb [RAW_FETCH]
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 e2e_init "$1"
 database="$2"
+raw_fetch="${3:-}"
 [ -f "$database" ] || e2e_fail "no database at $database"
 printf '[CONEXION]\nDATABASENAME=%s\n' "$database" >"$E2E_INI"
+raw_ms=""
+if [ -n "$raw_fetch" ]; then
+  # Before the program holds the file (the embedded engine keeps it to one process).
+  raw_ms=$("$raw_fetch" "$database") || e2e_fail "raw fetch failed"
+  printf '%-34s %6.0f ms\n' "Raw fetch of every row" "$raw_ms"
+fi
+export CORVANDEL_STALL_LOG="$E2E_DIR/stalls.log"
+: >"$CORVANDEL_STALL_LOG"
+stall_lines() { wc -l <"$CORVANDEL_STALL_LOG"; }
+# The longest stall written after line $1.
+longest_stall() {
+  tail -n +"$(($1 + 1))" "$CORVANDEL_STALL_LOG" | awk -F'\t' '$2 > m {m = $2} END {print (m ? m " ms" : "-")}'
+}
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$E2E_PID/stat"; }
 resident_mib() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$E2E_PID/status"; }
 # Sends the keys, then waits until the CPU time stays the same for half a second.
 timed() {
-  local label="$1" start end before after last same=0
+  local label="$1" start end before after last same=0 seen ratio=""
   shift
   xdotool windowfocus --sync "$MAIN" 2>/dev/null || xdotool windowfocus "$MAIN"
   sleep 0.3
+  seen=$(stall_lines)
   before=$(cpu_ticks)
   start=$(date +%s%N)
   xdotool key --delay 100 "$@" || e2e_fail "keys $* not sent"
@@ -36,9 +53,11 @@ timed() {
     fi
   done
   after=$(cpu_ticks)
-  printf '%-34s until idle %6.0f ms, cpu %5d ms, resident %s MiB\n' "$label" \
-    "$(((end - start) / 1000000))" "$(((after - before) * 1000 / $(getconf CLK_TCK)))" \
-    "$(resident_mib)"
+  local ms=$(((end - start) / 1000000))
+  [ -n "$raw_ms" ] && ratio=$(awk -v a="$ms" -v b="$raw_ms" 'BEGIN {printf " (%.3f x raw)", a / b}')
+  printf '%-34s until idle %6.0f ms%s, longest stall %s, cpu %5d ms, resident %s MiB\n' \
+    "$label" "$ms" "$ratio" "$(longest_stall "$seen")" \
+    "$(((after - before) * 1000 / $(getconf CLK_TCK)))" "$(resident_mib)"
 }
 
 e2e_start_xvfb 1024 768
