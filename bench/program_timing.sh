@@ -4,13 +4,18 @@
 # the time from the key until the program is idle again (its CPU time stops growing), with the
 # CPU time it used, its resident memory afterwards and the longest stall of its event loop in
 # that step (the program's own probe, CORVANDEL_STALL_LOG; "-" when none passed 50 ms). Given
-# the raw_fetch tool, each time is also shown as a ratio to the raw fetch of every row.
-#   program_timing.sh CORVANDEL DATABASE.fdb [RAW_FETCH]
+# the raw_fetch tool, each time is also shown as a ratio to the raw fetch of every row. Through
+# a server (DATABASE as host/port:path, ISC_PASSWORD set), SERVER_PID=the server's process adds
+# the server's CPU time in each step.
+#   program_timing.sh CORVANDEL DATABASE [RAW_FETCH]
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 e2e_init "$1"
 database="$2"
 raw_fetch="${3:-}"
-[ -f "$database" ] || e2e_fail "no database at $database"
+case "$database" in
+  *:*) ;;  # through a server
+  *) [ -f "$database" ] || e2e_fail "no database at $database" ;;
+esac
 printf '[CONEXION]\nDATABASENAME=%s\n' "$database" >"$E2E_INI"
 raw_ms=""
 if [ -n "$raw_fetch" ]; then
@@ -26,7 +31,7 @@ longest_stall() {
   tail -n +"$(($1 + 1))" "$CORVANDEL_STALL_LOG" | awk -F'\t' '$2 > m {m = $2} END {print (m ? m " ms" : "-")}'
 }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$E2E_PID/stat"; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/${1:-$E2E_PID}/stat"; }
 resident_mib() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$E2E_PID/status"; }
 # Sends the keys, then waits until the CPU time stays the same for half a second.
 timed() {
@@ -35,6 +40,8 @@ timed() {
   xdotool windowfocus --sync "$MAIN" 2>/dev/null || xdotool windowfocus "$MAIN"
   sleep 0.3
   seen=$(stall_lines)
+  local server_before=0 server=""
+  [ -n "${SERVER_PID:-}" ] && server_before=$(cpu_ticks "$SERVER_PID")
   before=$(cpu_ticks)
   start=$(date +%s%N)
   xdotool key --delay 100 "$@" || e2e_fail "keys $* not sent"
@@ -53,14 +60,17 @@ timed() {
     fi
   done
   after=$(cpu_ticks)
+  [ -n "${SERVER_PID:-}" ] &&
+    server=", server cpu $((($(cpu_ticks "$SERVER_PID") - server_before) * 1000 / $(getconf CLK_TCK))) ms"
   local ms=$(((end - start) / 1000000))
   [ -n "$raw_ms" ] && ratio=$(awk -v a="$ms" -v b="$raw_ms" 'BEGIN {printf " (%.3f x raw)", a / b}')
-  printf '%-34s until idle %6.0f ms%s, longest stall %s, cpu %5d ms, resident %s MiB\n' \
+  printf '%-34s until idle %6.0f ms%s, longest stall %s, cpu %5d ms%s, resident %s MiB\n' \
     "$label" "$ms" "$ratio" "$(longest_stall "$seen")" \
-    "$(((after - before) * 1000 / $(getconf CLK_TCK)))" "$(resident_mib)"
+    "$(((after - before) * 1000 / $(getconf CLK_TCK)))" "$server" "$(resident_mib)"
 }
 
 e2e_start_xvfb 1024 768
+e2e_start_window_manager
 e2e_start_app
 MAIN=$(e2e_wait_window " - Help( |$)")
 sleep 1
