@@ -62,6 +62,12 @@ class TestGridPanel : public QObject {
     ClickTitle(3);  // NOTES, a memo: not an order
     QCOMPARE(items_->Order(), SortOrder({{"NAME", true}}));
 
+    ClickTitle(2);  // another column starts ascending, whatever the last one was
+    QCOMPARE(items_->Order(), SortOrder({{"AMOUNT", false}}));
+    QCOMPARE(grid_->horizontalHeader()->sortIndicatorSection(), 2);
+    QCOMPARE(grid_->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(CurrentId(), 3);
+
     ClickTitle(2, Qt::ControlModifier);  // back to the table's own order
     QVERIFY(items_->Order().isEmpty());
     QCOMPARE(grid_->horizontalHeader()->sortIndicatorSection(), -1);
@@ -181,6 +187,13 @@ class TestGridPanel : public QObject {
     QCOMPARE(panel_->Counter()->text(), QString("Registro 2 de 3000"));
     items_->Delete();
     QCOMPARE(panel_->Counter()->text(), QString("Registro 2 de 2999"));
+    // A row added while most rows are still unread counts as one more.
+    QVERIFY(items_->CanFetchMore());
+    items_->Insert();
+    items_->FieldByName("ID").SetValue(9002);
+    items_->FieldByName("NAME").SetValue(QStringLiteral("Nuevo"));
+    items_->Post();
+    QTRY_VERIFY(panel_->Counter()->text().endsWith(QStringLiteral(" de 3000")));
   }
 
   void counterCountsAgainOnlyAfterAPauseAndWhileShown() {
