@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "toolkit/db/DataLayerAccess_p.h"
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/DatabaseImpl_p.h"
@@ -76,7 +78,12 @@ Firebird::IAttachment* Attach(const QString& name, const QStringList& params,
   status.Check();
   fb::Ref<Firebird::IProvider> provider(fb::Master()->getDispatcher());
   const QByteArray file = FileNameBytes(name);
-  return provider->attachDatabase(&status, file.constData(), dpbLength, dpbBuffer);
+  Firebird::IAttachment* attachment =
+      provider->attachDatabase(&status, file.constData(), dpbLength, dpbBuffer);
+  // The builder frees its buffer without clearing it: a typed password must not stay behind
+  // in freed memory.
+  if (given) std::memset(const_cast<unsigned char*>(dpbBuffer), 0, dpbLength);
+  return attachment;
 }
 
 // A name the embedded engine opens as a file of this machine: a path, not "host:path".
