@@ -8,16 +8,7 @@
 #include <QFile>
 #include <cerrno>
 
-namespace {
-
-// A real folder of this user's that nobody else may enter or write to.
-bool IsPrivateFolder(const QByteArray& path) {
-  struct stat info = {};
-  return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-         info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
-}
-
-}  // namespace
+#include "toolkit/core/UserPrivateFolder.h"
 
 SingleInstanceLock::SingleInstanceLock(const QString& name) {
   const QString folder = LockFolder();
@@ -45,11 +36,5 @@ SingleInstanceLock::~SingleInstanceLock() {
 }
 
 QString SingleInstanceLock::LockFolder() {
-  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && IsPrivateFolder(runtime)) return QFile::decodeName(runtime);
-  // A shared temporary folder: our own subfolder, which nobody else can have made for us.
-  const QString own = QDir::tempPath() + QStringLiteral("/corvandel-%1").arg(::geteuid());
-  const QByteArray path = QFile::encodeName(own);
-  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return {};
-  return IsPrivateFolder(path) ? own : QString();
+  return UserPrivateFolder();
 }

@@ -6,27 +6,11 @@
 #include <QFile>
 #include <cerrno>
 
+#include "toolkit/core/UserPrivateFolder.h"
+
 namespace {
 
 const char kDefaultFolder[] = "/tmp/firebird";
-
-// A real folder of this user's that nobody else may enter or write to.
-bool IsPrivateFolder(const QByteArray& path) {
-  struct stat info = {};
-  return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-         info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
-}
-
-// Our own folder under the runtime folder, or under the temporary folder where nobody else
-// can have made it for us.
-QString OwnParentFolder() {
-  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && IsPrivateFolder(runtime)) return QFile::decodeName(runtime);
-  const QString own = QDir::tempPath() + QStringLiteral("/corvandel-%1").arg(::geteuid());
-  const QByteArray path = QFile::encodeName(own);
-  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return {};
-  return IsPrivateFolder(path) ? own : QString();
-}
 
 }  // namespace
 
@@ -48,7 +32,7 @@ QString ChooseEngineLockFolder(const QString& defaultFolder,
 QString UseOwnEngineLockFolderIfNeeded() {
   if (qEnvironmentVariableIsSet("FIREBIRD_LOCK")) return {};
   const QString folder =
-      ChooseEngineLockFolder(QString::fromLatin1(kDefaultFolder), OwnParentFolder);
+      ChooseEngineLockFolder(QString::fromLatin1(kDefaultFolder), UserPrivateFolder);
   if (!folder.isEmpty()) qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
   return folder;
 }
