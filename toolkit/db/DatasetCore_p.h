@@ -28,6 +28,10 @@
 
 class FieldImpl;
 
+// Rows read before the first held one when a move goes past it, and kept before the current
+// row when rows are re-read around it.
+inline constexpr int kBatchBefore = 64;
+
 class DatasetCore {
  public:
   explicit DatasetCore(Dataset& owner);

@@ -1,0 +1,165 @@
+// Changing a dataset's rows: an insertion or an edit begun, posted or cancelled, a row deleted,
+// and the writing statements its kinds run.
+
+#include "toolkit/db/Dataset.h"
+
+#include <QScopeGuard>
+
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/DatasetCore_p.h"
+#include "toolkit/db/LongCall.h"
+#include "toolkit/db/RowCheck_p.h"
+#include "toolkit/db/WriteStatements_p.h"
+
+void Dataset::Insert() {
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  d.Settle();
+  d.edit.StartEmpty(d.layout);
+  d.blobs.ClearPending();
+  d.SetModified(false);
+  const int at = d.position.BeginInsert();
+  d.rows.SetPendingInsert(at);
+  d.state = DatasetState::Insert;  // announced below, once the row exists for the observers
+  d.Notify(DataEvent::RowInserted, nullptr, at);
+  d.Notify(DataEvent::StateChange);
+  d.Notify(DataEvent::RecordChange);
+}
+
+void Dataset::Edit() {
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  if (d.Editing()) return;
+  if (d.Current() < 0 || d.RowCount() == 0) {
+    Insert();
+    return;
+  }
+  d.edit.StartFrom(d.RowBuffer(d.Current()), d.layout.length);
+  d.blobs.ClearPending();
+  d.SetModified(false);
+  d.SetState(DatasetState::Edit);
+}
+
+void Dataset::Post() {
+  const LongCallTopic topic(QStringLiteral("Guardando el registro"));
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  ReviveConnection();
+  if (!d.Editing() || d.events.UpdatingRecord()) return;
+  {
+    d.events.SetUpdatingRecord(true);
+    const auto done = qScopeGuard([&] { d.events.SetUpdatingRecord(false); });
+    d.Notify(DataEvent::UpdateRecord);
+  }
+  if (!d.Editing()) return;  // a control cancelled while writing back
+  CheckFileWritable();       // refused here, the typed values stay in the edit
+  const bool inserting = d.state == DatasetState::Insert;
+  PrepareWriting();
+  if (inserting) {
+    WriteInsert();
+  } else {
+    CheckRowBeforeWrite(*this, d, RowCheckStatement(), false);
+    WriteModify();
+  }
+
+  // Written: the edit buffer becomes the stored row, with the blobs it set.
+  for (const auto& [column, content] : d.blobs.AllPending())
+    d.layout.columns[static_cast<size_t>(column)].SetNull(d.edit.Data(), !content.isValid());
+  uint32_t slot = 0;
+  if (inserting) {
+    slot = d.rows.InsertAt(d.rows.PendingInsert(), d.edit.Data());
+    d.rows.SetPendingInsert(-1);
+  } else {
+    slot = *d.rows.SlotOf(d.Current());
+    d.rows.Write(slot, d.edit.Data());
+  }
+  d.blobs.PendingPosted(slot);
+  d.edit.Clear();
+  d.SetModified(false);
+  d.SetState(DatasetState::Browse);  // before the controls show the stored row
+
+  std::exception_ptr refreshError;
+  try {
+    RefreshCurrentRow();
+  } catch (...) {
+    refreshError = std::current_exception();
+  }
+  d.Notify(DataEvent::RecordChange);
+  if (AfterPost) AfterPost(*this);
+  if (refreshError) std::rethrow_exception(refreshError);
+}
+
+void Dataset::Cancel() {
+  DatasetCore& d = *core_;
+  if (!d.Editing()) return;
+  const bool inserting = d.state == DatasetState::Insert;
+  d.edit.Clear();
+  d.blobs.ClearPending();
+  d.SetModified(false);
+  if (inserting) {
+    const int removed = d.rows.PendingInsert();
+    d.rows.SetPendingInsert(-1);
+    d.position.StayNear(removed, d.RowCount());  // back on the row the insertion began at
+    d.state = DatasetState::Browse;
+    d.Notify(DataEvent::RowRemoved, nullptr, removed);
+    d.Notify(DataEvent::StateChange);
+    d.Notify(DataEvent::Scroll, nullptr, d.Current());
+    return;
+  }
+  d.SetState(DatasetState::Browse);
+  d.Notify(DataEvent::RecordChange);
+}
+
+void Dataset::Delete() {
+  const LongCallTopic topic(QStringLiteral("Borrando el registro"));
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  ReviveConnection();
+  if (d.state == DatasetState::Insert) {
+    Cancel();
+    return;
+  }
+  CheckFileWritable();
+  if (d.state == DatasetState::Edit) Cancel();
+  if (d.Current() < 0 || d.RowCount() == 0)
+    throw DatabaseError(QStringLiteral("No hay ningún registro que borrar"));
+  PrepareWriting();
+  CheckRowBeforeWrite(*this, d, RowCheckStatement(), true);
+  WriteDelete();
+
+  const int removed = d.Current();
+  std::vector<char> gone;
+  if (d.keyed && !d.cursor && removed + 1 >= d.RowCount()) {
+    const char* row = d.RowBuffer(removed);
+    gone.assign(row, row + d.layout.length);
+  }
+  d.blobs.DropRow(d.rows.RemoveAt(removed));
+  d.position.TakenOut();
+  d.Notify(DataEvent::RowRemoved, nullptr, removed);
+  // Stay on a row: the next one, reading it when it was not fetched yet (by key, when the held
+  // rows ended there: others may have added rows after it since).
+  if (!gone.empty()) d.ContinueAfter(gone.data());
+  if (removed >= d.RowCount()) d.FetchRows(1, true);
+  d.AnnounceMove(d.position.StayNear(removed, d.RowCount()));
+  if (AfterDelete) AfterDelete(*this);
+}
+
+unsigned Dataset::RunWrite(WriteStatement& statement, char* output) {
+  Firebird::ITransaction* handle = core_->TransactionHandle();
+  fb::Prepared& prepared = *statement.prepared;
+  prepared.SetTransaction(handle);
+  for (size_t i = 0; i < statement.params.size(); ++i)
+    core_->BindColumn(prepared, static_cast<int>(i), statement.params[i].column,
+                      statement.params[i].old);
+  if (!prepared.Execute(handle, output)) return 0;
+  if (prepared.IsSelect()) return 1;
+  return prepared.AffectedRows();
+}
+
+void Dataset::TakeReturned(const fb::Layout& from, const char* message) {
+  core_->TakeReturned(from, message);
+}
+
+void Dataset::StoreRefreshedRow(const fb::Layout& from, const char* message) {
+  core_->StoreRefreshedRow(from, message);
+}

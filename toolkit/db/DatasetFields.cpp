@@ -1,0 +1,72 @@
+// A dataset's fields and columns: the names asked for, hidden, internal and key columns, the
+// select's parameters, and the fields and row values by index or name.
+
+#include "toolkit/db/Dataset.h"
+
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/DatasetCore_p.h"
+#include "toolkit/db/FieldImpl_p.h"
+
+void Dataset::SetFieldNames(const QStringList& names) {
+  if (Active())
+    throw DatabaseError(QStringLiteral("No se pueden cambiar los campos de un conjunto abierto"));
+  core_->fieldNames = names;
+}
+
+void Dataset::SetHiddenFields(const QStringList& names) {
+  core_->hiddenFields = names;
+  for (auto& f : core_->fields) f->SetVisible(!names.contains(f->FieldName(), Qt::CaseInsensitive));
+}
+
+int Dataset::FieldCount() const {
+  return static_cast<int>(core_->fields.size());
+}
+
+Field* Dataset::Fields(int index) const {
+  if (index < 0 || index >= FieldCount()) return nullptr;
+  return core_->fields[static_cast<size_t>(index)].get();
+}
+
+Field* Dataset::FindField(const QString& name) const {
+  for (const auto& f : core_->fields)
+    if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+  return nullptr;
+}
+
+Field& Dataset::FieldByName(const QString& name) const {
+  Field* f = FindField(name);
+  if (!f) throw DatabaseError(QStringLiteral("No se encuentra el campo '%1'").arg(name));
+  return *f;
+}
+
+QString Dataset::DisplayText(int row, int fieldIndex) const {
+  const auto* f = static_cast<const FieldImpl*>(Fields(fieldIndex));
+  return f ? f->TextAt(row) : QString();
+}
+
+QVariant Dataset::RowValue(int row, int fieldIndex) const {
+  const auto* f = static_cast<const FieldImpl*>(Fields(fieldIndex));
+  return f ? core_->ColumnValue(f->Column(), row) : QVariant();
+}
+
+QStringList Dataset::FieldNames() const {
+  return core_->fieldNames;
+}
+
+void Dataset::SetInternalColumns(const QStringList& columns) {
+  core_->internalColumns = columns;
+}
+
+void Dataset::SetKeyColumns(const QStringList& columns) {
+  core_->keyColumns = columns;
+}
+
+void Dataset::SetSelectParam(int index, const QVariant& value) {
+  auto& params = core_->selectParams;
+  if (static_cast<size_t>(index) >= params.size()) params.resize(static_cast<size_t>(index) + 1);
+  params[static_cast<size_t>(index)] = value;
+}
+
+int Dataset::ColumnIndex(const QString& name) const {
+  return core_->ColumnIndex(name);
+}

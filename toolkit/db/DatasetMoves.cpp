@@ -1,0 +1,125 @@
+// Moving a dataset's current row (first, prior, next, last, to a row) and reading more rows
+// after or before the held ones; where the held rows lie in the result.
+
+#include "toolkit/db/Dataset.h"
+#include "toolkit/db/DatasetCore_p.h"
+#include "toolkit/db/LongCall.h"
+
+void Dataset::First() {
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  d.Settle();
+  // Rows held from far away are let go: the first rows are read again (by the index).
+  if (!d.position.AtStart() || (d.keyed && d.RowCount() > d.sequentialReach)) {
+    d.ReopenAtStart();
+    d.position.ToFirst(d.RowCount());
+    d.Notify(DataEvent::DataSetChange);
+    return;
+  }
+  if (d.RowCount() == 0) d.FetchRows(1, true);
+  d.AnnounceMove(d.position.ToFirst(d.RowCount()));
+}
+
+void Dataset::Prior() {
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  d.Settle();
+  if (d.Current() == 0) d.FetchBefore(kBatchBefore, true);
+  d.AnnounceMove(d.position.Back(d.RowCount()));
+}
+
+void Dataset::Next() {
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  d.Settle();
+  if (d.Current() + 1 >= d.RowCount()) d.FetchRows(1, true);
+  d.AnnounceMove(d.position.Forward(d.RowCount()));
+}
+
+void Dataset::Last() {
+  const LongCallTopic topic(QStringLiteral("Leyendo los últimos registros"));
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  d.Settle();
+  if (!d.keyed) {
+    d.FetchAll(true);
+  } else {
+    // A short way to the end is read; a long one is skipped: the last rows are asked for
+    // (so are they when many rows are held: others may have added rows since).
+    if (d.RowCount() <= d.sequentialReach) d.FetchWithinReach(true);
+    if (d.cursor || !d.position.AtStart() || d.RowCount() > d.sequentialReach) {
+      d.JumpToEnd();
+      d.position.ToLast(d.RowCount());
+      d.Notify(DataEvent::DataSetChange);
+      return;
+    }
+  }
+  d.AnnounceMove(d.position.ToLast(d.RowCount()));
+}
+
+void Dataset::MoveTo(int row) {
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  d.Settle();
+  while (row >= d.RowCount() && d.cursor) d.FetchRows(row + 1 - d.RowCount(), true);
+  if (row < 0 || row >= d.RowCount()) return;
+  d.AnnounceMove(d.position.To(row));
+}
+
+bool Dataset::Bof() const {
+  return core_->position.Bof();
+}
+
+bool Dataset::Eof() const {
+  return core_->position.Eof();
+}
+
+bool Dataset::IsEmpty() const {
+  return core_->RowCount() == 0;
+}
+
+int Dataset::RowCount() const {
+  return Active() ? core_->RowCount() : 0;
+}
+
+bool Dataset::CanFetchMore() const {
+  return Active() && static_cast<bool>(core_->cursor);
+}
+
+int Dataset::FetchMore(int maxRows) {
+  if (!Active()) return 0;
+  return core_->FetchRows(maxRows, true);
+}
+
+int Dataset::RecNo() const {
+  return Active() ? core_->Current() : -1;
+}
+
+bool Dataset::KeyedPositioning() const {
+  return Active() && core_->keyed;
+}
+
+void Dataset::SetSequentialReach(int rows) {
+  core_->sequentialReach = qMax(1, rows);
+}
+
+bool Dataset::CanFetchBefore() const {
+  return Active() && core_->keyed && !core_->position.AtStart();
+}
+
+int Dataset::FetchBefore(int maxRows) {
+  if (!Active()) return 0;
+  return core_->FetchBefore(maxRows, true);
+}
+
+int Dataset::FirstRowIndex() const {
+  return Active() && core_->position.AtStart() ? 0 : -1;
+}
+
+qint64 Dataset::RowsBeforeWindow(bool count) {
+  DatasetCore& d = *core_;
+  if (!Active()) return -1;
+  if (d.position.RowsBeforeWindow() < 0 && count)
+    d.position.BeforeWindowCounted(d.CountBeforeWindow());
+  return d.position.RowsBeforeWindow();
+}

@@ -1,0 +1,146 @@
+// Reading a dataset's rows again on the row it stood on (Refresh), and finding a row by one
+// field's value (Locate): both look among the held rows first and read on, or by key, after.
+
+#include "toolkit/db/Dataset.h"
+
+#include <climits>
+
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/DatasetCore_p.h"
+#include "toolkit/db/FieldImpl_p.h"
+#include "toolkit/db/LongCall.h"
+#include "toolkit/db/ValueConversion_p.h"
+
+namespace {
+
+constexpr int kLocateBatch = 256;
+
+}  // namespace
+
+void Dataset::Refresh() {
+  const LongCallTopic topic(QStringLiteral("Leyendo los registros"));
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  ReviveConnection();
+  d.Settle();
+  ++d.generation;
+  d.CloseBeforeCursor();  // its rows are read again too
+  // What identifies the current row once the rows are read again.
+  std::vector<int> keys;
+  for (const QString& k : d.keyColumns)
+    if (d.ColumnIndex(k) >= 0) keys.push_back(d.ColumnIndex(k));
+  std::vector<char> probe;
+  const int oldIndex = d.Current();
+  if (!keys.empty() && oldIndex >= 0) {
+    const char* row = d.RowBuffer(oldIndex);
+    probe.assign(row, row + d.layout.length);
+  }
+  // A new order or filter: the same columns, other rows.
+  const bool reshaped = d.shape.changed;
+  if (reshaped) {
+    ++d.shapeGeneration;
+    d.CloseCursor();  // it belongs to the select about to be replaced
+    d.PrepareSelect(d.TransactionHandle(), SelectStatement());
+    d.ResolveKeyedOrder();
+  }
+  // Far from the start the rows are read again around the current one, by its key. In a new
+  // order the row is looked for on the first screen, and read around by key when not there.
+  const bool far = !reshaped && (!d.position.AtStart() || oldIndex >= d.sequentialReach);
+  if (d.keyed && !probe.empty() && far) {
+    d.AnchorAt(probe.data(), qMin(oldIndex, kBatchBefore));
+    d.position.Anchored(d.RowCount());
+    d.Notify(DataEvent::DataSetChange);
+    return;
+  }
+
+  d.TransactionHandle();
+  d.CloseCursor();
+  d.rows.Clear();
+  d.blobs.Clear();
+  d.position.Dropped();
+  d.position.FromStart();
+  d.OpenCursor();
+
+  int found = -1;
+  if (!probe.empty()) {
+    int scanned = 0;
+    const int limit = !d.keyed ? INT_MAX : reshaped ? kBatchBefore : oldIndex + d.sequentialReach;
+    while (found < 0) {
+      for (; scanned < d.RowCount() && found < 0; ++scanned) {
+        const char* row = d.RowBuffer(scanned);
+        bool same = true;
+        for (int k : keys)
+          same = same && fb::SameValue(d.layout.columns[static_cast<size_t>(k)], row, probe.data());
+        if (same) found = scanned;
+      }
+      if (found >= 0 || !d.cursor) break;
+      if (scanned >= limit) {
+        // The row moved far: read around it by key instead.
+        d.AnchorAt(probe.data(), reshaped ? kBatchBefore : qMin(oldIndex, kBatchBefore));
+        d.position.Anchored(d.RowCount());
+        d.Notify(DataEvent::DataSetChange);
+        return;
+      }
+      d.FetchRows(kLocateBatch, false);
+    }
+  }
+  if (found < 0) {
+    if (d.RowCount() <= oldIndex) d.FetchRows(oldIndex + 1 - d.RowCount(), false);
+    if (d.RowCount() == 0) d.FetchRows(1, false);
+    found = d.RowCount() == 0 ? -1 : qMin(qMax(oldIndex, 0), d.RowCount() - 1);
+  }
+  d.position.Refound(found, d.RowCount());
+  d.Notify(DataEvent::DataSetChange);
+}
+
+bool Dataset::Locate(const QString& fieldName, const QVariant& value) {
+  const LongCallTopic topic(QStringLiteral("Buscando el registro"));
+  DatasetCore& d = *core_;
+  d.CheckActive();
+  ReviveConnection();
+  Field& field = FieldByName(fieldName);
+  d.Settle();
+  auto* f = static_cast<FieldImpl*>(&field);
+  const fb::Column& c = d.layout.columns[static_cast<size_t>(f->Column())];
+  if (c.IsBlob()) return false;
+  std::vector<char> probe(d.layout.length, 0);
+  try {
+    const QVariant target = CoerceValue(c.fieldType, 0, value, c.name, c.IsOctets());
+    fb::Encode(c, probe.data(), target, c.name);
+  } catch (const DatabaseError&) {
+    return false;  // a value the column cannot hold matches no row
+  }
+  const bool byKey = d.IsKeyColumn(f->Column());
+  std::vector<char> back;  // the current row, to come back to when a search from the start fails
+  if (!byKey && !d.position.AtStart()) {
+    // Any other column is searched from the first row on.
+    if (const char* row = d.RecordBuffer()) back.assign(row, row + d.layout.length);
+    d.ReopenAtStart();
+    d.Notify(DataEvent::DataSetChange);
+  }
+  int scanned = 0;
+  int read = 0;
+  for (;;) {
+    for (; scanned < d.RowCount(); ++scanned) {
+      if (fb::SameValue(c, d.RowBuffer(scanned), probe.data())) {
+        d.AnnounceMove(d.position.To(scanned));
+        return true;
+      }
+    }
+    if (!d.cursor || (byKey && read >= d.sequentialReach)) break;
+    read += d.FetchRows(kLocateBatch, true);
+  }
+  if (!back.empty()) {
+    // Not found: back on the row the search started from.
+    d.AnchorAt(back.data(), 0);
+    d.Notify(DataEvent::DataSetChange);
+    return false;
+  }
+  if (!byKey || (!d.cursor && d.position.AtStart())) return false;
+  std::vector<char> row;
+  if (!d.ReadByKey(f->Column(), probe.data(), row)) return false;
+  d.AnchorAt(row.data(), 0);
+  d.position.To(d.Current());
+  d.Notify(DataEvent::DataSetChange);
+  return true;
+}
