@@ -29,6 +29,7 @@ void SetupDataset(Dataset& dataset, Transaction& transaction) {
   dataset.SetDatabase(Connection());
   dataset.SetTransaction(&transaction);
   dataset.OnRowConflict = &AskAboutRowConflict;
+  dataset.OnOthersChangesKept = &TellOthersChangesKept;
 }
 
 void CommitDatasetRetaining(Dataset& dataset) {

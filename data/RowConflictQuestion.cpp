@@ -1,8 +1,10 @@
 #include "data/RowConflictQuestion.h"
 
+#include <QApplication>
 #include <QDateTime>
-#include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
+#include <QStatusBar>
 
 #include "toolkit/ui/Dialogs.h"
 
@@ -22,6 +24,17 @@ QString Shown(const QVariant& value) {
     default:
       return QLatin1Char('"') + value.toString() + QLatin1Char('"');
   }
+}
+
+// The status bar's notes, shared with the browsers' notes on other users' changes.
+const char* const kNoteLabel = "BarraEstadoAvisos";
+
+QStatusBar* MainStatusBar() {
+  if (QWidget* active = QApplication::activeWindow())
+    if (auto* bar = active->window()->findChild<QStatusBar*>()) return bar;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* bar = top->findChild<QStatusBar*>()) return bar;
+  return nullptr;
 }
 
 }  // namespace
@@ -53,7 +66,7 @@ QString RowConflictText(const RowConflict& conflict) {
 
 ConflictChoice AskAboutRowConflict(Dataset&, const RowConflict& conflict) {
   MessageRequest request;
-  request.caption = QGuiApplication::applicationDisplayName();
+  request.caption = QApplication::applicationDisplayName();
   request.text = RowConflictText(conflict);
   request.icon = DialogIcon::Warning;
   if (conflict.deleting)
@@ -75,4 +88,30 @@ ConflictChoice AskAboutRowConflict(Dataset&, const RowConflict& conflict) {
     default:
       return ConflictChoice::KeepEditing;
   }
+}
+
+QString OthersChangesKeptText(const QList<RowConflictField>& kept) {
+  QStringList names;
+  for (const RowConflictField& f : kept) names << f.name;
+  return (kept.size() == 1
+              ? QStringLiteral("Guardado. Se ha conservado el cambio de otro usuario en %1")
+              : QStringLiteral("Guardado. Se han conservado los cambios de otro usuario en %1"))
+      .arg(names.join(QStringLiteral(", ")));
+}
+
+void TellOthersChangesKept(Dataset&, const QList<RowConflictField>& kept) {
+  QStatusBar* bar = MainStatusBar();
+  if (!bar || kept.isEmpty()) return;
+  auto* label = bar->findChild<QLabel*>(QLatin1String(kNoteLabel));
+  if (!label) {
+    label = new QLabel(bar);
+    label->setObjectName(QLatin1String(kNoteLabel));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addPermanentWidget(label, 1);
+  }
+  const QString text = OthersChangesKeptText(kept);
+  label->setProperty("owner", QVariant::fromValue<QObject*>(nullptr));
+  label->setText(text);
+  label->setToolTip(text);
+  label->setVisible(true);
 }

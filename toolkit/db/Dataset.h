@@ -80,6 +80,9 @@ class Dataset : public QObject {
   // Asked when another user changed the row since it was read, before this user's change or
   // delete is written. Unset: the write is refused with a Spanish error.
   std::function<ConflictChoice(Dataset&, const RowConflict&)> OnRowConflict;
+  // Told after a save that kept other users' changes to columns this user left alone (the
+  // columns and the values they saved), once the write and AfterPost went through.
+  std::function<void(Dataset&, const QList<RowConflictField>&)> OnOthersChangesKept;
 
   void AddObserver(DatasetObserver* observer);
   void RemoveObserver(DatasetObserver* observer);
@@ -240,6 +243,9 @@ class Dataset : public QObject {
   void TakeReturned(const fb::Layout& from, const char* message);
   // A re-read of the current row replaces the stored one, columns by name.
   void StoreRefreshedRow(const fb::Layout& from, const char* message);
+  // The columns of the record being saved whose value differs from the stored row (after the
+  // row check: as stored now), in column order; a save writes only these.
+  std::vector<int> EditedColumns() const;
 
  private:
   void ReviveConnection();

@@ -7,6 +7,7 @@
 
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/DatasetCore_p.h"
+#include "toolkit/db/KeyTaken_p.h"
 #include "toolkit/db/LongCall.h"
 #include "toolkit/db/RowCheck_p.h"
 #include "toolkit/db/WriteStatements_p.h"
@@ -55,10 +56,11 @@ void Dataset::Post() {
   CheckFileWritable();       // refused here, the typed values stay in the edit
   const bool inserting = d.state == DatasetState::Insert;
   PrepareWriting();
+  QList<RowConflictField> othersKept;
   if (inserting) {
     WriteInsert();
   } else {
-    CheckRowBeforeWrite(*this, d, RowCheckStatement(), false);
+    othersKept = CheckRowBeforeWrite(*this, d, RowCheckStatement(), false);
     WriteModify();
   }
 
@@ -86,6 +88,7 @@ void Dataset::Post() {
   }
   d.Notify(DataEvent::RecordChange);
   if (AfterPost) AfterPost(*this);
+  if (!othersKept.isEmpty() && OnOthersChangesKept) OnOthersChangesKept(*this, othersKept);
   if (refreshError) std::rethrow_exception(refreshError);
 }
 
@@ -151,7 +154,11 @@ unsigned Dataset::RunWrite(WriteStatement& statement, char* output) {
   for (size_t i = 0; i < statement.params.size(); ++i)
     core_->BindColumn(prepared, static_cast<int>(i), statement.params[i].column,
                       statement.params[i].old);
-  if (!prepared.Execute(handle, output)) return 0;
+  try {
+    if (!prepared.Execute(handle, output)) return 0;
+  } catch (const KeyTakenError& refused) {
+    ExplainKeyTaken(*core_, refused);  // whose row holds the key: committed or not yet
+  }
   if (prepared.IsSelect()) return 1;
   return prepared.AffectedRows();
 }

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/KeyTaken_p.h"
 
 namespace fb {
 
@@ -81,6 +82,22 @@ bool ReadOnlyFileRefused(const ISC_STATUS* v) {
   return false;
 }
 
+// The first text argument of an engine error code in the status: the name it gives.
+QString FirstStringOf(const ISC_STATUS* v, long code) {
+  while (v && *v != isc_arg_end) {
+    const ISC_STATUS kind = v[0];
+    if (kind == isc_arg_gds && v[1] == code) {
+      const ISC_STATUS* arg = v + 2;
+      if (arg[0] == isc_arg_string) return QString::fromUtf8(reinterpret_cast<const char*>(arg[1]));
+      if (arg[0] == isc_arg_cstring)
+        return QString::fromUtf8(reinterpret_cast<const char*>(arg[2]), static_cast<int>(arg[1]));
+      return {};
+    }
+    v += (kind == isc_arg_cstring) ? 3 : 2;
+  }
+  return {};
+}
+
 // The server stopped, the network went, or the engine ended the attachment while connected.
 bool Status::ConnectionLost() const {
   for (long code : {isc_att_shutdown, isc_shutdown, isc_net_read_err, isc_net_write_err,
@@ -124,8 +141,7 @@ QString Status::Sentence() const {
   if (Has(isc_login)) return QStringLiteral("El usuario o la contraseña no son válidos");
   if (any({isc_lock_conflict, isc_update_conflict, isc_deadlock, isc_lock_timeout}))
     return QStringLiteral("Otro usuario está modificando este registro");
-  if (any({isc_unique_key_violation, isc_no_dup}))
-    return QStringLiteral("Ya existe un registro con esa clave");
+  if (any({isc_unique_key_violation, isc_no_dup})) return KeyTakenSentence();
   if (any({isc_transliteration_failed, isc_malformed_string}))
     return QStringLiteral(
         "Un texto contiene caracteres que el juego de caracteres de su columna no admite");
@@ -145,7 +161,14 @@ void Status::Check() {
   const QString sentence = Sentence();
   const QString text = EngineText(raw_);
   if (ConnectionLost()) ++connectionLosses;
+  // A key already held: which constraint or index, so that the caller can tell whose row.
+  const bool byConstraint = sentence == KeyTakenSentence() && Has(isc_unique_key_violation);
+  const bool byIndex = sentence == KeyTakenSentence() && !byConstraint && Has(isc_no_dup);
+  const QString keyName = byConstraint ? FirstStringOf(raw_->getErrors(), isc_unique_key_violation)
+                          : byIndex    ? FirstStringOf(raw_->getErrors(), isc_no_dup)
+                                       : QString();
   wrapper_.clearException();
+  if (!keyName.isEmpty()) throw KeyTakenError(sentence, text, keyName, byIndex);
   throw DatabaseError(sentence, text);
 }
 

@@ -26,7 +26,7 @@ struct TableDataset::Private {
   // Built for the columns of the current open.
   QStringList selected;
   WriteStatement insert;
-  WriteStatement modify;
+  ColumnUpdates modify;  // by the columns a save changed
   WriteStatement remove;
   WriteStatement refresh;
   WriteStatement rowCheck;  // the row by its identifier as read, locked
@@ -40,7 +40,7 @@ TableDataset::TableDataset(QObject* parent) : Dataset(parent), p_(std::make_uniq
 TableDataset::~TableDataset() {
   // The statements belong to this open; drop them before the base closes the cursor.
   p_->insert = {};
-  p_->modify = {};
+  p_->modify.Clear();
   p_->remove = {};
   p_->refresh = {};
   p_->rowCheck = {};
@@ -129,7 +129,7 @@ QString TableDataset::SelectStatement() {
     throw DatabaseError(QStringLiteral("No se ha indicado el nombre de la tabla"));
   if (!p_->described) Describe();
   p_->insert = {};
-  p_->modify = {};
+  p_->modify.Clear();
   p_->remove = {};
   p_->refresh = {};
   p_->rowCheck = {};
@@ -184,8 +184,9 @@ void TableDataset::PrepareWriting() {
   Firebird::ITransaction* handle = TransactionHandle();
   const QString table = QuotedName(p_->table.storedName);
 
-  QStringList names, marks, sets, all;
+  QStringList names, marks, all;
   std::vector<BoundParam> values;
+  std::vector<ColumnUpdates::Writable> writable;
   for (const QString& c : p_->selected) {
     const auto it = std::find_if(p_->table.columns.begin(), p_->table.columns.end(),
                                  [&](const TableColumn& t) { return t.name == c; });
@@ -193,8 +194,8 @@ void TableDataset::PrepareWriting() {
     if (it != p_->table.columns.end() && it->computed) continue;
     names << QuotedName(c);
     marks << QStringLiteral("?");
-    sets << QuotedName(c) + QStringLiteral(" = ?");
     values.push_back({ColumnIndex(c), false});
+    writable.push_back({ColumnIndex(c), QuotedName(c)});
   }
   const BoundParam key{p_->dbKeyColumn, true};
 
@@ -205,14 +206,6 @@ void TableDataset::PrepareWriting() {
           .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
                QuotedName(kDbKey)));
   insert.params = values;
-
-  WriteStatement modify;
-  modify.prepared =
-      std::make_unique<fb::Prepared>(attachment, handle,
-                                     QStringLiteral("update %1 set %2 where RDB$DB_KEY = ?")
-                                         .arg(table, sets.join(QStringLiteral(", "))));
-  modify.params = values;
-  modify.params.push_back(key);
 
   WriteStatement remove;
   remove.prepared = std::make_unique<fb::Prepared>(
@@ -235,7 +228,7 @@ void TableDataset::PrepareWriting() {
   rowCheck.params = {key};
 
   p_->insert = std::move(insert);
-  p_->modify = std::move(modify);
+  p_->modify.Reset(table, std::move(writable), key);
   p_->remove = std::move(remove);
   p_->refresh = std::move(refresh);
   p_->rowCheck = std::move(rowCheck);
@@ -253,7 +246,10 @@ void TableDataset::WriteInsert() {
 }
 
 void TableDataset::WriteModify() {
-  CheckRowWritten(RunWrite(p_->modify));
+  // Only the columns this user changed: another user's change to any other column stays.
+  WriteStatement* update = p_->modify.For(AttachmentHandle(), TransactionHandle(), EditedColumns());
+  if (!update) return;  // nothing changed: the row check found the row and holds it
+  CheckRowWritten(RunWrite(*update));
 }
 
 void TableDataset::WriteDelete() {
