@@ -3,7 +3,9 @@
 // transaction with the program's parameters, and a dataset committing after each write, either
 // the table dataset or the record module's SQL statements over one employee. Owns all three.
 
+#include <QProcess>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "data/DataModuleSetup.h"
@@ -19,6 +21,8 @@ struct SharedDesk {
   std::unique_ptr<Dataset> rows;
   QList<RowConflict> conflicts;  // every question asked
   ConflictChoice answer = ConflictChoice::KeepEditing;
+  std::function<void()> whileAsked;           // runs while the question is open
+  QList<QList<RowConflictField>> othersKept;  // every save that kept others' changes
 
   // A table dataset over table, or (empno > 0) the record module's dataset of that employee.
   SharedDesk(const QString& name, const QString& table, int empno = 0) {
@@ -45,7 +49,11 @@ struct SharedDesk {
     rows->AfterDelete = [this](Dataset&) { transaction.CommitRetaining(); };
     rows->OnRowConflict = [this](Dataset&, const RowConflict& c) {
       conflicts << c;
+      if (whileAsked) whileAsked();
       return answer;
+    };
+    rows->OnOthersChangesKept = [this](Dataset&, const QList<RowConflictField>& kept) {
+      othersKept << kept;
     };
     rows->Open();
   }
@@ -57,3 +65,12 @@ struct SharedDesk {
     rows->FieldByName(field).SetValue(value);
   }
 };
+
+// Runs statements in isql-fb, as another program on the database would; false when it failed.
+inline bool RunIsql(const QString& database, const QString& sql) {
+  QProcess isql;
+  isql.start(QStringLiteral("isql-fb"), {"-q", "-bail", "-user", "SYSDBA", database});
+  isql.write(sql.toUtf8());
+  isql.closeWriteChannel();
+  return isql.waitForFinished(60000) && isql.exitCode() == 0;
+}

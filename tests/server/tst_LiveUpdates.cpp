@@ -2,8 +2,11 @@
 // database served by a Firebird server, the other desktop a connection of its own (or
 // isql-fb), and the browser told by the database's events.
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProcess>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -26,6 +29,7 @@ class LiveUpdatesTest : public QObject {
   void othersCommitsReachTheGrid_data();
   void othersCommitsReachTheGrid();
   void pendingEditWaitsAndStillMeetsTheConflict();
+  void saveKeepsAnotherUsersOtherColumns();
   void ownSavesAreNoNews();
   void outsideClientsCommit();
   void embeddedAttachmentsShareTheEngine();
@@ -61,15 +65,6 @@ int CurrentEmpno(TTableBrowser* browser) {
   return browser->Grid()->DataModel()->CurrentRow() < 0
              ? -1
              : browser->dsGeneral()->DataSet()->FieldByName("EMPNO").Value().toInt();
-}
-
-// Runs statements in isql-fb, as another program on the database would.
-bool RunIsql(const QString& database, const QString& sql) {
-  QProcess isql;
-  isql.start(QStringLiteral("isql-fb"), {"-q", "-bail", "-user", "SYSDBA", database});
-  isql.write(sql.toUtf8());
-  isql.closeWriteChannel();
-  return isql.waitForFinished(60000) && isql.exitCode() == 0;
 }
 
 // A loopback port held listening by this process until it goes.
@@ -228,6 +223,36 @@ void LiveUpdatesTest::pendingEditWaitsAndStillMeetsTheConflict() {
   QCOMPARE(phone->text(), QString("444"));
   QTRY_COMPARE_WITH_TIMEOUT(GridText(browser, empno, 3), QString("444"), kArrives);
   QCOMPARE(CurrentEmpno(browser), empno);
+}
+
+void LiveUpdatesTest::saveKeepsAnotherUsersOtherColumns() {
+  const int empno = 37;
+  QMainWindow shell;  // the program's window, whose status bar tells what the save did
+  QStatusBar* bar = shell.statusBar();
+  BrowserFixture fixture(false, false);
+  TTableBrowser* browser = OpenEmployees(fixture, empno);
+  QVERIFY(browser);
+  browser->PageControl()->setCurrentIndex(TTableBrowser::kRecordPage);
+  TypeInto(browser->findChild<QLineEdit*>("fieldPHONEEXT"), "556");
+  PressOnFocus(Qt::Key_Tab);
+
+  SharedDesk other(server_.databaseName(), "EMPLOYEE");
+  Commit(other,
+         QStringLiteral("update EMPLOYEE set FIRSTNAME = 'Otra' where EMPNO = %1").arg(empno));
+  QTRY_COMPARE_WITH_TIMEOUT(browser->LiveUpdates()->UnseenChanges(), 1, kArrives);
+  // A change to another column asks nothing: both are stored, and the status bar says so.
+  QVERIFY2(BrowserFixture::Execute(browser, kAcGuardar), qPrintable(fixture.Errors().join('\n')));
+  QVERIFY(fixture.dialogs().messages.isEmpty());
+  QCOMPARE(browser->dsGeneral()->State(), DatasetState::Browse);
+  auto* note = bar->findChild<QLabel*>("BarraEstadoAvisos");
+  QVERIFY(note);
+  QCOMPARE(note->text(),
+           QString("Guardado. Se ha conservado el cambio de otro usuario en FIRSTNAME"));
+  QVERIFY(note->isVisibleTo(&shell));
+  other.rows->Refresh();
+  QVERIFY(other.Go("EMPNO", empno));
+  QCOMPARE(other.Value("PHONEEXT").toString(), QString("556"));
+  QCOMPARE(other.Value("FIRSTNAME").toString(), QString("Otra"));
 }
 
 void LiveUpdatesTest::ownSavesAreNoNews() {

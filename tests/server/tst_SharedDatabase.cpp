@@ -21,16 +21,42 @@ class SharedDatabaseTest : public QObject {
   void rowHeldByAnUncommittedTransaction();
   void insertOfTheSameKey();
   void blobsComparedByContent();
+  void changesMergeByColumn_data();
+  void changesMergeByColumn();
+  void questionAnsweredWhileAnOutsideClientWrites_data();
+  void questionAnsweredWhileAnOutsideClientWrites();
+  void keyHeldByAnUncommittedRow_data();
+  void keyHeldByAnUncommittedRow();
   void stoppedServer();
   void reconnectKeepsEveryDataset();
 
  private:
   // Committed value of one column of one employee, read afresh (invalid: no such row).
   QVariant Stored(int empno, const QString& column);
+  QVariant StoredIn(const QString& table, const QVariant& key, const QString& column);
+  // A committed row of its own for a case: the sample's values, then those of start.
+  void NewRow(const QString& table, const QVariant& key, const QVariantMap& start);
   FirebirdServer server_;
 };
 
 namespace {
+
+QString KeyColumn(const QString& table) {
+  return table == "BIOLIFE" ? QStringLiteral("SPECIES_NO") : QStringLiteral("EMPNO");
+}
+
+// A value as a test compares it: null, or its bytes (text in UTF-8).
+QString Shown(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return QStringLiteral("<null>");
+  return QString::fromLatin1(value.toByteArray().toHex());
+}
+
+QStringList NamesOf(const QList<RowConflictField>& fields) {
+  QStringList names;
+  for (const RowConflictField& f : fields) names << f.name;
+  names.sort();
+  return names;
+}
 
 const char* const kDeletedWhileEditing =
     "Otro usuario ha borrado este registro mientras usted lo editaba: no se puede guardar. Sus "
@@ -54,6 +80,36 @@ QVariant SharedDatabaseTest::Stored(int empno, const QString& column) {
   Statement s(db, t, QStringLiteral("select %1 from EMPLOYEE where EMPNO = ?").arg(column));
   s.SetParam(0, empno);
   return s.Fetch() ? s.ColumnValue(0) : QVariant();
+}
+
+QVariant SharedDatabaseTest::StoredIn(const QString& table, const QVariant& key,
+                                      const QString& column) {
+  Database db;
+  db.SetDatabaseName(server_.databaseName());
+  Transaction t;
+  t.SetDefaultDatabase(&db);
+  Statement s(
+      db, t, QStringLiteral("select %1 from %2 where %3 = ?").arg(column, table, KeyColumn(table)));
+  s.SetParam(0, key);
+  return s.Fetch() ? s.ColumnValue(0) : QVariant();
+}
+
+void SharedDatabaseTest::NewRow(const QString& table, const QVariant& key,
+                                const QVariantMap& start) {
+  QVariantMap values =
+      table == "BIOLIFE"
+          ? QVariantMap{{"CATEGORY", "Categoría"},
+                        {"COMMON_NAME", "Común"},
+                        {"NOTES", "Notas de partida"},
+                        {"GRAPHIC", QByteArray("imagen de partida\0\x01\x02", 20)}}
+          : QVariantMap{{"LASTNAME", "Apellido"}, {"FIRSTNAME", "Nombre"}, {"PHONEEXT", "100"}};
+  values.insert(start);
+  SharedDesk setUp(server_.databaseName(), table);
+  setUp.rows->Insert();
+  setUp.rows->FieldByName(KeyColumn(table)).SetValue(key);
+  for (auto it = values.cbegin(); it != values.cend(); ++it)
+    setUp.rows->FieldByName(it.key()).SetValue(it.value());
+  setUp.rows->Post();
 }
 
 void SharedDatabaseTest::rowSavedByOneIsSeenByTheOtherAtRefresh() {
@@ -303,10 +359,11 @@ void SharedDatabaseTest::blobsComparedByContent() {
   const QVariant species = one.Value("SPECIES_NO");
   QVERIFY(two.Go("SPECIES_NO", species));
 
-  // A save that leaves the notes as they were is no conflict, though the row was rewritten.
+  // A save that leaves the notes as they were changed no blob, though the row was rewritten:
+  // the question names only the column both changed.
   one.Set("CATEGORY", "Uno");
   one.rows->Post();
-  two.Set("COMMON_NAME", "Dos");
+  two.Set("CATEGORY", "Dos");
   two.answer = ConflictChoice::Overwrite;
   two.rows->Post();
   QCOMPARE(two.conflicts.size(), 1);
@@ -319,12 +376,234 @@ void SharedDatabaseTest::blobsComparedByContent() {
   two.rows->Refresh();
   one.Set("NOTES", "Notas nuevas");
   one.rows->Post();
-  two.Set("COMMON_NAME", "Tres");
+  two.Set("NOTES", "Notas mías");
   two.rows->Post();
   QCOMPARE(two.conflicts.size(), 2);
   QCOMPARE(two.conflicts[1].fields.size(), 1);
   QCOMPARE(two.conflicts[1].fields[0].name, QString("NOTES"));
   QCOMPARE(two.conflicts[1].fields[0].theirs.toString(), QString("Notas nuevas"));
+}
+
+void SharedDatabaseTest::changesMergeByColumn_data() {
+  QTest::addColumn<QString>("table");
+  QTest::addColumn<bool>("recordModule");
+  QTest::addColumn<QVariant>("key");
+  QTest::addColumn<QVariantMap>("start");   // the row both users read (over the sample's)
+  QTest::addColumn<QVariantMap>("theirs");  // what the first user saves
+  QTest::addColumn<QVariantMap>("mine");    // what the second one then saves
+  QTest::addColumn<QStringList>("asked");   // the columns the question names; none: no question
+  QTest::addColumn<QStringList>("kept");    // the other user's changes the save says it kept
+
+  const QVariant null;
+  const QByteArray picture("otra imagen\0\xff", 13);
+  int empno = 800;
+  for (bool record : {false, true}) {
+    const QString kind = record ? "record module: " : "table: ";
+    auto row = [&](const char* name) {
+      return &(QTest::newRow(qPrintable(kind + name))
+               << QString("EMPLOYEE") << record << QVariant(empno++));
+    };
+    *row("other columns") << QVariantMap{} << QVariantMap{{"PHONEEXT", "111"}}
+                          << QVariantMap{{"LASTNAME", "Mío"}} << QStringList{}
+                          << QStringList{"PHONEEXT"};
+    *row("theirs to null") << QVariantMap{} << QVariantMap{{"PHONEEXT", null}}
+                           << QVariantMap{{"LASTNAME", "Mío"}} << QStringList{}
+                           << QStringList{"PHONEEXT"};
+    *row("theirs from null") << QVariantMap{{"PHONEEXT", null}} << QVariantMap{{"PHONEEXT", "111"}}
+                             << QVariantMap{{"FIRSTNAME", "Mía"}} << QStringList{}
+                             << QStringList{"PHONEEXT"};
+    *row("mine to null") << QVariantMap{} << QVariantMap{{"LASTNAME", "Suyo"}}
+                         << QVariantMap{{"PHONEEXT", null}} << QStringList{}
+                         << QStringList{"LASTNAME"};
+    *row("mine from null") << QVariantMap{{"PHONEEXT", null}} << QVariantMap{{"LASTNAME", "Suyo"}}
+                           << QVariantMap{{"PHONEEXT", "222"}} << QStringList{}
+                           << QStringList{"LASTNAME"};
+    *row("the same change on both sides")
+        << QVariantMap{} << QVariantMap{{"PHONEEXT", null}, {"LASTNAME", "Igual"}}
+        << QVariantMap{{"PHONEEXT", null}, {"LASTNAME", "Igual"}} << QStringList{} << QStringList{};
+    *row("one column on both sides, overwritten")
+        << QVariantMap{} << QVariantMap{{"PHONEEXT", "111"}, {"LASTNAME", "Suyo"}}
+        << QVariantMap{{"PHONEEXT", "222"}, {"FIRSTNAME", "Mía"}} << QStringList{"PHONEEXT"}
+        << QStringList{"LASTNAME"};
+  }
+  double species = 90001;
+  auto row = [&](const char* name) {
+    return &(QTest::newRow(qPrintable(QString("species: ") + name))
+             << QString("BIOLIFE") << false << QVariant(species++));
+  };
+  *row("their notes, my category")
+      << QVariantMap{} << QVariantMap{{"NOTES", "Notas suyas"}} << QVariantMap{{"CATEGORY", "Mía"}}
+      << QStringList{} << QStringList{"NOTES"};
+  *row("their picture, my notes") << QVariantMap{} << QVariantMap{{"GRAPHIC", picture}}
+                                  << QVariantMap{{"NOTES", "Notas mías"}} << QStringList{}
+                                  << QStringList{"GRAPHIC"};
+  *row("their notes to null, my picture")
+      << QVariantMap{} << QVariantMap{{"NOTES", null}} << QVariantMap{{"GRAPHIC", picture}}
+      << QStringList{} << QStringList{"NOTES"};
+  *row("their picture from null, my name")
+      << QVariantMap{{"GRAPHIC", null}} << QVariantMap{{"GRAPHIC", picture}}
+      << QVariantMap{{"COMMON_NAME", "Mío"}} << QStringList{} << QStringList{"GRAPHIC"};
+  *row("my picture to null, their notes")
+      << QVariantMap{} << QVariantMap{{"NOTES", "Notas suyas"}} << QVariantMap{{"GRAPHIC", null}}
+      << QStringList{} << QStringList{"NOTES"};
+  *row("notes on both sides, overwritten")
+      << QVariantMap{} << QVariantMap{{"NOTES", "Notas suyas"}, {"GRAPHIC", picture}}
+      << QVariantMap{{"NOTES", "Notas mías"}, {"CATEGORY", "Mía"}} << QStringList{"NOTES"}
+      << QStringList{"GRAPHIC"};
+  *row("the same picture on both sides")
+      << QVariantMap{} << QVariantMap{{"GRAPHIC", picture}} << QVariantMap{{"GRAPHIC", picture}}
+      << QStringList{} << QStringList{};
+}
+
+void SharedDatabaseTest::changesMergeByColumn() {
+  QFETCH(QString, table);
+  QFETCH(bool, recordModule);
+  QFETCH(QVariant, key);
+  QFETCH(QVariantMap, start);
+  QFETCH(QVariantMap, theirs);
+  QFETCH(QVariantMap, mine);
+  QFETCH(QStringList, asked);
+  QFETCH(QStringList, kept);
+  NewRow(table, key, start);
+  const int empno = recordModule ? key.toInt() : 0;
+  SharedDesk one(server_.databaseName(), table, empno);
+  SharedDesk two(server_.databaseName(), table, empno);
+  two.answer = ConflictChoice::Overwrite;
+  QVERIFY(one.Go(KeyColumn(table), key));
+  QVERIFY(two.Go(KeyColumn(table), key));
+  for (auto it = mine.cbegin(); it != mine.cend(); ++it) two.Set(it.key(), it.value());
+  for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) one.Set(it.key(), it.value());
+  one.rows->Post();
+
+  two.rows->Post();
+  QCOMPARE(two.rows->State(), DatasetState::Browse);
+  QCOMPARE(two.conflicts.size(), asked.isEmpty() ? 0 : 1);
+  if (!asked.isEmpty()) QCOMPARE(NamesOf(two.conflicts[0].fields), asked);
+  QCOMPARE(two.othersKept.size(), kept.isEmpty() ? 0 : 1);
+  if (!kept.isEmpty()) QCOMPARE(NamesOf(two.othersKept[0]), kept);
+
+  // Each column as the user who changed it last saved it: the second one wherever they changed
+  // it (an overwrite included), the first one everywhere else.
+  QVariantMap expected = theirs;
+  expected.insert(mine);
+  for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+    QCOMPARE(Shown(StoredIn(table, key, it.key())), Shown(it.value()));
+    QCOMPARE(Shown(two.Value(it.key())), Shown(it.value()));
+  }
+}
+
+void SharedDatabaseTest::questionAnsweredWhileAnOutsideClientWrites_data() {
+  QTest::addColumn<bool>("recordModule");
+  QTest::addColumn<int>("empno");
+  QTest::addColumn<QString>("outside");  // what isql-fb sets while the question is open
+  QTest::addColumn<int>("questions");    // how many the save asks in all
+  QTest::addColumn<QString>("phone");    // PHONEEXT stored in the end
+  QTest::addColumn<QString>("lastName");
+  int empno = 850;
+  for (bool record : {false, true}) {
+    const QString kind = record ? "record module: " : "table: ";
+    QTest::newRow(qPrintable(kind + "another column meanwhile"))
+        << record << empno++ << "LASTNAME = 'Desde isql'" << 1 << "222"
+        << "Desde isql";
+    QTest::newRow(qPrintable(kind + "the same column meanwhile: asked again"))
+        << record << empno++ << "PHONEEXT = '444'" << 2 << "222"
+        << "Apellido";
+  }
+}
+
+void SharedDatabaseTest::questionAnsweredWhileAnOutsideClientWrites() {
+  QFETCH(bool, recordModule);
+  QFETCH(int, empno);
+  QFETCH(QString, outside);
+  QFETCH(int, questions);
+  QFETCH(QString, phone);
+  QFETCH(QString, lastName);
+  NewRow("EMPLOYEE", empno, {});
+  SharedDesk one(server_.databaseName(), "EMPLOYEE", recordModule ? empno : 0);
+  SharedDesk two(server_.databaseName(), "EMPLOYEE", recordModule ? empno : 0);
+  QVERIFY(one.Go("EMPNO", empno));
+  QVERIFY(two.Go("EMPNO", empno));
+  two.Set("PHONEEXT", "222");
+  one.Set("PHONEEXT", "111");
+  one.rows->Post();
+
+  // While the question is open, an outside client writing the row in wait mode is not held:
+  // the lock timeout makes a held row fail the client instead of hanging the test.
+  bool outsideWrote = false;
+  two.whileAsked = [&] {
+    if (two.conflicts.size() > 1) return;
+    outsideWrote = RunIsql(server_.databaseName(),
+                           QStringLiteral("set transaction wait lock timeout 10;\n"
+                                          "update EMPLOYEE set %1 where EMPNO = %2;\ncommit;\n")
+                               .arg(outside)
+                               .arg(empno));
+  };
+  two.answer = ConflictChoice::Overwrite;
+  two.rows->Post();
+  QVERIFY(outsideWrote);
+  // The answer was applied by a new check: a change to the same column meanwhile asks again,
+  // with the outside client's value; one to another column is kept.
+  QCOMPARE(two.conflicts.size(), questions);
+  if (questions > 1) {
+    QCOMPARE(two.conflicts[1].fields.size(), 1);
+    QCOMPARE(two.conflicts[1].fields[0].theirs.toString(), QString("444"));
+    QCOMPARE(two.conflicts[1].fields[0].start.toString(), QString("111"));
+  }
+  QCOMPARE(two.rows->State(), DatasetState::Browse);
+  QCOMPARE(Stored(empno, "PHONEEXT").toString(), phone);
+  QCOMPARE(Stored(empno, "LASTNAME").toString(), lastName);
+}
+
+void SharedDatabaseTest::keyHeldByAnUncommittedRow_data() {
+  QTest::addColumn<bool>("recordModule");
+  QTest::addColumn<int>("empno");
+  QTest::newRow("table") << false << 870;
+  QTest::newRow("record module") << true << 871;
+}
+
+void SharedDatabaseTest::keyHeldByAnUncommittedRow() {
+  QFETCH(bool, recordModule);
+  QFETCH(int, empno);
+  // Another program's new row with that key, not committed yet.
+  Database other;
+  other.SetDatabaseName(server_.databaseName());
+  Transaction held;
+  held.SetDefaultDatabase(&other);
+  held.SetParams(TransactionParams());
+  Statement insert(other, held, "insert into EMPLOYEE (EMPNO, LASTNAME) values (?, 'Suyo')");
+  insert.SetParam(0, empno);
+  insert.Execute();
+
+  SharedDesk desk(server_.databaseName(), "EMPLOYEE", recordModule ? empno : 0);
+  desk.rows->Insert();
+  desk.rows->FieldByName("EMPNO").SetValue(empno);
+  desk.rows->FieldByName("LASTNAME").SetValue("Mío");
+  try {
+    desk.rows->Post();
+    QFAIL("saved a key another transaction holds");
+  } catch (const DatabaseError& e) {
+    QCOMPARE(e.message(),
+             QString("Otro usuario está grabando un registro con esa clave; inténtelo de nuevo"));
+  }
+  QCOMPARE(desk.rows->State(), DatasetState::Insert);
+  QCOMPARE(desk.Value("LASTNAME").toString(), QString("Mío"));
+
+  // Once that row is committed, it is a duplicate like any other; once it is gone, the same
+  // typed values save.
+  held.CommitRetaining();
+  try {
+    desk.rows->Post();
+    QFAIL("saved a duplicate key");
+  } catch (const DatabaseError& e) {
+    QCOMPARE(e.message(), QString("Ya existe un registro con esa clave"));
+  }
+  QCOMPARE(desk.rows->State(), DatasetState::Insert);
+  Statement remove(other, held, "delete from EMPLOYEE where EMPNO = ?");
+  remove.SetParam(0, empno);
+  remove.Execute();
+  held.Commit();
+  desk.rows->Post();
+  QCOMPARE(Stored(empno, "LASTNAME").toString(), QString("Mío"));
 }
 
 void SharedDatabaseTest::stoppedServer() {
