@@ -49,15 +49,15 @@ void Dataset::SetTransaction(Transaction* transaction) {
 }
 
 DatasetState Dataset::State() const {
-  return core_->state;
+  return core_->record.State();
 }
 
 bool Dataset::Active() const {
-  return core_->state != DatasetState::Inactive;
+  return core_->record.Active();
 }
 
 bool Dataset::Modified() const {
-  return core_->modified;
+  return core_->record.Modified();
 }
 
 void Dataset::Open() {

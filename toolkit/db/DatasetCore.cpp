@@ -28,7 +28,7 @@ const char* DatasetCore::FirstHeldRow() const {
 }
 
 const char* DatasetCore::RecordBuffer() const {
-  if (state == DatasetState::Inactive) return nullptr;
+  if (!record.Active()) return nullptr;
   return RowBuffer(Current());
 }
 
@@ -120,7 +120,7 @@ QByteArray DatasetCore::BlobContent(int column, int row) const {
   if (!buffer) return {};
   const fb::Column& c = layout.columns[static_cast<size_t>(column)];
   // A row being inserted has no stored blob yet.
-  if (editing && state == DatasetState::Insert) return {};
+  if (editing && record.Inserting()) return {};
   const auto slot = rows.SlotOf(row);
   if (slot) {
     if (const QByteArray* posted = blobs.Posted(*slot, column)) return *posted;
@@ -137,7 +137,7 @@ QByteArray DatasetCore::BlobContent(int column, int row) const {
 }
 
 QVariant DatasetCore::ColumnValue(int column, int row) const {
-  if (column < 0 || state == DatasetState::Inactive) return {};
+  if (column < 0 || !record.Active()) return {};
   const char* buffer = RowBuffer(row);
   if (!buffer) return {};
   const fb::Column& c = layout.columns[static_cast<size_t>(column)];
@@ -154,7 +154,7 @@ QVariant DatasetCore::ColumnValue(int column, int row) const {
 }
 
 QVariant DatasetCore::OldValue(int column) const {
-  if (state == DatasetState::Insert || Current() < 0) return {};
+  if (record.Inserting() || Current() < 0) return {};
   const auto slot = rows.SlotOf(Current());
   if (!slot) return {};
   const fb::Column& c = layout.columns[static_cast<size_t>(column)];
@@ -165,7 +165,7 @@ QVariant DatasetCore::OldValue(int column) const {
 void DatasetCore::BindColumn(fb::Prepared& statement, int param, int column, bool old) {
   const fb::Column& c = layout.columns[static_cast<size_t>(column)];
   const auto slot = Current() >= 0 ? rows.SlotOf(Current()) : std::nullopt;
-  const char* oldRow = (slot && state != DatasetState::Insert) ? rows.Row(*slot) : nullptr;
+  const char* oldRow = (slot && !record.Inserting()) ? rows.Row(*slot) : nullptr;
   const char* source = old ? oldRow : RecordBuffer();
   if (!source) {
     statement.SetParamNull(param);
@@ -184,7 +184,7 @@ void DatasetCore::BindColumn(fb::Prepared& statement, int param, int column, boo
         return;
       }
     }
-    if (c.IsNull(source) || state == DatasetState::Insert) {
+    if (c.IsNull(source) || record.Inserting()) {
       statement.SetParamNull(param);
       return;
     }
@@ -244,22 +244,19 @@ void DatasetCore::TakeReturned(const fb::Layout& from, const char* message) {
 // ---------------------------------------------------------------------------------- protocol
 
 void DatasetCore::SetState(DatasetState next) {
-  if (state == next) return;
-  state = next;
-  Notify(DataEvent::StateChange);
+  if (record.Set(next)) Notify(DataEvent::StateChange);
 }
 
 void DatasetCore::Settle() {
   if (!Editing()) return;
-  if (modified)
+  if (record.Modified())
     self.Post();
   else
     self.Cancel();
 }
 
 void DatasetCore::CheckActive() const {
-  if (state == DatasetState::Inactive)
-    throw DatabaseError(QStringLiteral("El conjunto de datos está cerrado"));
+  if (!record.Active()) throw DatabaseError(QStringLiteral("El conjunto de datos está cerrado"));
 }
 
 void DatasetCore::CheckEditing(const QString& fieldName) const {

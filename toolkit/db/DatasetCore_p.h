@@ -23,6 +23,7 @@
 #include "toolkit/db/KeyedOrder_p.h"
 #include "toolkit/db/MessageLayout_p.h"
 #include "toolkit/db/Prepared_p.h"
+#include "toolkit/db/RecordState_p.h"
 #include "toolkit/db/RowIndex_p.h"
 #include "toolkit/db/Transaction.h"
 
@@ -49,8 +50,7 @@ class DatasetCore {
   std::vector<QVariant> selectParams;
   DatasetShape shape;  // order and filter the database adds to the select
 
-  DatasetState state = DatasetState::Inactive;
-  bool modified = false;
+  RecordState record;  // browsed, edited or inserted, and whether the edit changed a value
 
   std::unique_ptr<fb::Prepared> select;
   fb::Ref<Firebird::IResultSet> cursor;
@@ -98,7 +98,7 @@ class DatasetCore {
   // --- rows
   int RowCount() const { return rows.Count(); }
   int Current() const { return position.Current(); }
-  bool Editing() const { return state == DatasetState::Edit || state == DatasetState::Insert; }
+  bool Editing() const { return record.Editing(); }
   const char* RowBuffer(int row) const;  // the edit buffer for the row being edited
   const char* RecordBuffer() const;      // current record; nullptr when there is none
   // The first held row as read, the row the reads and counts towards the start go from (a
@@ -196,7 +196,7 @@ class DatasetCore {
     events.Notify(event, field, row, count);
   }
   void SetState(DatasetState next);
-  void SetModified(bool on) { modified = on; }
+  void SetModified(bool on) { record.SetModified(on); }
   // Tells the observers that the current row changed, when a move of the position did.
   void AnnounceMove(bool moved) {
     if (moved) Notify(DataEvent::Scroll, nullptr, Current());

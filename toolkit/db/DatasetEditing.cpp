@@ -21,7 +21,7 @@ void Dataset::Insert() {
   d.SetModified(false);
   const int at = d.position.BeginInsert();
   d.rows.SetPendingInsert(at);
-  d.state = DatasetState::Insert;  // announced below, once the row exists for the observers
+  d.record.Set(DatasetState::Insert);  // announced below, once the row exists for the observers
   d.Notify(DataEvent::RowInserted, nullptr, at);
   d.Notify(DataEvent::StateChange);
   d.Notify(DataEvent::RecordChange);
@@ -54,7 +54,7 @@ void Dataset::Post() {
   }
   if (!d.Editing()) return;  // a control cancelled while writing back
   CheckFileWritable();       // refused here, the typed values stay in the edit
-  const bool inserting = d.state == DatasetState::Insert;
+  const bool inserting = d.record.Inserting();
   PrepareWriting();
   QList<RowConflictField> othersKept;
   if (inserting) {
@@ -95,7 +95,7 @@ void Dataset::Post() {
 void Dataset::Cancel() {
   DatasetCore& d = *core_;
   if (!d.Editing()) return;
-  const bool inserting = d.state == DatasetState::Insert;
+  const bool inserting = d.record.Inserting();
   d.edit.Clear();
   d.blobs.ClearPending();
   d.SetModified(false);
@@ -103,7 +103,7 @@ void Dataset::Cancel() {
     const int removed = d.rows.PendingInsert();
     d.rows.SetPendingInsert(-1);
     d.position.StayNear(removed, d.RowCount());  // back on the row the insertion began at
-    d.state = DatasetState::Browse;
+    d.record.Set(DatasetState::Browse);          // announced below, once the row is gone
     d.Notify(DataEvent::RowRemoved, nullptr, removed);
     d.Notify(DataEvent::StateChange);
     d.Notify(DataEvent::Scroll, nullptr, d.Current());
@@ -118,12 +118,12 @@ void Dataset::Delete() {
   DatasetCore& d = *core_;
   d.CheckActive();
   ReviveConnection();
-  if (d.state == DatasetState::Insert) {
+  if (d.record.Inserting()) {
     Cancel();
     return;
   }
   CheckFileWritable();
-  if (d.state == DatasetState::Edit) Cancel();
+  if (d.record.State() == DatasetState::Edit) Cancel();
   if (d.Current() < 0 || d.RowCount() == 0)
     throw DatabaseError(QStringLiteral("No hay ningún registro que borrar"));
   PrepareWriting();

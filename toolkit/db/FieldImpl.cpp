@@ -13,7 +13,7 @@ bool FieldImpl::IsNull() const {
 }
 
 QVariant FieldImpl::Value() const {
-  if (core_.state == DatasetState::Inactive || core_.Current() < 0) return {};
+  if (!core_.record.Active() || core_.Current() < 0) return {};
   return core_.ColumnValue(column_, core_.Current());
 }
 
@@ -42,7 +42,7 @@ void FieldImpl::Store(const QVariant& canonical) {
     core_.blobs.SetPending(column_, canonical);
   else
     fb::Encode(c, core_.edit.Data(), canonical, name_);
-  const bool wasModified = core_.modified;
+  const bool wasModified = core_.record.Modified();
   core_.SetModified(true);
   const bool same = before.isValid() == canonical.isValid() && before == canonical;
   // A value equal to the stored one still makes the record modified, and that is news too.
