@@ -5,20 +5,32 @@
 #
 #   scripts/server.sh [--dir FOLDER] [--port PORT] [--aux-port PORT] [--sample-maker PROGRAM]
 #
-# FOLDER (default build/server) holds everything: root/ (firebird.conf, security database),
-# lock/, data/ (the served databases; the sample database dbdemos.gdb is made there when
-# missing) and sysdba.password (the SYSDBA password, generated at random, readable by the user
-# only). PORT defaults to a free loopback port; so does the --aux-port one, where the server
-# sends the programs the database events (the notices of other users' changes), on 127.0.0.1
-# too. The server listens on 127.0.0.1 only and serves
-# files of FOLDER/data only. Once it accepts connections the script prints the DATABASENAME value
-# (also written to FOLDER/databasename) and keeps running until Ctrl+C, which stops the server.
+# FOLDER (default build/server) holds everything: root/ (firebird.conf, security database,
+# copies of the engine's plugins), lock/, data/ (the served databases; the sample database
+# dbdemos.gdb is made there when missing), sysdba.password (the SYSDBA password, generated at
+# random, readable by the user only), server.log (the server's own log) and port and aux-port,
+# the ports kept from one start to the next so the desktops' DATABASENAME stays right. The
+# first start takes a free loopback port; --port and --aux-port change them (--aux-port is
+# where the server sends the programs the database events, the notices of other users'
+# changes). A port another program holds is reported at once; the script never moves to another
+# one by itself. The server listens on 127.0.0.1 only, serves files of FOLDER/data only and
+# refuses remote attachments to its security database. Two starts on one folder take turns: the
+# second waits while the first sets up, then finds it serving and says so. Once the server
+# accepts connections the script prints the DATABASENAME value (also written to
+# FOLDER/databasename) and keeps running until Ctrl+C, which stops the server.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 FB_LIB=/usr/lib/x86_64-linux-gnu/firebird/3.0
 FB_SERVER=/usr/sbin/firebird
 SECURITY_SQL=/usr/share/firebird/3.0/security.sql
+# The log file the engine writes in its root folder when told to keep everything there.
+FB_LOG_NAME=firebird3.0.log
+
+usage() {
+  echo "uso: server.sh [--dir CARPETA] [--port PUERTO] [--aux-port PUERTO] [--sample-maker PROGRAMA]" >&2
+  exit 2
+}
 
 dir="$ROOT/build/server"
 port=""
@@ -26,13 +38,27 @@ aux_port=""
 sample_maker=""
 while (($#)); do
   case "$1" in
+    --dir | --port | --aux-port | --sample-maker) (($# >= 2)) || usage ;;&
     --dir) dir="$2"; shift 2 ;;
     --port) port="$2"; shift 2 ;;
     --aux-port) aux_port="$2"; shift 2 ;;
     --sample-maker) sample_maker="$2"; shift 2 ;;
-    *) echo "uso: server.sh [--dir CARPETA] [--port PUERTO] [--aux-port PUERTO] [--sample-maker PROGRAMA]" >&2; exit 2 ;;
+    *) usage ;;
   esac
 done
+
+# A port goes into the server's configuration: a number between 1 and 65535, nothing else.
+valid_port() {
+  [[ "$1" =~ ^[0-9]{1,5}$ ]] && ((10#$1 >= 1 && 10#$1 <= 65535))
+}
+for given in "$port" "$aux_port"; do
+  if [ -n "$given" ] && ! valid_port "$given"; then
+    echo "El puerto «$given» no es válido: escriba un número entre 1 y 65535" >&2
+    exit 2
+  fi
+done
+[ -z "$port" ] || port=$((10#$port))
+[ -z "$aux_port" ] || aux_port=$((10#$aux_port))
 
 for needed in "$FB_SERVER" "$SECURITY_SQL" /usr/bin/isql-fb; do
   [ -e "$needed" ] || { echo "Falta $needed: ejecute scripts/setup.sh" >&2; exit 1; }
@@ -42,26 +68,77 @@ mkdir -p "$dir"
 dir="$(cd "$dir" && pwd)"
 root="$dir/root"
 umask 077
-mkdir -p "$root" "$dir/lock" "$dir/data" "$dir/tmp"
 
-if [ -f "$dir/server.pid" ] && kill -0 "$(cat "$dir/server.pid")" 2>/dev/null; then
-  echo "Ya hay un servidor en marcha en $dir (proceso $(cat "$dir/server.pid"))" >&2
+# Two starts on one folder take turns: start.lock is held while setting up and starting,
+# server.lock for as long as the server runs (the server inherits it, so a server left running
+# by a killed script still holds it).
+exec 8>"$dir/start.lock"
+if ! flock -n 8; then
+  echo "Otro arranque del servidor en $dir está en curso; se espera a que termine…" >&2
+  flock 8
+fi
+exec 9>"$dir/server.lock"
+if ! flock -n 9; then
+  running="$(cat "$dir/server.pid" 2>/dev/null || true)"
+  echo "Ya hay un servidor en marcha en $dir${running:+ (proceso $running)}:" \
+    "DATABASENAME=$(cat "$dir/databasename" 2>/dev/null || echo '?')" >&2
   exit 1
 fi
 
-# The installed engine's plugins, character sets and messages; our own configuration.
-for item in plugins intl UDF firebird.msg plugins.conf; do
+mkdir -p "$root" "$dir/lock" "$dir/data" "$dir/tmp"
+
+# The installed engine's character sets and messages, and copies of its plugins (the engine
+# loads a plugin only from a real file in the folder it is told to use); our own configuration.
+for item in intl UDF lib firebird.msg plugins.conf; do
   ln -sfn "$FB_LIB/$item" "$root/$item"
 done
-: >"$root/databases.conf"
+[ -L "$root/plugins" ] && rm -f "$root/plugins"
+mkdir -p "$root/plugins"
+for plugin in "$FB_LIB"/plugins/*; do
+  copy="$root/plugins/$(basename "$plugin")"
+  cmp -s "$plugin" "$copy" || cp --remove-destination "$plugin" "$copy"
+done
+# Everything of the engine in root/, its log included (FB_LOG_NAME there is the folder's
+# server.log).
+export FIREBIRD_BOOT_BUILD=1
+ln -sfn ../server.log "$root/$FB_LOG_NAME"
+# The security database is the server's own business: no remote attachment, whatever path or
+# alias names it.
+cat >"$root/databases.conf" <<EOF
+# Written by scripts/server.sh for this folder alone.
+security.db = $root/security3.fdb
+{
+	RemoteAccess = false
+}
+EOF
+
+# Is anything listening on this loopback port? (any address: 0.0.0.0 and [::] take it too)
+port_taken() {
+  ss -Htln "sport = :$1" 2>/dev/null | grep -q .
+}
 
 free_port() {
   local candidate
   for _ in $(seq 200); do
     candidate=$((20000 + RANDOM % 40000))
-    ss -Htln "sport = :$candidate" 2>/dev/null | grep -q . || { echo "$candidate"; return; }
+    [ "$candidate" = "${1:-}" ] && continue
+    port_taken "$candidate" || { echo "$candidate"; return; }
   done
   echo "No se encuentra un puerto libre" >&2
+  exit 1
+}
+
+# Says which program holds a port, when this user may know.
+holder_of() {
+  ss -Htlnp "sport = :$1" 2>/dev/null | grep -o 'users:(("[^"]*",pid=[0-9]*' | head -1 |
+    sed 's/users:(("\([^"]*\)",pid=\([0-9]*\)/ (\1, proceso \2)/' || true
+}
+
+refuse_taken() {
+  local which="$1" number="$2" option="$3"
+  echo "El puerto $number de 127.0.0.1 ($which) ya lo está usando otro programa$(holder_of "$number")." >&2
+  echo "Pare ese programa, o elija otro puerto con $option PUERTO (los puestos tendrán que cambiar" \
+    "su DATABASENAME si cambia el puerto del servidor)." >&2
   exit 1
 }
 
@@ -69,7 +146,7 @@ write_config() {
   cat >"$root/firebird.conf" <<EOF
 # Written by scripts/server.sh for this folder alone.
 RemoteBindAddress = 127.0.0.1
-RemoteServicePort = $1
+RemoteServicePort = $chosen_port
 # The events' own connection: a fixed port (a firewall can let it through), on loopback too.
 RemoteAuxPort = $chosen_aux_port
 SecurityDatabase = $root/security3.fdb
@@ -82,12 +159,25 @@ EOF
 export FIREBIRD="$root" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp"
 unset ISC_USER ISC_PASSWORD
 
-chosen_port="${port:-$(free_port)}"
-chosen_aux_port="${aux_port:-}"
-while [ -z "$chosen_aux_port" ] || [ "$chosen_aux_port" = "$chosen_port" ]; do
-  chosen_aux_port="$(free_port)"
-done
-write_config "$chosen_port"
+# The ports: as given, else as kept from the last start, else free ones (then kept).
+stored() { cat "$dir/$1" 2>/dev/null | tr -d '[:space:]' || true; }
+chosen_port="${port:-$(stored port)}"
+valid_port "$chosen_port" || chosen_port=""
+chosen_aux_port="${aux_port:-$(stored aux-port)}"
+valid_port "$chosen_aux_port" || chosen_aux_port=""
+fresh_port=""
+if [ -z "$chosen_port" ]; then
+  chosen_port="$(free_port "$chosen_aux_port")"
+  fresh_port=yes
+fi
+if [ "$chosen_aux_port" = "$chosen_port" ]; then
+  echo "El puerto de los avisos (--aux-port) tiene que ser otro que el del servidor ($chosen_port)" >&2
+  exit 2
+fi
+[ -n "$chosen_aux_port" ] || chosen_aux_port="$(free_port "$chosen_port")"
+port_taken "$chosen_port" && refuse_taken "el del servidor" "$chosen_port" --port
+port_taken "$chosen_aux_port" && refuse_taken "el de los avisos de cambios" "$chosen_aux_port" --aux-port
+write_config
 
 # The security database and the SYSDBA password, made once. The password goes to isql-fb
 # through a pipe, never on a command line.
@@ -137,9 +227,12 @@ stop_server() {
 trap 'stop_server; exit 0' INT TERM
 trap stop_server EXIT
 
-# Started until it listens; a port taken meanwhile by someone else means another try.
+# Started until it listens. A port taken meanwhile by someone else is reported, or, when the
+# port was picked here a moment ago and no desktop knows it yet, another free one is tried.
 for attempt in 1 2 3 4 5; do
-  "$FB_SERVER" >"$dir/server.log" 2>&1 &
+  log_start=$(($(stat -c %s "$dir/server.log" 2>/dev/null || echo 0) + 1))
+  echo "== $(date '+%F %T') server.sh: arranque en el puerto $chosen_port" >>"$dir/server.log"
+  "$FB_SERVER" >>"$dir/server.log" 2>&1 8>&- &
   server_pid=$!
   listening=""
   for _ in $(seq 600); do
@@ -153,14 +246,16 @@ for attempt in 1 2 3 4 5; do
   [ -n "$listening" ] && break
   stop_server
   server_pid=""
-  if [ -n "$port" ] || [ "$attempt" = 5 ]; then
+  if port_taken "$chosen_port" && { [ -z "$fresh_port" ] || [ "$attempt" = 5 ]; }; then
+    refuse_taken "el del servidor" "$chosen_port" --port
+  fi
+  if [ -z "$fresh_port" ] || [ "$attempt" = 5 ]; then
     echo "El servidor no ha arrancado en el puerto $chosen_port:" >&2
-    cat "$dir/server.log" >&2
+    tail -c "+$log_start" "$dir/server.log" >&2
     exit 1
   fi
-  chosen_port="$(free_port)"
-  while [ "$chosen_port" = "$chosen_aux_port" ]; do chosen_port="$(free_port)"; done
-  write_config "$chosen_port"
+  chosen_port="$(free_port "$chosen_aux_port")"
+  write_config
 done
 echo "$server_pid" >"$dir/server.pid"
 
@@ -175,8 +270,17 @@ for _ in $(seq 300); do
   fi
   sleep 0.1
 done
-[ -n "$ready" ] || { echo "El servidor no acepta conexiones:" >&2; cat "$dir/server.log" >&2; exit 1; }
+[ -n "$ready" ] || {
+  echo "El servidor no acepta conexiones:" >&2
+  tail -c "+$log_start" "$dir/server.log" >&2
+  exit 1
+}
 echo "$name" >"$dir/databasename"
+# Kept for the next start, so the desktops' DATABASENAME stays right.
+echo "$chosen_port" >"$dir/port"
+echo "$chosen_aux_port" >"$dir/aux-port"
+# Set up and serving: another start on this folder may now look, and will find it running.
+exec 8>&-
 cat <<EOF
 Servidor Firebird en marcha en 127.0.0.1, puerto $chosen_port (carpeta $dir).
 Los avisos de cambios (eventos de la base de datos) salen por el puerto $chosen_aux_port (RemoteAuxPort).
@@ -185,7 +289,8 @@ DATABASENAME=$name
 Usuario: SYSDBA. La contraseña está en $dir/sysdba.password (solo la puede leer usted):
 escríbala cuando el programa la pida, o désela antes de arrancarlo con
   export ISC_PASSWORD="\$(cat '$dir/sysdba.password')"
-Otras bases de datos se sirven dejándolas en $dir/data.
+Otras bases de datos se sirven dejándolas en $dir/data. El registro del servidor está en
+$dir/server.log. El puerto se conserva al volver a arrancar (--port PUERTO lo cambia).
 Pulse Ctrl+C para parar el servidor.
 EOF
 
