@@ -12,8 +12,8 @@
 # the ports kept from one start to the next so the desktops' DATABASENAME stays right. The
 # first start takes a free loopback port; --port and --aux-port change them (--aux-port is
 # where the server sends the programs the database events, the notices of other users'
-# changes). A port another program holds is reported at once; the script never moves to another
-# one by itself. The server listens on 127.0.0.1 only, serves files of FOLDER/data only and
+# changes). A server port another program holds is refused at once (an event port is warned
+# about); the script never moves to another port by itself. The server listens on 127.0.0.1 only, serves files of FOLDER/data only and
 # refuses remote attachments to its security database. Two starts on one folder take turns: the
 # second waits while the first sets up, then finds it serving and says so. Once the server
 # accepts connections the script prints the DATABASENAME value (also written to
@@ -128,15 +128,9 @@ free_port() {
   exit 1
 }
 
-# Says which program holds a port, when this user may know.
-holder_of() {
-  ss -Htlnp "sport = :$1" 2>/dev/null | grep -o 'users:(("[^"]*",pid=[0-9]*' | head -1 |
-    sed 's/users:(("\([^"]*\)",pid=\([0-9]*\)/ (\1, proceso \2)/' || true
-}
-
 refuse_taken() {
   local which="$1" number="$2" option="$3"
-  echo "El puerto $number de 127.0.0.1 ($which) ya lo está usando otro programa$(holder_of "$number")." >&2
+  echo "El puerto $number de 127.0.0.1 ($which) ya lo está usando otro programa." >&2
   echo "Pare ese programa, o elija otro puerto con $option PUERTO (los puestos tendrán que cambiar" \
     "su DATABASENAME si cambia el puerto del servidor)." >&2
   exit 1
@@ -176,7 +170,13 @@ if [ "$chosen_aux_port" = "$chosen_port" ]; then
 fi
 [ -n "$chosen_aux_port" ] || chosen_aux_port="$(free_port "$chosen_port")"
 port_taken "$chosen_port" && refuse_taken "el del servidor" "$chosen_port" --port
-port_taken "$chosen_aux_port" && refuse_taken "el de los avisos de cambios" "$chosen_aux_port" --aux-port
+# The event port is opened only when a desktop asks for events: the server runs without it,
+# the desktops then say they get no notices of changes.
+if port_taken "$chosen_aux_port"; then
+  echo "Aviso: el puerto $chosen_aux_port de 127.0.0.1 (el de los avisos de cambios) ya lo está" \
+    "usando otro programa; los puestos no recibirán los avisos de cambios mientras siga ocupado" \
+    "(--aux-port PUERTO elige otro)." >&2
+fi
 write_config
 
 # The security database and the SYSDBA password, made once. The password goes to isql-fb

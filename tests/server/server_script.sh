@@ -101,6 +101,16 @@ if start first "$a"; then
       out="$(query "127.0.0.1/$port:$a/data/dbdemos.gdb" "select count(*) from rdb\$database;" "$a")"
       grep -q "1" <<<"$out" || fail "the served database does not open: $out"
       stop "$started_pid"
+      # A taken event port is warned about; the server serves all the same.
+      kept_aux="$(cat "$a/aux-port")"
+      if start aux_taken "$a" --aux-port "$taken"; then
+        grep -q "el puerto $taken de 127.0.0.1 (el de los avisos de cambios) ya lo está usando" \
+          "$work/aux_taken.out" || fail "no warning for a taken event port: $(cat "$work/aux_taken.out")"
+        stop "$started_pid"
+      else
+        fail "a taken event port stopped the server: $(cat "$work/aux_taken.out")"
+      fi
+      echo "$kept_aux" >"$a/aux-port"
     else
       fail "restart after --port did not serve: $(cat "$work/after_chosen.out")"
     fi
