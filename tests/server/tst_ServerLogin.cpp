@@ -69,11 +69,15 @@ void ServerLoginTest::login() {
   const QString settings = WriteSettings();
   const QByteArray settingsBefore = ReadAll(settings);
   ScriptedDialogs dialogs;
+  // The passwords as answered, sharing their characters with what the dialog hands on.
+  QStringList given;
   for (const QString& a : answers) {
-    if (a == "<cancel>")
+    if (a == "<cancel>") {
       dialogs.QueueLoginAnswer(std::nullopt);
-    else
-      dialogs.QueueLoginAnswer(LoginAnswer{"SYSDBA", a == "<right>" ? server_.password() : a});
+    } else {
+      given << (a == "<right>" ? server_.password() : QString(a.constData(), a.size()));
+      dialogs.QueueLoginAnswer(LoginAnswer{"SYSDBA", given.constLast()});
+    }
   }
   TdmConexion conexion;
   conexion.SetSettingsPath(settings);
@@ -110,6 +114,9 @@ void ServerLoginTest::login() {
   QCOMPARE(ReadAll(settings), settingsBefore);
   QVERIFY(!ReadAll(settings).contains(server_.password().toUtf8()));
   QVERIFY(qgetenv("ISC_PASSWORD").isEmpty());
+  // Every password tried was wiped where it lay, with the copies sharing it.
+  for (const QString& password : given)
+    QVERIFY(std::all_of(password.cbegin(), password.cend(), [](QChar c) { return c.isNull(); }));
 
   // A cancelled login leaves the connection closed; the next open asks again.
   if (!connects) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "toolkit/core/SecureWipe.h"
 #include "toolkit/db/DataLayerAccess_p.h"
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/DatabaseImpl_p.h"
@@ -70,7 +71,7 @@ Firebird::IAttachment* Attach(const QString& name, const QStringList& params,
   if (given) {
     QByteArray password = given->password.toUtf8();
     dpb->insertString(&status, isc_dpb_password, password.constData());
-    password.fill('\0');
+    SecureWipe(password);
     status.Check();
   }
   const unsigned dpbLength = dpb->getBufferLength(&status);
@@ -247,7 +248,7 @@ Firebird::IAttachment* Database::AttachWithLogin() {
     fb::Status status;
     Firebird::IAttachment* attachment = Attach(impl_->name, impl_->params, given, status);
     if (given) {
-      given->password.fill(QLatin1Char('\0'));
+      SecureWipe(given->password);  // in place: the caller's copies share it
       refused = true;
     }
     if (!status.Failed()) return attachment;

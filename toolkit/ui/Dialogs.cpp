@@ -8,7 +8,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include "toolkit/core/SecureWipe.h"
 
 namespace {
 
@@ -130,10 +133,34 @@ class RealDialogs final : public Dialogs {
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     (request.userName.isEmpty() ? user : password)->setFocus();
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    LoginAnswer answer{user->text().trimmed(), password->text()};
-    password->clear();
+    // How many entries the line edit's undo history can hold: every change records each
+    // character it removes and inserts, and a mark or two.
+    qsizetype historyBound = 0;
+    qsizetype lengthBefore = 0;
+    QObject::connect(password, &QLineEdit::textChanged, &dialog, [&](const QString& now) {
+      historyBound += lengthBefore + now.size() + 2;
+      lengthBefore = now.size();
+    });
+    std::optional<LoginAnswer> answer;
+    if (dialog.exec() == QDialog::Accepted) {
+      // A copy of its own: the line edit's text is wiped below.
+      const QString typed = password->text();
+      answer = LoginAnswer{user->text().trimmed(), QString(typed.constData(), typed.size())};
+    }
+    WipePasswordEdit(*password, historyBound);
     return answer;
+  }
+
+  // The line edit frees its text and its undo history without clearing them. Its text is
+  // overwritten where it lies; its history, which keeps every typed character, is filled with
+  // filler entries over the old ones before being dropped.
+  static void WipePasswordEdit(QLineEdit& edit, qsizetype historyBound) {
+    QSignalBlocker quiet(&edit);
+    QString text = edit.text();  // shares the line edit's buffer
+    SecureWipe(text);
+    edit.setText(QString());
+    edit.insert(QString(historyBound, QLatin1Char('*')));
+    edit.setText(QString());
   }
 
   static DialogButton FallbackAnswer(const MessageRequest& request) {
