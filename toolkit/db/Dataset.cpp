@@ -69,8 +69,7 @@ void Dataset::Open() {
   if (!d.transaction)
     throw DatabaseError(QStringLiteral("El conjunto de datos no tiene transacción"));
   d.database->EnsureConnected();
-  ++d.generation;
-  ++d.shapeGeneration;
+  d.generations.Opened();
   try {
     Firebird::ITransaction* handle = d.TransactionHandle();
     d.orderedSelect = [this](const QString& where, const QString& orderBy) {
@@ -122,11 +121,11 @@ void Dataset::EnableControls() {
 }
 
 quint64 Dataset::ResultGeneration() const {
-  return core_->generation;
+  return core_->generations.Result();
 }
 
 quint64 Dataset::ShapeGeneration() const {
-  return core_->shapeGeneration;
+  return core_->generations.Shape();
 }
 
 QString Dataset::OrderedSelect(const QString&, const QString&) {

@@ -24,6 +24,7 @@
 #include "toolkit/db/MessageLayout_p.h"
 #include "toolkit/db/Prepared_p.h"
 #include "toolkit/db/RecordState_p.h"
+#include "toolkit/db/ResultGenerations_p.h"
 #include "toolkit/db/RowIndex_p.h"
 #include "toolkit/db/Transaction.h"
 
@@ -66,8 +67,7 @@ class DatasetCore {
   // --- order, and the rows held as a window of the result
   std::vector<OrderColumn> order;  // the order while open, key included when keyed
   bool keyed = false;              // total order: far rows are reached by key
-  quint64 generation = 0;          // counts the reads of the result anew
-  quint64 shapeGeneration = 0;     // counts the opens and the changes of order or filter
+  ResultGenerations generations;   // the reads of the result anew, the changes of its select
   int sequentialReach = 10000;
   // The kind's select with a filter and an order; empty when the kind cannot give one.
   std::function<QString(const QString& where, const QString& orderBy)> orderedSelect;

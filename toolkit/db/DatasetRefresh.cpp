@@ -23,7 +23,7 @@ void Dataset::Refresh() {
   d.CheckActive();
   ReviveConnection();
   d.Settle();
-  ++d.generation;
+  d.generations.ReadAgain();
   d.CloseBeforeCursor();  // its rows are read again too
   // What identifies the current row once the rows are read again.
   std::vector<int> keys;
@@ -38,7 +38,7 @@ void Dataset::Refresh() {
   // A new order or filter: the same columns, other rows.
   const bool reshaped = d.shape.changed;
   if (reshaped) {
-    ++d.shapeGeneration;
+    d.generations.Reshaped();
     d.CloseCursor();  // it belongs to the select about to be replaced
     d.PrepareSelect(d.TransactionHandle(), SelectStatement());
     d.ResolveKeyedOrder();

@@ -378,7 +378,7 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
   d.Settle();
   // A longer text matches only rows the shorter one matched: the rows compared stay no match,
   // and the spellings of the longer text lie from the last match on.
-  const bool goesOn = s.field == field.FieldName() && s.generation == d.generation &&
+  const bool goesOn = s.field == field.FieldName() && s.generation == d.generations.Result() &&
                       !s.text.isEmpty() && shape::Folded(text).startsWith(shape::Folded(s.text)) &&
                       (s.found || !s.done);
   if (!goesOn) {
@@ -387,7 +387,7 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
   }
   s.field = field.FieldName();
   s.text = text;
-  s.generation = d.generation;
+  s.generation = d.generations.Result();
   s.found = false;
   s.done = true;
   if (field.IsBlob()) return;
@@ -396,7 +396,7 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
     s.found = FindFirstAtOnce(*this, d, field, text);
     s.match.clear();
     s.scanned.clear();
-    s.generation = d.generation;
+    s.generation = d.generations.Result();
     return;
   }
   if (!goesOn && d.position.AtStart() && d.RowCount() <= kHeldRowsCompared) {
@@ -451,7 +451,7 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
     MoveToRow(*this, d, s.match);
     s.found = true;
   }
-  s.generation = d.generation;
+  s.generation = d.generations.Result();
   if (kind == MatchKind::Number) return;  // the ranges are the whole answer
   // What the insensitive comparison may still find before that row.
   s.insensitive = shape::StartsWith(field.FieldName(), true, text, field.Size());
@@ -463,7 +463,7 @@ bool Dataset::FindStep(FindProgress& progress, int slice) {
   DatasetCore& d = *core_;
   FindProgress::State& s = *progress.state_;
   if (s.done) return true;
-  if (!Active() || s.generation != d.generation) {
+  if (!Active() || s.generation != d.generations.Result()) {
     // The rows were read anew: what the search knew no longer holds.
     s.done = true;
     s.found = false;
@@ -487,7 +487,7 @@ bool Dataset::FindStep(FindProgress& progress, int slice) {
   if (found && (s.match.empty() || !SameRow(d, hit.data(), s.match.data()))) {
     s.match = std::move(hit);
     MoveToRow(*this, d, s.match);
-    s.generation = d.generation;
+    s.generation = d.generations.Result();
     s.found = true;
   }
   return true;
