@@ -173,17 +173,14 @@ void Dataset::SetOrder(const SortOrder& order) {
     for (const SortColumn& c : order)
       if (FieldByName(c.field).IsBlob())
         throw DatabaseError(QStringLiteral("No se puede ordenar por la columna %1").arg(c.field));
-  if (d.shape.order == order) return;
   const SortOrder before = d.shape.order;
-  d.shape.order = order;
-  d.shape.changed = true;
+  if (!d.shape.AskOrder(order)) return;
   if (!Active()) return;
   try {
     Refresh();
   } catch (...) {
     // Back to the order that worked, so that the dataset stays readable.
-    d.shape.order = before;
-    d.shape.changed = true;
+    d.shape.AskOrder(before);
     try {
       Refresh();
     } catch (...) {

@@ -69,16 +69,11 @@ void Dataset::SetFilter(const QString& fieldName, const QString& text) {
   const shape::Condition condition =
       shape::StartsWith(field.FieldName(), kind == MatchKind::Text, text, field.Size());
   DatasetShape before = d.shape;
-  d.shape.filter = condition.sql;
-  d.shape.filterParams = condition.params;
-  d.shape.filterField = field.FieldName();
-  d.shape.filterText = text;
-  d.shape.changed = true;
+  d.shape.AskFilter(condition.sql, condition.params, field.FieldName(), text);
   try {
     Refresh();
   } catch (...) {
-    d.shape = before;
-    d.shape.changed = true;
+    d.shape.RestoreFrom(before);
     try {
       Refresh();
     } catch (...) {
@@ -89,12 +84,7 @@ void Dataset::SetFilter(const QString& fieldName, const QString& text) {
 
 void Dataset::ClearFilter() {
   DatasetCore& d = *core_;
-  if (d.shape.filter.isEmpty()) return;
-  d.shape.filter.clear();
-  d.shape.filterParams.clear();
-  d.shape.filterField.clear();
-  d.shape.filterText.clear();
-  d.shape.changed = true;
+  if (!d.shape.DropFilter()) return;
   if (Active()) Refresh();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Private to the data layer: what narrows and orders a dataset's rows beyond its own select
-// (the order asked for, a filter), and the SQL that wraps the select with it. Plain values.
+// (the order asked for, a filter), and the SQL that wraps the select with it. Plain values,
+// read where the select is made and read; what is asked for changes through the calls below,
+// which leave the prepared select marked stale.
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +36,38 @@ struct DatasetShape {
   std::vector<IndexInfo> indexes;
 
   bool Shaped() const { return !orderColumns.empty() || !filter.isEmpty(); }
+
+  // --- what is asked for
+  // Whether the order asked for was another one.
+  bool AskOrder(const SortOrder& next) {
+    if (order == next) return false;
+    order = next;
+    changed = true;
+    return true;
+  }
+  void AskFilter(const QString& condition, const std::vector<QVariant>& params,
+                 const QString& field, const QString& text) {
+    filter = condition;
+    filterParams = params;
+    filterField = field;
+    filterText = text;
+    changed = true;
+  }
+  // Whether there was a filter to drop.
+  bool DropFilter() {
+    if (filter.isEmpty()) return false;
+    filter.clear();
+    filterParams.clear();
+    filterField.clear();
+    filterText.clear();
+    changed = true;
+    return true;
+  }
+  // Back to a shape that worked, to be prepared again.
+  void RestoreFrom(const DatasetShape& before) {
+    *this = before;
+    changed = true;
+  }
 };
 
 namespace shape {
