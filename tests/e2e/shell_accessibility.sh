@@ -6,7 +6,12 @@
 # leaves Añadir, typing and Guardar working (the rows reach the database file).
 if [ -z "${CORVANDEL_A11Y_BUS:-}" ]; then
   command -v dbus-run-session >/dev/null || { echo "FAIL: dbus-run-session is not installed" >&2; exit 1; }
-  CORVANDEL_A11Y_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+  # A home and runtime folder of its own too: the accessibility bus launcher keeps its socket
+  # there, and a bus left by another session on the same machine must not answer for ours.
+  private=$(mktemp -d) || exit 1
+  trap 'rm -rf "$private"' EXIT
+  CORVANDEL_A11Y_BUS=1 HOME="$private" XDG_RUNTIME_DIR="$private" dbus-run-session -- bash "$0" "$@"
+  exit $?
 fi
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/record_common.sh"
