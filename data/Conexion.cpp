@@ -51,6 +51,8 @@ void TdmConexion::ConexionBBDDBeforeConnect(Database& sender) {
   // Read at every attempt, so a name written after start-up is used.
   const IniFile settings(SettingsPath());
   sender.SetDatabaseName(settings.ReadString("CONEXION", "DATABASENAME", ""));
+  sender.SetServerTimeout(
+      settings.ReadInteger("CONEXION", "SERVERTIMEOUT", Database::kDefaultServerTimeout));
   if (!sender.DatabaseName().isEmpty()) return;
 
   MessageRequest message;

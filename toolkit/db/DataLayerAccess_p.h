@@ -32,6 +32,9 @@ struct DataLayerAccess {
   static void ForgetDescriptions(Database& database);
   // Runs a potentially long call through the database's runner (see LongCall.h).
   static void RunLong(Database& database, const std::function<void()>& call);
+  // Runs a short call where it is, though still within the time a server is given to answer:
+  // for letting go of things, from a destructor too, where no event loop may turn.
+  static void RunBounded(Database& database, const std::function<void()>& call);
   // The started transaction handle; starts the transaction first when needed.
   static Firebird::ITransaction* Handle(Transaction& transaction);
 };

@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "toolkit/core/SecureWipe.h"
 #include "toolkit/db/DataLayerAccess_p.h"
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/DatabaseImpl_p.h"
+#include "toolkit/db/LongCall.h"
+#include "toolkit/db/ServerCallWatch_p.h"
 
 namespace {
 
@@ -56,7 +59,7 @@ QString UserName(const QStringList& params) {
 // travel in the attachment parameters only, which are disposed of at once.
 Firebird::IAttachment* Attach(const QString& name, const QStringList& params,
                               const std::optional<Database::Credentials>& given,
-                              fb::Status& status) {
+                              int connectTimeoutSeconds, fb::Status& status) {
   fb::Disposable<IXpbBuilder> dpb(fb::Util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0));
   status.Check();
   QStringList effective = params;
@@ -68,6 +71,9 @@ Firebird::IAttachment* Attach(const QString& name, const QStringList& params,
     effective << QStringLiteral("user_name=") + given->userName;
   }
   FillDpb(dpb.get(), effective);
+  // Both the network connect and the server's first answer; the engine's own default is minutes.
+  dpb->insertInt(&status, isc_dpb_connect_timeout, connectTimeoutSeconds);
+  status.Check();
   if (given) {
     QByteArray password = given->password.toUtf8();
     dpb->insertString(&status, isc_dpb_password, password.constData());
@@ -109,6 +115,11 @@ Firebird::IAttachment* DataLayerAccess::Attachment(Database& database) {
 
 void DataLayerAccess::RunLong(Database& database, const std::function<void()>& call) {
   database.impl_->gate.Bind(database.impl_->attachment.get());
+  database.impl_->gate.Run(call);
+}
+
+void DataLayerAccess::RunBounded(Database& database, const std::function<void()>& call) {
+  LongCallsInline here;
   database.impl_->gate.Run(call);
 }
 
@@ -194,6 +205,16 @@ void Database::SetDefaultTransaction(Transaction* transaction) {
   if (transaction && !transaction->DefaultDatabase()) transaction->SetDefaultDatabase(this);
 }
 
+int Database::ServerTimeout() const {
+  return impl_->serverTimeout;
+}
+
+void Database::SetServerTimeout(int seconds) {
+  impl_->serverTimeout = qBound(1, seconds, 24 * 3600);
+  if (Connected() && !IsLocalFile(impl_->name))
+    impl_->gate.SetNoAnswerLimit(std::chrono::seconds(impl_->serverTimeout));
+}
+
 void Database::SetLongCallRunner(LongCallRunner* runner) {
   impl_->gate.SetRunner(runner);
 }
@@ -212,6 +233,9 @@ void Database::Open() {
   if (impl_->name.isEmpty())
     throw DatabaseError(QStringLiteral("No se ha indicado el nombre de la base de datos"));
   impl_->attachment.reset(AttachWithLogin());
+  impl_->gate.SetNoAnswerLimit(IsLocalFile(impl_->name)
+                                   ? std::chrono::seconds(0)
+                                   : std::chrono::seconds(impl_->serverTimeout));
   impl_->seenLosses = fb::ConnectionLosses();
   impl_->file.reset();
   struct stat info {};
@@ -246,12 +270,26 @@ Firebird::IAttachment* Database::AttachWithLogin() {
   bool refused = qEnvironmentVariableIsSet("ISC_PASSWORD");
   for (;;) {
     fb::Status status;
-    Firebird::IAttachment* attachment = Attach(impl_->name, impl_->params, given, status);
+    Firebird::IAttachment* attachment = nullptr;
+    {
+      // On the runner's thread: a server slow to answer leaves the window answering.
+      LongCallTopic topic(QStringLiteral("Conectando con la base de datos"));
+      impl_->gate.RunConnect([&] {
+        attachment = Attach(impl_->name, impl_->params, given, impl_->serverTimeout, status);
+      });
+    }
     if (given) {
       SecureWipe(given->password);  // in place: the caller's copies share it
       refused = true;
     }
     if (!status.Failed()) return attachment;
+    // Something listens there but does not answer as a Firebird server, or not in time.
+    if (status.Has(isc_connect_reject))
+      throw DatabaseError(
+          QStringLiteral("No se puede conectar con el servidor de bases de datos: no ha "
+                         "contestado en %1 segundos")
+              .arg(impl_->serverTimeout),
+          fb::EngineText(status.get()));
     if (!Login || !status.Has(isc_login)) status.Check();
     given = Login(LoginAttempt{UserName(impl_->params), refused});
     if (!given)
@@ -262,6 +300,11 @@ Firebird::IAttachment* Database::AttachWithLogin() {
 
 void Database::Close() {
   if (!Connected()) return;
+  // Rolling back and detaching wait for the server too: a stopped one is given its time.
+  const fb::ServerCallWatch watch(impl_->attachment.get(),
+                                  IsLocalFile(impl_->name)
+                                      ? std::chrono::seconds(0)
+                                      : std::chrono::seconds(impl_->serverTimeout));
   impl_->gate.Bind(nullptr);
   emit AttachmentClosing();
   const auto transactions = impl_->transactions;

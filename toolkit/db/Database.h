@@ -55,6 +55,13 @@ class Database : public QObject {
   };
   std::function<std::optional<Credentials>(const LoginAttempt&)> Login;
 
+  // How long, in seconds, the program waits for a server: to connect, and for the answer to
+  // each call. A call not answered in time fails with the lost-connection message and the
+  // connection is closed (the next action connects again); the embedded engine has no limit.
+  static constexpr int kDefaultServerTimeout = 30;
+  int ServerTimeout() const;
+  void SetServerTimeout(int seconds);
+
   // Where calls that can take long go (see LongCall.h); not owned, nullptr runs them inline.
   void SetLongCallRunner(LongCallRunner* runner);
   // Whether a call is on its way through the runner now: code that would use the connection

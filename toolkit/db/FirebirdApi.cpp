@@ -29,6 +29,10 @@ unsigned ConnectionLosses() {
   return connectionLosses.load();
 }
 
+void NoteConnectionLoss() {
+  ++connectionLosses;
+}
+
 Status::Status() : raw_(Master()->getStatus()), wrapper_(raw_) {}
 
 Status::~Status() {

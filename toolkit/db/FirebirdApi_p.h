@@ -16,6 +16,8 @@ Firebird::IUtil* Util();
 // How many times a call found its connection gone (the server stopped, the network cut);
 // connections look at it to notice that they may need connecting again.
 unsigned ConnectionLosses();
+// Counts a connection found gone by other means than a call's status (closed under a call).
+void NoteConnectionLoss();
 
 // A status vector for one call. Check() throws when the call failed.
 class Status {

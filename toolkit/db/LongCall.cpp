@@ -2,8 +2,11 @@
 
 #include <QHash>
 #include <mutex>
+#include <optional>
 
+#include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/LongCallGate_p.h"
+#include "toolkit/db/ServerCallWatch_p.h"
 
 namespace {
 
@@ -61,12 +64,43 @@ void LongCallGate::Bind(Firebird::IAttachment* attachment) {
   if (attachment_) Registry().insert(attachment_, this);
 }
 
+bool LongCallGate::ThroughRunner() const {
+  return runner_ && !insideCall && inlineDepth == 0 && !inFlight_.load();
+}
+
 void LongCallGate::Run(const std::function<void()>& call) {
-  if (!runner_ || insideCall || inlineDepth > 0 || inFlight_.load()) {
+  std::optional<ServerCallWatch> watch;
+  if (attachment_ && (limit_.count() > 0 || ThroughRunner())) watch.emplace(attachment_, limit_);
+  try {
+    Dispatch(call, watch ? std::function<void()>([&watch] { watch->Cancel(); })
+                         : std::function<void()>());
+  } catch (const DatabaseError& e) {
+    const auto closed = watch ? watch->WhyClosed() : ServerCallWatch::Closed::No;
+    if (closed == ServerCallWatch::Closed::No) throw;
+    NoteConnectionLoss();  // whatever the engine said of a connection closed under it
+    if (closed == ServerCallWatch::Closed::CancelUnheard)
+      throw DatabaseError(QStringLiteral("Operación cancelada"),
+                          QStringLiteral("El servidor no atendía la cancelación: se ha cerrado "
+                                         "la conexión con él (%1)")
+                              .arg(e.details()));
+    throw DatabaseError(QStringLiteral("Se ha perdido la conexión con la base de datos"),
+                        QStringLiteral("El servidor no ha contestado en %1 segundos: se ha "
+                                       "cerrado la conexión con él (%2)")
+                            .arg(std::chrono::duration_cast<std::chrono::seconds>(limit_).count())
+                            .arg(e.details()));
+  }
+}
+
+void LongCallGate::RunConnect(const std::function<void()>& call) {
+  Dispatch(call, {});
+}
+
+void LongCallGate::Dispatch(const std::function<void()>& call,
+                            const std::function<void()>& cancel) {
+  if (!ThroughRunner()) {
     call();
     return;
   }
-  Firebird::IAttachment* attachment = attachment_;
   inFlight_ = true;
   struct Done {
     std::atomic<bool>& flag;
@@ -81,12 +115,7 @@ void LongCallGate::Run(const std::function<void()>& call) {
         } leave;
         call();
       },
-      [attachment] {
-        if (!attachment) return;
-        // Nothing to cancel any more is no fault: the call ended meanwhile.
-        Status status;
-        attachment->cancelOperation(status.get(), fb_cancel_raise);
-      });
+      cancel);
 }
 
 void RunLong(Firebird::IAttachment* attachment, const std::function<void()>& call) {

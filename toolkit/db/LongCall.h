@@ -14,9 +14,11 @@ class LongCallRunner {
  public:
   virtual ~LongCallRunner() = default;
   // Runs call to its end and returns after it; what call threw is thrown here again. cancel,
-  // called from the thread that called Run while the call runs, asks the engine to stop it:
-  // the call then raises a DatabaseError "Operación cancelada" and the connection, its
-  // transactions and datasets stay usable.
+  // called from the thread that called Run while the call runs, asks the engine to stop it and
+  // returns at once: the call then raises a DatabaseError "Operación cancelada" (the
+  // connection, its transactions and datasets stay usable, unless the server did not hear the
+  // cancel and the connection was closed). An empty cancel: nothing can stop this call (a
+  // connection attempt, bounded by its own timeout).
   virtual void Run(const QString& what, const std::function<void()>& call,
                    const std::function<void()>& cancel) = 0;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/LongCall.h"
 #include "toolkit/db/LongCallGate_p.h"
 #include "toolkit/db/ValueConversion_p.h"
 
@@ -134,8 +135,10 @@ Firebird::IResultSet* Prepared::OpenCursor(Firebird::ITransaction* transaction) 
   return rs;
 }
 
-QByteArray ReadBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
-                    const ISC_QUAD& id) {
+namespace {
+
+QByteArray ReadBlobNow(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                       const ISC_QUAD& id) {
   Status status;
   ISC_QUAD blobId = id;
   Ref<Firebird::IBlob> blob(attachment->openBlob(&status, transaction, &blobId, 0, nullptr));
@@ -159,8 +162,8 @@ QByteArray ReadBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* t
   return content;
 }
 
-ISC_QUAD WriteBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
-                   const QByteArray& content) {
+ISC_QUAD WriteBlobNow(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                      const QByteArray& content) {
   Status status;
   ISC_QUAD id{};
   Ref<Firebird::IBlob> blob(attachment->createBlob(&status, transaction, &id, 0, nullptr));
@@ -174,6 +177,25 @@ ISC_QUAD WriteBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* tr
   blob->close(&status);
   if (!status.Failed()) blob.release();
   status.Check();
+  return id;
+}
+
+}  // namespace
+
+QByteArray ReadBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                    const ISC_QUAD& id) {
+  QByteArray content;
+  // Where it is: a value is read while a window paints, where no event loop may turn. Still
+  // within the time the server is given to answer.
+  const LongCallsInline here;
+  RunLong(attachment, [&] { content = ReadBlobNow(attachment, transaction, id); });
+  return content;
+}
+
+ISC_QUAD WriteBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                   const QByteArray& content) {
+  ISC_QUAD id{};
+  RunLong(attachment, [&] { id = WriteBlobNow(attachment, transaction, content); });
   return id;
 }
 

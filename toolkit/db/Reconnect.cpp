@@ -62,7 +62,8 @@ bool Database::Revive() {
   if (!Connected() || impl_->seenLosses == fb::ConnectionLosses()) return false;
   {
     fb::Status status;
-    impl_->attachment->ping(&status);
+    impl_->gate.Bind(impl_->attachment.get());
+    impl_->gate.Run([&] { impl_->attachment->ping(&status); });  // a stopped server is timed
     if (!status.Failed()) {
       impl_->seenLosses = fb::ConnectionLosses();
       return false;

@@ -70,14 +70,16 @@ bool Statement::Fetch() {
   if (!impl_->cursor) Execute();
   impl_->row.resize(impl_->prepared->Output().length);
   fb::Status status;
-  const int result = impl_->cursor->fetchNext(&status, impl_->row.data());
-  status.Check();
-  impl_->onRow = result == Firebird::IStatus::RESULT_OK;
-  if (!impl_->onRow) {
-    impl_->cursor->close(&status);
-    if (!status.Failed()) impl_->cursor.release();
+  DataLayerAccess::RunLong(impl_->database, [&] {
+    const int result = impl_->cursor->fetchNext(&status, impl_->row.data());
     status.Check();
-  }
+    impl_->onRow = result == Firebird::IStatus::RESULT_OK;
+    if (!impl_->onRow) {
+      impl_->cursor->close(&status);
+      if (!status.Failed()) impl_->cursor.release();
+      status.Check();
+    }
+  });
   return impl_->onRow;
 }
 
@@ -108,7 +110,10 @@ void Statement::ExecuteImmediate(Database& database, Transaction& transaction, c
   DataLayerAccess::ForgetDescriptions(database);
   fb::Status status;
   const QByteArray text = sql.toUtf8();
-  DataLayerAccess::Attachment(database)->execute(
-      &status, handle, 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
-  status.Check();
+  Firebird::IAttachment* attachment = DataLayerAccess::Attachment(database);
+  DataLayerAccess::RunLong(database, [&] {
+    attachment->execute(&status, handle, 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr,
+                        nullptr, nullptr);
+    status.Check();
+  });
 }

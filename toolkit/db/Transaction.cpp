@@ -80,7 +80,11 @@ void Transaction::Abandon() {
   impl_->CloseDatasets();
   if (!impl_->handle) return;
   fb::Status status;
-  impl_->handle->rollback(&status);
+  Database* database = impl_->database.data();
+  if (database && database->Connected())
+    DataLayerAccess::RunBounded(*database, [&] { impl_->handle->rollback(&status); });
+  else
+    impl_->handle->rollback(&status);
   if (!status.Failed())
     impl_->handle.release();
   else
@@ -147,8 +151,11 @@ void Transaction::StartTransaction() {
   const unsigned length = tpb->getBufferLength(&status);
   const unsigned char* buffer = tpb->getBuffer(&status);
   status.Check();
-  Firebird::ITransaction* handle = attachment->startTransaction(&status, length, buffer);
-  status.Check();
+  Firebird::ITransaction* handle = nullptr;
+  DataLayerAccess::RunLong(*database, [&] {
+    handle = attachment->startTransaction(&status, length, buffer);
+    status.Check();
+  });
   impl_->handle.reset(handle);
   database->AttachTransaction(this);
 }

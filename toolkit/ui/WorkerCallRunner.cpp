@@ -176,7 +176,7 @@ void WorkerCallRunner::ShowBox(const QString& what) {
     layout->addWidget(boxCancel_);
   }
   boxText_->setText(what + QStringLiteral("…"));
-  boxCancel_->setEnabled(true);
+  boxCancel_->setEnabled(static_cast<bool>(cancel_));
   box_->adjustSize();
   box_->move((window->width() - box_->width()) / 2, window->height() - box_->height() - 48);
   box_->raise();
@@ -281,7 +281,7 @@ bool WorkerCallRunner::eventFilter(QObject* watched, QEvent* event) {
   // mouse, the shortcut probe of a key).
   if (delivering_ && waiting_ == 0) return false;
   if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && box_ &&
-      box_->isVisible() && waiting_ > 0) {
+      box_->isVisible() && waiting_ > 0 && cancel_) {
     CancelNow();
     return true;
   }

@@ -5,7 +5,9 @@
 // has the focus then, clicks to the widget clicked); windows opened during the wait (a modal
 // question) take their input as usual. After ShowBoxAfterMs a small box in the active window
 // says what is being waited for, with "Cancelar" (or Escape), which asks the engine to stop
-// the call. Short calls come back before any event loop starts.
+// the call (a call that cannot be cancelled shows it disabled). Asking to cancel never waits on
+// the engine: a server that has stopped answering may not hear it. Short calls come back
+// before any event loop starts.
 //
 // Install one on a Database (SetLongCallRunner) and keep it alive while the database is.
 

@@ -72,3 +72,7 @@ QString FirebirdServer::databaseNameOf(const QString& fileName) const {
 QString FirebirdServer::password() const {
   return ReadTrimmed(dir_.filePath(QStringLiteral("sysdba.password")));
 }
+
+qint64 FirebirdServer::serverPid() const {
+  return ReadTrimmed(dir_.filePath(QStringLiteral("server.pid"))).toLongLong();
+}

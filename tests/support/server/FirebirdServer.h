@@ -32,6 +32,8 @@ class FirebirdServer {
   // The served name of another file in the data folder.
   QString databaseNameOf(const QString& fileName) const;
   QString password() const;
+  // The server's own process while it runs (0 when unknown): to stop and continue it.
+  qint64 serverPid() const;
 
  private:
   QTemporaryDir dir_;

@@ -1,0 +1,223 @@
+// A server that accepts connections but does not answer: the server of the test stopped with
+// SIGSTOP during a save, and a listening socket that never speaks. The window keeps turning,
+// Cancelar ends the wait, an unanswered call ends after the connection's time with the
+// lost-connection message, the typed values stay, and the same save goes through once the
+// server answers again.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <functional>
+
+#include "tests/server/SharedDesk.h"
+#include "tests/support/server/FirebirdServer.h"
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/Statement.h"
+#include "toolkit/ui/WorkerCallRunner.h"
+
+namespace {
+
+// The server's process held still while it lives (SIGSTOP), continued at the end at the
+// latest, so that a failed check never leaves it stopped for the next test.
+class StoppedProcess {
+ public:
+  explicit StoppedProcess(qint64 pid) : pid_(pid) { ::kill(static_cast<pid_t>(pid_), SIGSTOP); }
+  ~StoppedProcess() { Continue(); }
+  StoppedProcess(const StoppedProcess&) = delete;
+  StoppedProcess& operator=(const StoppedProcess&) = delete;
+  void Continue() {
+    if (pid_ > 0) ::kill(static_cast<pid_t>(pid_), SIGCONT);
+    pid_ = 0;
+  }
+
+ private:
+  qint64 pid_;
+};
+
+// What a window showed while a call waited: the timer's ticks, and the waiting box the first
+// time it was seen. Optionally presses its Cancelar once seen.
+class WaitWatcher : public QObject {
+ public:
+  WaitWatcher(QWidget* window, bool pressCancel) : window_(window), pressCancel_(pressCancel) {
+    connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+    timer_.start(10);
+  }
+  int ticks = 0;
+  int ticksWithBox = 0;
+  QString boxText;
+  bool cancelEnabled = false;
+
+ private:
+  void Tick() {
+    ++ticks;
+    auto* box = window_->findChild<QWidget*>("LongCallBox");
+    if (!box || !box->isVisible()) return;
+    ++ticksWithBox;
+    if (!boxText.isEmpty()) return;
+    boxText = box->findChild<QLabel*>("LongCallText")->text();
+    auto* cancel = box->findChild<QPushButton*>("btnCancelarEspera");
+    cancelEnabled = cancel->isEnabled();
+    if (pressCancel_) QTest::mouseClick(cancel, Qt::LeftButton);
+  }
+
+  QWidget* window_;
+  bool pressCancel_;
+  QTimer timer_;
+};
+
+// A socket listening on loopback that nobody reads: the system takes connections to it, and
+// not a byte ever comes back.
+class SilentListener {
+ public:
+  SilentListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd_, 4) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentListener() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+  quint16 port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  quint16 port_ = 0;
+};
+
+}  // namespace
+
+class StalledServerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    const QString unavailable = FirebirdServer::UnavailableReason();
+    if (!unavailable.isEmpty()) QSKIP(qPrintable(unavailable));
+    QVERIFY2(server_.Start(), qPrintable(server_.error()));
+    QVERIFY(server_.serverPid() > 0);
+    qputenv("ISC_PASSWORD", server_.password().toUtf8());
+  }
+
+  void init() {
+    window_ = std::make_unique<QWidget>();
+    window_->resize(400, 300);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  }
+  void cleanup() { window_.reset(); }
+
+  void saveWhileTheServerIsStopped_data() {
+    QTest::addColumn<bool>("pressCancel");
+    QTest::addColumn<int>("timeout");  // the connection's time for an answer, in seconds
+    QTest::addColumn<QString>("error");
+    QTest::newRow("Cancelar") << true << 3600 << "Operación cancelada";
+    QTest::newRow("no answer in time")
+        << false << 2 << "Se ha perdido la conexión con la base de datos";
+  }
+  void saveWhileTheServerIsStopped() {
+    QFETCH(bool, pressCancel);
+    QFETCH(int, timeout);
+    QFETCH(QString, error);
+    const int empno = pressCancel ? 2 : 4;
+    SharedDesk desk(server_.databaseName(), "EMPLOYEE");
+    WorkerCallRunner runner;
+    desk.database.SetLongCallRunner(&runner);
+    desk.database.SetServerTimeout(timeout);
+    QVERIFY(desk.Go("EMPNO", empno));
+    desk.Set("PHONEEXT", "777");
+    {
+      StoppedProcess stopped(server_.serverPid());
+      WaitWatcher watcher(window_.get(), pressCancel);
+      QString said;
+      try {
+        desk.rows->Post();
+      } catch (const DatabaseError& e) {
+        said = e.message();
+      }
+      QCOMPARE(said, error);
+      // The window's loop turned all along: the box came after half a second, with the timer
+      // still ticking while it showed.
+      QCOMPARE(watcher.boxText, QString("Guardando el registro…"));
+      QVERIFY(watcher.cancelEnabled);
+      QVERIFY(watcher.ticksWithBox > 1);
+      QCOMPARE(desk.rows->State(), DatasetState::Edit);
+      QCOMPARE(desk.Value("PHONEEXT").toString(), QString("777"));
+    }
+    // The server ends the attachment it could not answer; then the same save goes through on
+    // a new one.
+    QTRY_COMPARE_WITH_TIMEOUT(OtherAttachments(), 0, 60000);
+    desk.rows->Post();
+    QCOMPARE(desk.rows->State(), DatasetState::Browse);
+    QCOMPARE(Stored(empno, "PHONEEXT").toString(), QString("777"));
+    desk.database.SetLongCallRunner(nullptr);
+  }
+
+  void connectToAPortThatNeverAnswers() {
+    SilentListener listener;
+    QVERIFY(listener.port() != 0);
+    Database database;
+    WorkerCallRunner runner;
+    database.SetLongCallRunner(&runner);
+    database.SetServerTimeout(2);
+    database.SetDatabaseName(QStringLiteral("127.0.0.1/%1:/datos/nada.fdb").arg(listener.port()));
+    WaitWatcher watcher(window_.get(), false);
+    QString said;
+    try {
+      database.Open();
+    } catch (const DatabaseError& e) {
+      said = e.message();
+    }
+    QCOMPARE(said, QString("No se puede conectar con el servidor de bases de datos: no ha "
+                           "contestado en 2 segundos"));
+    QVERIFY(!database.Connected());
+    // The window answered meanwhile; an attempt to connect has nothing to cancel yet.
+    QCOMPARE(watcher.boxText, QString("Conectando con la base de datos…"));
+    QVERIFY(!watcher.cancelEnabled);
+    QVERIFY(watcher.ticksWithBox > 1);
+    database.SetLongCallRunner(nullptr);
+  }
+
+ private:
+  // Attachments of users on the served database other than the one asking.
+  int OtherAttachments() {
+    Database db;
+    db.SetDatabaseName(server_.databaseName());
+    Transaction t;
+    t.SetDefaultDatabase(&db);
+    Statement s(db, t,
+                "select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 and "
+                "MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    return s.Fetch() ? s.ColumnValue(0).toInt() : -1;
+  }
+  QVariant Stored(int empno, const QString& column) {
+    Database db;
+    db.SetDatabaseName(server_.databaseName());
+    Transaction t;
+    t.SetDefaultDatabase(&db);
+    Statement s(db, t, QStringLiteral("select %1 from EMPLOYEE where EMPNO = ?").arg(column));
+    s.SetParam(0, empno);
+    return s.Fetch() ? s.ColumnValue(0) : QVariant();
+  }
+
+  FirebirdServer server_;
+  std::unique_ptr<QWidget> window_;
+};
+
+QTEST_MAIN(StalledServerTest)
+#include "tst_StalledServer.moc"
