@@ -161,7 +161,7 @@ void DatabaseEvents::Cancel() noexcept {
   request_->callback->Detach();
   if (request_->events && database_->Connected()) {
     fb::Status status;
-    request_->events->cancel(&status);
+    DataLayerAccess::RunBounded(*database_, [&] { request_->events->cancel(&status); });
     if (!status.Failed()) request_->events.release();  // a successful cancel frees it
   }
   request_.reset();
@@ -196,9 +196,11 @@ void DatabaseEvents::Queue() {
   request->callback = new Callback(this, request->serial);
   fb::Status status;
   Firebird::IAttachment* attachment = DataLayerAccess::Attachment(*database_);
-  request->events.reset(
-      attachment->queEvents(&status, request->callback, unsigned(block.size()),
-                            reinterpret_cast<const unsigned char*>(block.data())));
+  DataLayerAccess::RunLong(*database_, [&] {  // waits for the server's answer
+    request->events.reset(
+        attachment->queEvents(&status, request->callback, unsigned(block.size()),
+                              reinterpret_cast<const unsigned char*>(block.data())));
+  });
   if (status.Failed()) {
     request->events.release();  // nothing was made
     failure_ = QString::fromUtf8(kUnavailable);

@@ -102,8 +102,11 @@ bool Prepared::Execute(Firebird::ITransaction* transaction, char* output) {
 
 QString Prepared::Plan() {
   Status status;
-  const char* plan = statement_->getPlan(&status, false);
-  status.Check();
+  const char* plan = nullptr;
+  RunLong(attachment_, [&] {
+    plan = statement_->getPlan(&status, false);
+    status.Check();
+  });
   return plan ? QString::fromUtf8(plan) : QString();
 }
 
@@ -118,8 +121,11 @@ bool Prepared::IsSelect() {
 
 unsigned Prepared::AffectedRows() {
   Status status;
-  const ISC_UINT64 n = statement_->getAffectedRecords(&status);
-  status.Check();
+  ISC_UINT64 n = 0;
+  RunLong(attachment_, [&] {  // asked of the server
+    n = statement_->getAffectedRecords(&status);
+    status.Check();
+  });
   return static_cast<unsigned>(n);
 }
 

@@ -90,17 +90,19 @@ void TableDataset::Describe() {
     std::vector<TableColumn> found;
     keyParts.clear();
     fb::Status status;
-    for (;;) {
-      const int result = cursor->fetchNext(&status, row.data());
+    DataLayerAccess::RunLong(database, [&] {
+      for (;;) {
+        const int result = cursor->fetchNext(&status, row.data());
+        status.Check();
+        if (result != Firebird::IStatus::RESULT_OK) break;
+        const QString name = fb::Decode(out.columns[0], row.data()).toString().trimmed();
+        found.push_back({name, fb::Decode(out.columns[1], row.data()).toBool()});
+        const QVariant keyPosition = fb::Decode(out.columns[2], row.data());
+        if (keyPosition.isValid()) keyParts.emplace_back(keyPosition.toInt(), name);
+      }
+      fb::CloseResultSet(cursor, status);
       status.Check();
-      if (result != Firebird::IStatus::RESULT_OK) break;
-      const QString name = fb::Decode(out.columns[0], row.data()).toString().trimmed();
-      found.push_back({name, fb::Decode(out.columns[1], row.data()).toBool()});
-      const QVariant keyPosition = fb::Decode(out.columns[2], row.data());
-      if (keyPosition.isValid()) keyParts.emplace_back(keyPosition.toInt(), name);
-    }
-    fb::CloseResultSet(cursor, status);
-    status.Check();
+    });
     return found;
   };
   // Unquoted names are stored in capitals; a quoted one exactly as written.
