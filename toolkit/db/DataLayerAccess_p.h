@@ -4,6 +4,7 @@
 // valid while the connection stays open and the transaction active.
 
 #include <QString>
+#include <chrono>
 #include <functional>
 
 #include "toolkit/db/FirebirdApi_p.h"
@@ -35,6 +36,8 @@ struct DataLayerAccess {
   // Runs a short call where it is, though still within the time a server is given to answer:
   // for letting go of things, from a destructor too, where no event loop may turn.
   static void RunBounded(Database& database, const std::function<void()>& call);
+  // How long a call may wait for this connection's server (zero: no limit).
+  static std::chrono::milliseconds ServerLimit(Database& database);
   // The started transaction handle; starts the transaction first when needed.
   static Firebird::ITransaction* Handle(Transaction& transaction);
 };

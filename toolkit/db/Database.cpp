@@ -123,6 +123,10 @@ void DataLayerAccess::RunBounded(Database& database, const std::function<void()>
   database.impl_->gate.Run(call);
 }
 
+std::chrono::milliseconds DataLayerAccess::ServerLimit(Database& database) {
+  return database.impl_->gate.NoAnswerLimit();
+}
+
 fb::Prepared& DataLayerAccess::CachedStatement(Database& database,
                                                Firebird::ITransaction* transaction,
                                                const QString& sql) {

@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "toolkit/db/DataLayerAccess_p.h"
 #include "toolkit/db/Dataset.h"
 #include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/FieldImpl_p.h"
 #include "toolkit/db/MessageLayout_p.h"
 #include "toolkit/db/Prepared_p.h"
+#include "toolkit/db/ServerCallWatch_p.h"
 #include "toolkit/db/ValueConversion_p.h"
 
 qint64 Dataset::ReadAllAsUtf8(const QStringList& fieldNames,
@@ -43,9 +45,12 @@ qint64 Dataset::ReadAllAsUtf8(const QStringList& fieldNames,
   };
   qint64 rows = 0;
   bool more = true;
+  // Read where it is, row after row: a server that stops answering is still given its time.
+  fb::ServerCallWatch watch(attachment, DataLayerAccess::ServerLimit(*d.database));
   while (more) {
     const int result = cursor->fetchNext(&status, row.data());
     status.Check();
+    watch.Answered();
     if (result != Firebird::IStatus::RESULT_OK) break;
     text.clear();
     for (size_t i = 0; i < fields.size(); ++i) {

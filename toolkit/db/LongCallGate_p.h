@@ -27,6 +27,7 @@ class LongCallGate {
   // The attachment now behind this gate (nullptr once it is gone).
   void Bind(Firebird::IAttachment* attachment);
   bool InFlight() const { return inFlight_.load(); }
+  std::chrono::milliseconds NoAnswerLimit() const { return limit_; }
 
   // Runs call through the runner: inline without one, inside another long call, or while
   // another call is on its way (a nested event loop asking again: the engine then takes the

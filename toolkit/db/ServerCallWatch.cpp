@@ -1,5 +1,6 @@
 #include "toolkit/db/ServerCallWatch_p.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <list>
 #include <mutex>
@@ -12,6 +13,8 @@ using Clock = std::chrono::steady_clock;
 struct ServerCallWatch::Entry {
   Ref<Firebird::IAttachment> attachment;
   Clock::time_point deadline = Clock::time_point::max();  // max: never closed
+  Clock::duration limit{0};
+  std::atomic<Clock::rep> lastAnswer{0};  // Answered(), as ticks of Clock; 0: none
   bool cancelAsked = false;
   bool cancelSent = false;
   Closed closed = Closed::No;
@@ -78,7 +81,16 @@ class WatchThread {
       for (auto it = entries_.begin(); it != entries_.end();) {
         std::shared_ptr<ServerCallWatch::Entry> e = *it;
         const bool cancel = e->cancelAsked && !e->cancelSent;
-        const bool close = !cancel && e->deadline <= Clock::now();
+        bool close = !cancel && e->deadline <= Clock::now();
+        if (close && !e->cancelAsked) {
+          // Answers came meanwhile: the time counts from the last one.
+          const Clock::time_point again =
+              Clock::time_point(Clock::duration(e->lastAnswer.load())) + e->limit;
+          if (e->lastAnswer.load() != 0 && again > Clock::now()) {
+            e->deadline = again;
+            close = false;
+          }
+        }
         if (!cancel && !close) {
           ++it;
           continue;
@@ -122,6 +134,7 @@ ServerCallWatch::ServerCallWatch(Firebird::IAttachment* attachment, std::chrono:
   hasLimit_ = limit.count() > 0;
   if (hasLimit_) {
     entry_->deadline = Clock::now() + limit;
+    entry_->limit = limit;
     WatchThread::Instance().Add(entry_);
     added_ = true;
   }
@@ -140,6 +153,10 @@ void ServerCallWatch::Cancel() {
 
 ServerCallWatch::Closed ServerCallWatch::WhyClosed() const {
   return added_ ? WatchThread::Instance().WhyClosed(*entry_) : Closed::No;
+}
+
+void ServerCallWatch::Answered() {
+  entry_->lastAnswer.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
 }
 
 }  // namespace fb

@@ -30,6 +30,9 @@ class ServerCallWatch {
   // a call still not back a moment later has its connection closed.
   void Cancel();
   Closed WhyClosed() const;
+  // For a long read of many answers (every row of a table): the server answered just now, so
+  // its time counts again from here. Cheap enough for every row.
+  void Answered();
 
   // How long a cancel may go unheard before the connection is closed.
   static constexpr std::chrono::milliseconds kCancelHeardWithin{3000};
