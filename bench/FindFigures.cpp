@@ -72,11 +72,13 @@ struct Step {
   double mib = 0;
 };
 
-Step TimeStep(OurSession& session, const std::function<void(TableDataset&)>& step) {
+Step TimeStep(OurSession& session, const std::function<void(TableDataset&)>& step,
+              const SortOrder& order = {}) {
   Step best;
   for (int repeat = 0; repeat <= kRepeats; ++repeat) {
     auto table = session.NewEmployees();
     table->Open();
+    table->SetOrder(order);
     FirstScreen(*table);
     const qint64 before = ResidentBytes();
     Stopwatch watch;
@@ -165,6 +167,30 @@ void RunFindFigures(const QString& path, double rawFetchAllMs, QStringList& erro
     const Step locate = TimeStep(session, [&](TableDataset& t) {
       if (!t.Locate("EMPNO", empNo.toInt())) throw DatabaseError("Locate did not find it");
     });
+    // The same in the name order, which BYNAME walks with ties the key breaks.
+    const SortOrder byNameOrder{{"LASTNAME", false}};
+    QString lastByName;
+    {
+      auto table = session.NewEmployees();
+      table->Open();
+      table->SetOrder({{"LASTNAME", true}, {"FIRSTNAME", true}, {"EMPNO", true}});
+      table->First();
+      lastByName = table->FieldByName("EMPNO").Value().toString();
+    }
+    const Step lastInNameOrder = TimeStep(
+        session,
+        [&](TableDataset& t) {
+          t.Last();
+          if (t.FieldByName("EMPNO").Value().toString() != lastByName)
+            throw DatabaseError("Last in the name order did not reach the last row");
+        },
+        byNameOrder);
+    const Step locateInNameOrder = TimeStep(
+        session,
+        [&](TableDataset& t) {
+          if (!t.Locate("EMPNO", empNo.toInt())) throw DatabaseError("Locate did not find it");
+        },
+        byNameOrder);
     double salary = 3000;
     const Step save = TimeStep(session, [&](TableDataset& t) {
       // A save near the end and the relocation after it, as the record module's refresh does.
@@ -197,6 +223,10 @@ void RunFindFigures(const QString& path, double rawFetchAllMs, QStringList& erro
          QStringLiteral(", +%1 MiB").arg(locate.mib, 0, 'f', 1));
     line(qPrintable(QStringLiteral("save EMPNO %1, re-read and found again").arg(nearEnd)), save.ms,
          save.ms, QStringLiteral(", +%1 MiB").arg(save.mib, 0, 'f', 1));
+    line("name order: Last (BYNAME only, the key breaking ties)", lastInNameOrder.ms,
+         lastInNameOrder.ms, QStringLiteral(", +%1 MiB").arg(lastInNameOrder.mib, 0, 'f', 1));
+    line(qPrintable(QStringLiteral("name order: Locate EMPNO %1").arg(empNo)), locateInNameOrder.ms,
+         locateInNameOrder.ms, QStringLiteral(", +%1 MiB").arg(locateInNameOrder.mib, 0, 'f', 1));
 
     std::printf("\nFind, sort and far-row targets:\n");
     PrintTargets({
@@ -217,8 +247,13 @@ void RunFindFigures(const QString& path, double rawFetchAllMs, QStringList& erro
          true},
         {QStringLiteral("save near the end + relocation, ours/raw fetch all"),
          save.ms / rawFetchAllMs, 0.05, true},
+        {QStringLiteral("Last in the name order, ours/raw fetch all"),
+         lastInNameOrder.ms / rawFetchAllMs, 0.05, true},
+        {QStringLiteral("Locate in the name order, ours/raw fetch all"),
+         locateInNameOrder.ms / rawFetchAllMs, 0.05, true},
         {QStringLiteral("memory of Last, Locate, save (largest, MiB)"),
-         std::max({last.mib, locate.mib, save.mib}), 5, true},
+         std::max({last.mib, locate.mib, save.mib, lastInNameOrder.mib, locateInNameOrder.mib}), 5,
+         true},
     });
   } catch (const std::exception& e) {
     errors << QStringLiteral("find figures: %1").arg(QString::fromUtf8(e.what()));

@@ -18,6 +18,7 @@
 #include "bench/Contender.h"
 #include "bench/FindFigures.h"
 #include "bench/GridFigures.h"
+#include "bench/Measuring.h"
 #include "bench/RawFirebird.h"
 
 namespace {
@@ -296,8 +297,26 @@ int main(int argc, char** argv) {
     return RunMemoryChild(QFileInfo(args[0]).absoluteFilePath(), args[2],
                           args[1] == "--memory-last");
   }
+  if (args.size() == 2 && args[1] == "--find") {
+    // The find, sort and far-row figures alone, against a raw fetch of every row in this run.
+    const QString path = QFileInfo(args[0]).absoluteFilePath();
+    double rawMs = std::numeric_limits<double>::infinity();
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      RawSession session(path.toLocal8Bit().toStdString());
+      RawCursor cursor(session, "SELECT * FROM EMPLOYEE");
+      Stopwatch watch;
+      cursor.Execute();
+      while (cursor.Fetch(4096) > 0) {
+      }
+      rawMs = std::min(rawMs, watch.Seconds() * 1000);
+    }
+    QStringList errors;
+    RunFindFigures(path, rawMs, errors);
+    PrintErrors(errors);
+    return errors.isEmpty() ? 0 : 1;
+  }
   if (args.size() != 1) {
-    std::fprintf(stderr, "usage: dataset_bench <database.fdb>\n");
+    std::fprintf(stderr, "usage: dataset_bench <database.fdb> [--find]\n");
     return 2;
   }
   return RunBenchmark(QFileInfo(args[0]).absoluteFilePath());

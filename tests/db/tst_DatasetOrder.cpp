@@ -118,10 +118,9 @@ void DatasetOrderTest::indexedOrderWalksTheIndex_data() {
 }
 
 void DatasetOrderTest::indexedOrderWalksTheIndex() {
-  // The last name is served by an index starting with it. The one that holds the key too makes
-  // the order total, so rows far away are reached by key. Without it the index on (LASTNAME,
-  // FIRSTNAME) still walks the rows, its ties (Ruiz Ana, twice) in the index's own record
-  // order, which here is the key order; rows are then read in sequence.
+  // The last name is served by an index starting with it. The one that holds the key makes
+  // the order total as it is; without it the index on (LASTNAME, FIRSTNAME) walks the rows and
+  // the key breaks its ties (Ruiz Ana, twice). Either way rows far away are reached by key.
   QFETCH(bool, withKeyIndexes);
   Employees e;
   if (!withKeyIndexes) {
@@ -130,8 +129,8 @@ void DatasetOrderTest::indexedOrderWalksTheIndex() {
   }
   e.ds.SetOrder({{"LASTNAME", false}});
   e.ds.Open();
-  QCOMPARE(e.ds.KeyedPositioning(), withKeyIndexes);
-  QCOMPARE(e.Keys(), e.KeysOf("select EMPNO from EMPLOYEE order by LASTNAME, FIRSTNAME"));
+  QVERIFY(e.ds.KeyedPositioning());
+  QCOMPARE(e.Keys(), e.KeysOf("select EMPNO from EMPLOYEE order by LASTNAME, FIRSTNAME, EMPNO"));
   // NULL first; then the binary order of the text: capitals before small letters.
   QCOMPARE(e.Keys().mid(0, 2), QList<int>({4, 1}));
 }

@@ -101,10 +101,9 @@ void AddOrders() {
     QTest::newRow(qPrintable("table order" + only)) << QList<SortColumn>{} << "EMPNO" << named;
     QTest::newRow(qPrintable("by number, descending" + only))
         << QList<SortColumn>{{"EMPNO", true}} << "EMPNO desc" << named;
-    // Through BYNAME alone the ties come as the index walk gives them, as in the plain select.
+    // Through BYNAME alone the key breaks the index's ties.
     QTest::newRow(qPrintable("by name, through an index" + only))
-        << QList<SortColumn>{{"LASTNAME", false}}
-        << (named ? "LASTNAME, FIRSTNAME" : "LASTNAME, FIRSTNAME, EMPNO") << named;
+        << QList<SortColumn>{{"LASTNAME", false}} << "LASTNAME, FIRSTNAME, EMPNO" << named;
     QTest::newRow(qPrintable("by salary, sorted" + only))
         << QList<SortColumn>{{"SALARY", false}} << "SALARY, EMPNO" << named;
   }

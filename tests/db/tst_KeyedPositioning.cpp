@@ -97,6 +97,22 @@ void KeyedPositioningTest::stepsAgainstAPlainRead_data() {
         << byName << withKey << "NAME, ID" << others;
     QTest::newRow(qPrintable(QString("name descending through an index with the key") + who))
         << byNameDescending << withKey << "NAME desc, ID desc" << others;
+    // Walked through an index on the name alone: the key breaks its ties, and the names share
+    // a long beginning.
+    const QString ties =
+        "update ITEMS set NAME = 'Fernández del ' || mod(ID * 7, 41) where NAME is not null";
+    QTest::newRow(qPrintable(QString("name with ties through an index upwards only") + who))
+        << byName << QStringList{ties, "create index ITEMS_NAME on ITEMS (NAME)"} << "NAME, ID"
+        << others;
+    QTest::newRow(qPrintable(QString("name with ties through indexes both ways") + who))
+        << byName
+        << QStringList{ties, "create index ITEMS_NAME on ITEMS (NAME)",
+                       "create descending index ITEMS_NAME_DESC on ITEMS (NAME)"}
+        << "NAME, ID" << others;
+    QTest::newRow(qPrintable(QString("name descending with ties through its index") + who))
+        << byNameDescending
+        << QStringList{ties, "create descending index ITEMS_NAME_DESC on ITEMS (NAME)"}
+        << "NAME desc, ID" << others;
   }
 }
 

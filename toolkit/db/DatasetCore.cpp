@@ -59,6 +59,10 @@ int DatasetCore::FetchRows(int maxRows, bool notify) {
     });
     for (int i = 0; i < got; ++i)
       rows.Append(fetchBuffer_.data() + length * static_cast<size_t>(i));
+    if (got > 0 && !cursorParts.empty()) {
+      const char* lastRow = fetchBuffer_.data() + length * static_cast<size_t>(got - 1);
+      cursorLast.assign(lastRow, lastRow + length);
+    }
     fetched += got;
     if (ended) {
       CloseCursor();
@@ -75,6 +79,10 @@ void DatasetCore::FetchAll(bool notify) {
 }
 
 void DatasetCore::OpenCursor() {
+  if (CutsReads()) {
+    OpenCutFromStart();
+    return;
+  }
   Firebird::ITransaction* handle = TransactionHandle();
   BindSelectParams(*select);
   cursorParts.clear();

@@ -94,6 +94,12 @@ class DatasetCore {
     qint64 width = 0;
     int rows = 0;  // rows the open range gave so far
   } backward;
+  // Of an order cut where an index walk says (KeyedOrderCuts.cpp): the last row the cursor
+  // and the read towards the start gave, which the read goes on beyond, and whether an index
+  // walks the leading columns each way (-1: not asked yet).
+  std::vector<char> cursorLast;
+  std::vector<char> beforeLast;
+  int walkServed[2] = {-1, -1};
 
   // --- rows
   int RowCount() const { return rows.Count(); }
@@ -190,6 +196,30 @@ class DatasetCore {
   // Whether the order's rows from a bound on come up an index, so that a slice of them costs
   // its own rows only (the engine does not sort the rest first).
   bool OrderWalksIndex();
+
+  // --- reads cut where an index walk says (KeyedOrderCuts.cpp)
+  // Whether the order's leading columns come up an index and its key only breaks their ties:
+  // reads of many rows then go piece by piece, so the engine never sorts more than a piece.
+  bool CutsReads() const;
+  // Whether an index walks the leading columns in the order's direction (forward) or the
+  // other way.
+  bool WalkServed(bool forward);
+  // A part of many rows in pieces: up to the row `rows` rows into it by the index walk, then
+  // going on (see CutAt); false, and no pieces, when the part is not to be cut.
+  bool CutPart(const SeekCondition& part, const char* anchor, bool forward, int rows,
+               std::vector<SeekCondition>& pieces, const QString& condition = {},
+               const std::vector<QVariant>& params = {});
+  // Of the part's rows that meet the condition, the first in the reading direction: the first
+  // by the index walk, then the first of its ties; false when the part is not to be read so
+  // (handled false: nothing was asked) or no row meets it (found false).
+  bool FirstByWalk(const QString& condition, const std::vector<QVariant>& params,
+                   const SeekCondition& part, const char* anchor, bool forward, bool& found,
+                   std::vector<char>& row);
+  // The first row of a statement read with the part's values, or none.
+  bool FirstOf(const QString& where, const std::vector<QVariant>& params, const SeekCondition* part,
+               const char* anchor, bool reversed, std::vector<char>& row);
+  // The cursor from the first row on, read piece by piece.
+  void OpenCutFromStart();
 
   // --- protocol
   void Notify(DataEvent event, Field* field = nullptr, int row = -1, int count = 0) {

@@ -76,6 +76,7 @@ void DatasetCore::ResolveOrder(std::vector<OrderColumn>& tieBreak) {
   items.clear();
   tieBreak.clear();
   shape.orderTotal = false;
+  shape.walkedColumns = 0;
   auto add = [&](std::vector<OrderColumn>& to, const QString& name, bool descending) {
     const int column = ColumnIndex(name);
     if (column < 0) throw DatabaseError(QStringLiteral("No se encuentra el campo '%1'").arg(name));
@@ -116,8 +117,15 @@ void DatasetCore::ResolveOrder(std::vector<OrderColumn>& tieBreak) {
         bool holdsKey = !key.isEmpty();
         for (const QString& k : key) holdsKey = holdsKey && has(k);
         shape.orderTotal = holdsKey;
-        if (!holdsKey)
-          for (const QString& k : key) add(tieBreak, k, false);
+        if (!holdsKey && !key.isEmpty()) {
+          // The key breaks the index's ties, so that every row has its place and far rows are
+          // reached by their values. The engine walks the index and sorts only the ties, a
+          // bounded stretch of rows at a time (reads are cut where the walk says).
+          shape.walkedColumns = static_cast<int>(items.size());
+          for (const QString& k : key)
+            if (!has(k)) add(items, k, false);
+          shape.orderTotal = true;
+        }
         return;
       }
     }
@@ -141,6 +149,15 @@ void DatasetCore::PrepareSelect(Firebird::ITransaction* handle, const QString& b
   std::vector<OrderColumn> tieBreak;
   ResolveOrder(tieBreak);
   select = std::make_unique<fb::Prepared>(Attachment(), handle, shape::Wrap(shape.base, shape));
+  if (shape.walkedColumns > 0) {
+    // The walk of the index's columns alone, as the cut reads ask for it: when a filter makes
+    // the engine gather and sort those rows anyway, the whole order is sorted at once instead.
+    DatasetShape walked = shape;
+    walked.orderColumns.resize(static_cast<size_t>(shape.walkedColumns));
+    fb::Prepared probe(Attachment(), handle,
+                       shape::Wrap(shape.base, walked) + QStringLiteral(" rows 1"));
+    if (probe.Plan().contains(QLatin1String("SORT"))) shape.walkedColumns = 0;
+  }
   if (!tieBreak.empty() && select->Plan().contains(QLatin1String("SORT"))) {
     // The engine sorts instead of walking the index (a filter made it choose so): then the
     // ties need the key, and the order is total.

@@ -25,9 +25,12 @@ struct DatasetShape {
   // adds to break ties.
   std::vector<OrderColumn> orderColumns;
   bool orderTotal = false;  // no two rows tie in orderColumns
-  QString base;             // the dataset's own select, as last prepared
-  QString filter;           // a condition over the select's columns with "?" parameters
-  QString filterField;      // what the filter asks for, as the user gave it
+  // Leading orderColumns an index walks when the rest (the key) only breaks their ties; 0
+  // when an index walks them all or none does.
+  int walkedColumns = 0;
+  QString base;         // the dataset's own select, as last prepared
+  QString filter;       // a condition over the select's columns with "?" parameters
+  QString filterField;  // what the filter asks for, as the user gave it
   QString filterText;
   std::vector<QVariant> filterParams;
   bool changed = false;  // the prepared select no longer matches the shape

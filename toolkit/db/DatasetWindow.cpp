@@ -20,6 +20,9 @@ constexpr int kAllRows = 2147483647;
 // fewer makes the next one wider.
 constexpr int kRangeRows = 256;
 
+// Rows up the index walk at which a read in an order whose key breaks the index's ties is cut.
+constexpr int kCutRows = 1000;
+
 const QString kRowIdentifier = QStringLiteral("RDB$DB_KEY");
 
 qint64 WidenedRange(qint64 width) {
@@ -36,6 +39,7 @@ QString WithRows(const QString& sql, int rows) {
 void DatasetCore::ResolveKeyedOrder() {
   order.clear();
   keyed = false;
+  walkServed[0] = walkServed[1] = -1;
   if (keyColumns.isEmpty() || keyColumns.contains(kRowIdentifier, Qt::CaseInsensitive)) return;
   if (shape.Shaped()) {
     // An order of the user's, or a filter: keyed when the order leaves no tie.
@@ -82,12 +86,18 @@ QString DatasetCore::KeyedSelect(const QString& where, const QString& orderBy) c
 void DatasetCore::BindSeek(fb::Prepared& statement, const SeekCondition* seek, const char* row,
                            const std::vector<QVariant>& extra) {
   // The select's own parameters come first in the text, then the filter's, the extra ones and
-  // the condition's.
+  // the condition's (those of the row it is cut at last).
   const int count = seek ? static_cast<int>(seek->params.size()) : 0;
-  const int first = BindSelectParams(statement, extra, count);
+  const int cut = seek ? static_cast<int>(seek->boundParams.size()) : 0;
+  const int first = BindSelectParams(statement, extra, count + cut);
   for (int i = 0; i < count; ++i) {
     const fb::Column& c = layout.columns[static_cast<size_t>(seek->params[static_cast<size_t>(i)])];
     statement.SetParamFrom(first + i, c, row, c.name);
+  }
+  for (int i = 0; i < cut; ++i) {
+    const fb::Column& c =
+        layout.columns[static_cast<size_t>(seek->boundParams[static_cast<size_t>(i)])];
+    statement.SetParamFrom(first + count + i, c, seek->bound.data(), c.name);
   }
 }
 
@@ -98,6 +108,7 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
   beforeFront.clear();
   if (!goesOn) {
     CloseBeforeCursor();
+    beforeLast.clear();
     beforeAnchor = row ? std::vector<char>(row, row + layout.length) : std::vector<char>();
     beforeParts = row ? RowsBeyond(order, layout, row, false, false)
                       : std::vector<SeekCondition>{SeekCondition{}};
@@ -117,8 +128,21 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
       if (beforeParts.empty()) break;
       const SeekCondition part = beforeParts.front();
       beforeParts.erase(beforeParts.begin());
+      if (part.continues) {
+        // A cut piece ended: on from the last row read.
+        if (beforeLast.empty()) break;
+        beforeAnchor = beforeLast;
+        beforeParts = RowsBeyond(order, layout, beforeAnchor.data(), false, false);
+        continue;
+      }
       if (ReadsBackwardByRanges() && (part.sql.isEmpty() || part.leadingOnly)) {
         if (StartBackwardRanges(part, wanted)) OpenBackwardRange();
+        continue;
+      }
+      std::vector<SeekCondition> pieces;
+      if (CutPart(part, beforeAnchor.empty() ? nullptr : beforeAnchor.data(), false,
+                  std::max(wanted, kCutRows), pieces)) {
+        beforeParts = std::move(pieces);
         continue;
       }
       fb::Prepared& statement =
@@ -134,6 +158,7 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
       continue;
     }
     ++backward.rows;
+    beforeLast = message;
     out.push_back(message);
   }
   return out;
@@ -241,18 +266,32 @@ void DatasetCore::KeepBeforeFront() {
 
 void DatasetCore::OpenCursorBeyond(std::vector<SeekCondition> parts, const char* row) {
   cursorAnchor.assign(row, row + layout.length);
+  cursorLast.clear();
   cursorParts = std::move(parts);
   CloseCursor();
   OpenNextCursorPart();
 }
 
 bool DatasetCore::OpenNextCursorPart() {
-  if (cursorParts.empty()) return false;
-  const SeekCondition part = cursorParts.front();
-  cursorParts.erase(cursorParts.begin());
+  SeekCondition part;
+  for (;;) {
+    if (cursorParts.empty()) return false;
+    part = cursorParts.front();
+    cursorParts.erase(cursorParts.begin());
+    if (part.continues) {
+      // A cut piece ended: on from the last row read.
+      if (cursorLast.empty()) return false;
+      cursorAnchor = cursorLast;
+      cursorParts = RowsBeyond(order, layout, cursorAnchor.data(), true, false);
+      continue;
+    }
+    std::vector<SeekCondition> pieces;
+    if (!CutPart(part, cursorAnchor.data(), true, kCutRows, pieces)) break;
+    cursorParts = std::move(pieces);
+  }
   fb::Prepared& statement =
       KeyedStatement(WithRows(KeyedSelect(part.sql, OrderByClause(order, false)), kAllRows));
-  BindSeek(statement, &part, cursorAnchor.data());
+  BindSeek(statement, part.sql.isEmpty() ? nullptr : &part, cursorAnchor.data());
   CloseCursor();
   cursor.reset(statement.OpenCursor(TransactionHandle()));
   return true;
@@ -373,9 +412,14 @@ bool DatasetCore::FindBeyond(const QString& condition, const std::vector<QVarian
       from ? std::vector<char>(from, from + layout.length) : std::vector<char>(layout.length, 0);
   const std::vector<SeekCondition> parts =
       from ? RowsBeyond(order, layout, anchor.data(), forward, inclusive)
-           : std::vector<SeekCondition>{{QStringLiteral("1 = 1"), {}}};
+           : std::vector<SeekCondition>{EveryRow()};
   // Part after part, the first row that meets the condition.
   for (const SeekCondition& part : parts) {
+    bool walked = false;
+    if (FirstByWalk(condition, params, part, anchor.data(), forward, walked, row)) {
+      if (walked) return true;
+      continue;
+    }
     const QString where = QStringLiteral("(%1) and (%2)").arg(condition, part.sql);
     fb::Prepared& statement = KeyedStatement(WithRows(KeyedSelect(where, orderBy), 1));
     BindSeek(statement, &part, anchor.data(), params);
@@ -396,8 +440,20 @@ bool DatasetCore::ScanSlice(const QString& condition, const std::vector<QVariant
       after ? std::vector<char>(after, after + layout.length) : std::vector<char>(layout.length, 0);
   const std::vector<SeekCondition> parts =
       after ? RowsBeyond(order, layout, anchor.data(), true, false)
-            : std::vector<SeekCondition>{{QStringLiteral("1 = 1"), {}}};
+            : std::vector<SeekCondition>{EveryRow()};
   for (const SeekCondition& part : parts) {
+    std::vector<SeekCondition> pieces;
+    if (CutPart(part, anchor.data(), true, slice, pieces)) {
+      // The slice: the pieces up to the row that many rows up the walk.
+      pieces.pop_back();
+      for (const SeekCondition& piece : pieces)
+        if (FirstOf(QStringLiteral("(%1) and (%2)").arg(condition, piece.sql), params, &piece,
+                    anchor.data(), false, found))
+          return true;
+      for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+        if (FirstOf(it->sql, {}, &*it, anchor.data(), true, last)) return false;
+      continue;
+    }
     // The slice: that many rows of the part, walked up the order's index from its bound.
     const QString slicedRows =
         QStringLiteral("select * from (\n%1\n) sliced")
@@ -445,6 +501,7 @@ bool DatasetCore::AnyRowMeets(const QString& condition, const std::vector<QVaria
 
 bool DatasetCore::OrderWalksIndex() {
   if (order.empty()) return false;
+  if (CutsReads()) return WalkServed(true);
   const QString sql = WithRows(KeyedSelect(QString(), OrderByClause(order, false)), 1);
   return !KeyedStatement(sql).Plan().contains(QLatin1String("SORT"));
 }

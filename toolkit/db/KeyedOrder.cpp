@@ -21,6 +21,12 @@ QString OrderByClause(const std::vector<OrderColumn>& order, bool reversed) {
                          : QStringLiteral("order by ") + parts.join(QStringLiteral(", "));
 }
 
+SeekCondition EveryRow() {
+  SeekCondition all;
+  all.sql = QStringLiteral("1 = 1");
+  return all;
+}
+
 std::vector<SeekCondition> RowsBeyond(const std::vector<OrderColumn>& order,
                                       const fb::Layout& layout, const char* row, bool forward,
                                       bool inclusive) {
@@ -45,6 +51,7 @@ std::vector<SeekCondition> RowsBeyond(const std::vector<OrderColumn>& order,
       if (!term.isEmpty()) terms << term;
       if (withValue) part.params.push_back(order[i].column);
       part.leadingOnly = i == 0 && withValue;
+      part.fixedColumns = static_cast<int>(i) + (term.endsWith(QLatin1String(" is null")) ? 1 : 0);
       part.sql = terms.isEmpty() ? QStringLiteral("1 = 1") : terms.join(QStringLiteral(" and "));
       parts.push_back(std::move(part));
     };
@@ -70,4 +77,51 @@ std::vector<SeekCondition> RowsBeyond(const std::vector<OrderColumn>& order,
     }
   }
   return parts;
+}
+
+namespace {
+
+// The part and-ed with a condition whose values come from another row.
+SeekCondition Joined(const SeekCondition& part, const SeekCondition& more, const char* row,
+                     size_t length) {
+  SeekCondition out = part;
+  out.sql = part.sql.isEmpty() ? more.sql
+                               : QLatin1Char('(') + part.sql + QStringLiteral(") and (") +
+                                     more.sql + QLatin1Char(')');
+  out.boundParams = more.params;
+  out.bound.assign(row, row + length);
+  out.leadingOnly = false;
+  out.continues = false;
+  return out;
+}
+
+}  // namespace
+
+std::vector<SeekCondition> CutAt(const SeekCondition& part, const std::vector<OrderColumn>& walked,
+                                 const fb::Layout& layout, const char* row, bool forward) {
+  // The walked values up to the row's, nearest to it first: read the other way round.
+  std::vector<SeekCondition> upTo = RowsBeyond(walked, layout, row, !forward, true);
+  std::vector<SeekCondition> out;
+  for (auto it = upTo.rbegin(); it != upTo.rend(); ++it)
+    out.push_back(Joined(part, *it, row, layout.length));
+  SeekCondition next;
+  next.continues = true;
+  out.push_back(std::move(next));
+  return out;
+}
+
+SeekCondition WithinTies(const SeekCondition& part, const std::vector<OrderColumn>& walked,
+                         const fb::Layout& layout, const char* row) {
+  SeekCondition same;
+  QStringList terms;
+  for (const OrderColumn& c : walked) {
+    if (layout.columns[static_cast<size_t>(c.column)].IsNull(row)) {
+      terms << QuotedName(c.name) + QStringLiteral(" is null");
+    } else {
+      terms << QuotedName(c.name) + QStringLiteral(" = ?");
+      same.params.push_back(c.column);
+    }
+  }
+  same.sql = terms.join(QStringLiteral(" and "));
+  return Joined(part, same, row, layout.length);
 }

@@ -36,9 +36,29 @@ struct SeekCondition {
   QString sql;
   std::vector<int> params;   // layout columns, one per "?"
   bool leadingOnly = false;  // a bound on the order's first column alone
+  int fixedColumns = 0;      // leading order columns held to one value (or to null)
+  // A part cut short at a row of its own (see CutAt): its further "?" take that row's values.
+  std::vector<int> boundParams = {};
+  std::vector<char> bound = {};
+  // No condition: the read goes on with the rows beyond the last row it gave.
+  bool continues = false;
 };
+// Every row, as a part.
+SeekCondition EveryRow();
 std::vector<SeekCondition> RowsBeyond(const std::vector<OrderColumn>& order,
                                       const fb::Layout& layout, const char* row, bool forward,
                                       bool inclusive);
+
+// Of an order whose leading columns (walked) an index walks and whose further columns only
+// break their ties, the part's rows up to the given row's values in the walked columns (that
+// row found by walking the index), in reading order (forward: the order's), followed by a
+// part that goes on beyond the last row read. Each piece holds about as many rows as the walk
+// passed, plus the ties of the row's walked values, which the engine sorts by themselves.
+std::vector<SeekCondition> CutAt(const SeekCondition& part, const std::vector<OrderColumn>& walked,
+                                 const fb::Layout& layout, const char* row, bool forward);
+
+// The part's rows whose walked columns hold the row's values.
+SeekCondition WithinTies(const SeekCondition& part, const std::vector<OrderColumn>& walked,
+                         const fb::Layout& layout, const char* row);
 
 QString QuotedName(const QString& identifier);
