@@ -301,17 +301,24 @@ int main(int argc, char** argv) {
     // The find, sort and far-row figures alone, against a raw fetch of every row in this run.
     const QString path = QFileInfo(args[0]).absoluteFilePath();
     double rawMs = std::numeric_limits<double>::infinity();
-    for (int repeat = 0; repeat < 3; ++repeat) {
-      RawSession session(path.toLocal8Bit().toStdString());
-      RawCursor cursor(session, "SELECT * FROM EMPLOYEE");
-      Stopwatch watch;
-      cursor.Execute();
-      while (cursor.Fetch(4096) > 0) {
-      }
-      rawMs = std::min(rawMs, watch.Seconds() * 1000);
-    }
     QStringList errors;
-    RunFindFigures(path, rawMs, errors);
+    QString error;
+    if (!Guarded(
+            [&] {
+              RawSession session(path.toLocal8Bit().toStdString());
+              for (int repeat = 0; repeat < 3; ++repeat) {
+                RawCursor cursor(session, "SELECT * FROM EMPLOYEE");
+                Stopwatch watch;
+                cursor.Execute();
+                while (cursor.Skip(4096) > 0) {
+                }
+                rawMs = std::min(rawMs, watch.Seconds() * 1000);
+              }
+            },
+            error))
+      errors << QStringLiteral("raw fetch: %1").arg(error);
+    else
+      RunFindFigures(path, rawMs, errors);
     PrintErrors(errors);
     return errors.isEmpty() ? 0 : 1;
   }

@@ -443,13 +443,34 @@ bool DatasetCore::ScanSlice(const QString& condition, const std::vector<QVariant
             : std::vector<SeekCondition>{EveryRow()};
   for (const SeekCondition& part : parts) {
     std::vector<SeekCondition> pieces;
-    if (CutPart(part, anchor.data(), true, slice, pieces)) {
-      // The slice: the pieces up to the row that many rows up the walk.
+    if (CutPart(part, anchor.data(), true, std::min(slice, kCutRows), pieces)) {
+      // The slice: the pieces up to the row that many rows up the walk, each read by its own
+      // bounds and compared after (the condition's own index ranges could span the table).
       pieces.pop_back();
-      for (const SeekCondition& piece : pieces)
-        if (FirstOf(QStringLiteral("(%1) and (%2)").arg(condition, piece.sql), params, &piece,
-                    anchor.data(), false, found))
+      for (const SeekCondition& piece : pieces) {
+        fb::Prepared& first =
+            KeyedStatement(WithRows(QStringLiteral("select * from (\n%1\n) sliced where %2 %3")
+                                        .arg(WithRows(KeyedSelect(piece.sql, QString()), kAllRows),
+                                             condition, OrderByClause(order, false)),
+                                    1));
+        const int count = static_cast<int>(piece.params.size());
+        const int cut = static_cast<int>(piece.boundParams.size());
+        int index = BindSelectParams(first, {}, count + cut + static_cast<int>(params.size()));
+        for (int column : piece.params) {
+          const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+          first.SetParamFrom(index++, c, anchor.data(), c.name);
+        }
+        for (int column : piece.boundParams) {
+          const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+          first.SetParamFrom(index++, c, piece.bound.data(), c.name);
+        }
+        for (const QVariant& v : params) first.SetParam(index++, v);
+        std::vector<std::vector<char>> hit = ReadAll(first, 1);
+        if (!hit.empty()) {
+          found = std::move(hit.front());
           return true;
+        }
+      }
       for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
         if (FirstOf(it->sql, {}, &*it, anchor.data(), true, last)) return false;
       continue;

@@ -40,8 +40,11 @@ bool DatasetCore::CutPart(const SeekCondition& part, const char* anchor, bool fo
                           const std::vector<QVariant>& params) {
   pieces.clear();
   if (!CutsReads() || part.continues || !part.bound.empty() ||
-      part.fixedColumns >= shape.walkedColumns || !WalkServed(forward))
+      part.fixedColumns >= shape.walkedColumns)
     return false;
+  if (!WalkServed(forward))
+    return !forward && condition.isEmpty() && WalkServed(true) &&
+           CutAgainstWalk(part, anchor, rows, pieces);
   const std::vector<OrderColumn> walked = Walked(order, shape.walkedColumns);
   QStringList where;
   if (!condition.isEmpty()) where << QLatin1Char('(') + condition + QLatin1Char(')');
@@ -54,6 +57,90 @@ bool DatasetCore::CutPart(const SeekCondition& part, const char* anchor, bool fo
   const std::vector<std::vector<char>> at = ReadAll(probe, 1);
   if (at.empty()) return false;
   pieces = CutAt(part, walked, layout, at.front().data(), forward);
+  return true;
+}
+
+namespace {
+
+// Rows that walking up from a bound passes before a piece counts as long.
+constexpr int kLongPiece = 256;
+
+// The part and-ed with terms whose "?" take the values of columns of the message.
+SeekCondition Bounded(const SeekCondition* part, const QStringList& terms,
+                      const std::vector<int>& columns, const std::vector<char>& message) {
+  SeekCondition out;
+  QStringList all;
+  if (part && !part->sql.isEmpty()) {
+    all << QLatin1Char('(') + part->sql + QLatin1Char(')');
+    out.params = part->params;
+  }
+  all += terms;
+  out.sql = all.join(QStringLiteral(" and "));
+  out.boundParams = columns;
+  out.bound = message;
+  return out;
+}
+
+}  // namespace
+
+bool DatasetCore::CutAgainstWalk(const SeekCondition& part, const char* anchor, int rows,
+                                 std::vector<SeekCondition>& pieces) {
+  // Read downwards with only an upward walk: the rows just below the part's bound on a text
+  // column are taken as one piece, from the longest of the bound's own beginnings that the
+  // walk up passes quickly. A walk up to a bound also passes the rows holding the bound's
+  // value (the engine does not stop before them), so this is done only when those are few;
+  // otherwise, or when no such piece holds a row, the engine sorts the part as it is.
+  const int j = part.fixedColumns;
+  const std::vector<OrderColumn> walked = Walked(order, shape.walkedColumns);
+  const OrderColumn& c = order[static_cast<size_t>(j)];
+  const fb::Column& column = layout.columns[static_cast<size_t>(c.column)];
+  if (!anchor || c.descending || part.params.empty() || part.params.back() != c.column ||
+      (column.sqlType != SQL_VARYING && column.sqlType != SQL_TEXT) || column.IsOctets())
+    return false;
+  const QString name = QuotedName(c.name);
+  const std::vector<char> base(anchor, anchor + layout.length);
+  QStringList held;
+  std::vector<int> heldColumns;
+  for (int i = 0; i < j; ++i) {
+    const OrderColumn& h = order[static_cast<size_t>(i)];
+    if (layout.columns[static_cast<size_t>(h.column)].IsNull(anchor)) {
+      held << QuotedName(h.name) + QStringLiteral(" is null");
+    } else {
+      held << QuotedName(h.name) + QStringLiteral(" = ?");
+      heldColumns.push_back(h.column);
+    }
+  }
+  auto walkUp = [&](const SeekCondition& piece, int at) {
+    fb::Prepared& probe = KeyedStatement(KeyedSelect(piece.sql, OrderByClause(walked, false)) +
+                                         QStringLiteral(" rows %1 to %1").arg(at));
+    BindSeek(probe, &piece, anchor);
+    return !ReadAll(probe, 1).empty();
+  };
+  std::vector<int> sameColumns = heldColumns;
+  sameColumns.push_back(c.column);
+  if (walkUp(Bounded(nullptr, held + QStringList{name + QStringLiteral(" = ?")}, sameColumns, base),
+             kLongPiece))
+    return false;
+  const QString top = fb::Decode(column, anchor).toString();
+  const int wanted = std::max(rows, 1);
+  std::vector<int> boundColumns = heldColumns;
+  boundColumns.push_back(c.column);
+  for (qsizetype k = top.size() - 1; k >= 0; --k) {
+    if (k > 0 && top.at(k - 1).isHighSurrogate()) continue;
+    std::vector<char> m = base;
+    fb::Encode(column, m.data(), QVariant(top.left(k)), column.name);
+    SeekCondition piece =
+        Bounded(&part, held + QStringList{name + QStringLiteral(" >= ?")}, boundColumns, m);
+    if (walkUp(piece, kLongPiece)) break;
+    if (walkUp(piece, 1)) {
+      pieces = {std::move(piece)};
+      if (walkUp(pieces.front(), wanted)) break;  // enough rows
+    }
+  }
+  if (pieces.empty()) return false;
+  SeekCondition next;
+  next.continues = true;
+  pieces.push_back(std::move(next));
   return true;
 }
 
@@ -77,13 +164,30 @@ bool DatasetCore::FirstByWalk(const QString& condition, const std::vector<QVaria
       !WalkServed(forward))
     return false;
   const std::vector<OrderColumn> walked = Walked(order, shape.walkedColumns);
-  QString where = condition.isEmpty()  ? part.sql
-                  : part.sql.isEmpty() ? condition
-                                       : QStringLiteral("(%1) and (%2)").arg(condition, part.sql);
+  // The engine walks the index from the last bound the text gives on its first column, not
+  // from the higher one: the part's bound goes last when the row it is beyond meets the
+  // condition (the walk starts inside the condition's rows), the condition's otherwise.
+  const bool partLast = condition.isEmpty() || part.sql.isEmpty() || part.fixedColumns > 0 ||
+                        !anchor || AnchorMeets(condition, params, anchor);
+  QString where = condition.isEmpty() ? part.sql
+                  : part.sql.isEmpty()
+                      ? condition
+                      : QStringLiteral("(%1) and (%2)")
+                            .arg(partLast ? condition : part.sql, partLast ? part.sql : condition);
   // The first by the walk, which the engine reads from the bound on without sorting...
   fb::Prepared& walk =
       KeyedStatement(WithRows(KeyedSelect(where, OrderByClause(walked, !forward)), 1));
-  BindSeek(walk, part.sql.isEmpty() ? nullptr : &part, anchor, params);
+  if (partLast) {
+    BindSeek(walk, part.sql.isEmpty() ? nullptr : &part, anchor, params);
+  } else {
+    const int partCount = static_cast<int>(part.params.size());
+    int index = BindSelectParams(walk, {}, partCount + static_cast<int>(params.size()));
+    for (int column : part.params) {
+      const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+      walk.SetParamFrom(index++, c, anchor, c.name);
+    }
+    for (const QVariant& v : params) walk.SetParam(index++, v);
+  }
   const std::vector<std::vector<char>> first = ReadAll(walk, 1);
   if (first.empty()) return true;
   // ...then the first of the rows that tie with it there.
@@ -91,6 +195,23 @@ bool DatasetCore::FirstByWalk(const QString& condition, const std::vector<QVaria
   where = condition.isEmpty() ? ties.sql : QStringLiteral("(%1) and (%2)").arg(condition, ties.sql);
   found = FirstOf(where, params, &ties, anchor, !forward, row);
   return true;
+}
+
+bool DatasetCore::AnchorMeets(const QString& condition, const std::vector<QVariant>& params,
+                              const char* anchor) {
+  SeekCondition byKey;
+  QStringList terms;
+  for (const QString& k : keyColumns) {
+    const int column = ColumnIndex(k);
+    if (column < 0) return true;
+    terms << QuotedName(layout.columns[static_cast<size_t>(column)].name) + QStringLiteral(" = ?");
+    byKey.params.push_back(column);
+  }
+  byKey.sql = terms.join(QStringLiteral(" and "));
+  fb::Prepared& statement = KeyedStatement(WithRows(
+      KeyedSelect(QStringLiteral("(%1) and (%2)").arg(condition, byKey.sql), QString()), 1));
+  BindSeek(statement, &byKey, anchor, params);
+  return !ReadAll(statement, 1).empty();
 }
 
 void DatasetCore::OpenCutFromStart() {
