@@ -39,6 +39,19 @@ bool TableAnnouncesChanges(Database& database, Transaction& transaction, const Q
   return s.Fetch() && s.ColumnValue(0).toLongLong() > 0;
 }
 
+QStringList PrimaryKeyColumns(Database& database, Transaction& transaction, const QString& table) {
+  Statement s(database, transaction,
+              QStringLiteral("select trim(s.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS c\n"
+                             "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = c.RDB$INDEX_NAME\n"
+                             "where c.RDB$RELATION_NAME = ?\n"
+                             "  and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'\n"
+                             "order by s.RDB$FIELD_POSITION"));
+  s.SetParam(0, table.toUpper());
+  QStringList columns;
+  while (s.Fetch()) columns << s.ColumnValue(0).toString();
+  return columns;
+}
+
 QString WrittenTable(const Dataset& dataset) {
   if (const auto* table = qobject_cast<const TableDataset*>(&dataset)) return table->TableName();
   const auto* sql = qobject_cast<const SqlDataset*>(&dataset);

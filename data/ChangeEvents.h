@@ -22,6 +22,8 @@ QString ChangeTriggerStatement(const QString& table);
 // Whether the table has an active trigger posting its change event; false when the table or
 // the trigger is missing.
 bool TableAnnouncesChanges(Database& database, Transaction& transaction, const QString& table);
+// The columns of the table's primary key, in key order; empty when it has none.
+QStringList PrimaryKeyColumns(Database& database, Transaction& transaction, const QString& table);
 // The table a dataset writes to: a table dataset's own, or the one its SQL statements write;
 // empty when neither tells.
 QString WrittenTable(const Dataset& dataset);

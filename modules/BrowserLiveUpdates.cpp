@@ -25,13 +25,34 @@ constexpr int kRetryMilliseconds = 200;
 const char* const kNoteLabel = "BarraEstadoAvisos";
 
 // What a row shows, to tell whether it is a row seen before.
-QString RowText(const DatasetTableModel& model, int row) {
+QStringList RowTexts(const DatasetTableModel& model, int row) {
+  QStringList texts;
+  for (int column = 0; column < model.columnCount(); ++column)
+    texts << model.data(model.index(row, column)).toString();
+  return texts;
+}
+
+QString Joined(const QStringList& texts, const QList<int>& columns) {
   QString text;
-  for (int column = 0; column < model.columnCount(); ++column) {
-    text += model.data(model.index(row, column)).toString();
-    text += QChar(0x1F);
-  }
+  for (int column : columns) text += texts.value(column) + QChar(0x1F);
   return text;
+}
+
+// The columns that show the table's key, all of them; empty when one is not shown.
+QList<int> KeyColumnsShown(const DatasetTableModel& model, const QStringList& key) {
+  QList<int> columns;
+  for (const QString& name : key)
+    for (int column = 0; column < model.columnCount(); ++column)
+      if (Field* field = model.ColumnField(column);
+          field && field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+        columns << column;
+  return columns.size() == key.size() ? columns : QList<int>();
+}
+
+QList<int> AllColumns(const DatasetTableModel& model) {
+  QList<int> columns;
+  for (int column = 0; column < model.columnCount(); ++column) columns << column;
+  return columns;
 }
 
 // A subtle tint of the palette's selection colour over the cells' own.
@@ -64,6 +85,7 @@ BrowserLiveUpdates::BrowserLiveUpdates(QWidget* browser, DBGrid* grid, DataSourc
   if (table.isEmpty()) return;
   try {
     if (!TableAnnouncesChanges(*dataset->GetDatabase(), *dataset->GetTransaction(), table)) return;
+    key_ = PrimaryKeyColumns(*dataset->GetDatabase(), *dataset->GetTransaction(), table);
   } catch (const DatabaseError&) {
     return;  // a database that cannot say works as one without the triggers
   }
@@ -128,41 +150,73 @@ void BrowserLiveUpdates::Refresh() {
   }
   pending_ = false;
 
-  // What is on show, by its place from the current row, which the re-read keeps by key.
-  const int current = qMax(dataset->RecNo(), 0);
+  // What is on show, by its place from the current row, which the re-read keeps by key (rows
+  // of the grid, rows another user deleted still shown among them).
+  const int current = qMax(model->CurrentRow(), 0);
   const int top = qMax(grid_->rowAt(0), 0);
   int bottom = grid_->rowAt(grid_->viewport()->height() - 1);
   if (bottom < 0) bottom = model->rowCount() - 1;
   const int first = qMax(0, top - kMarginRows);
   const int last = qMin(model->rowCount() - 1, bottom + kMarginRows);
+  const QList<int> all = AllColumns(*model);
+  const QList<int> keyColumns = KeyColumnsShown(*model, key_);
+  struct Seen {
+    bool onScreen;
+    QString key;
+    QStringList texts;
+  };
+  QList<Seen> before;
   QHash<QString, int> seen;
-  for (int row = first; row <= last; ++row) ++seen[RowText(*model, row)];
+  for (int row = first; row <= last; ++row) {
+    if (model->Gone(row)) continue;
+    const QStringList texts = RowTexts(*model, row);
+    ++seen[Joined(texts, all)];
+    before.append({row >= top && row <= bottom, Joined(texts, keyColumns), texts});
+  }
   // Rows that come after the last one of the result are judged too.
   const bool toTheEnd = last == model->rowCount() - 1 && !model->canFetchMore(QModelIndex());
 
   if (!RunGuarded([&] { dataset->Refresh(); })) return;
 
+  // Read anew: the grid's rows are the dataset's again.
   const int now = qMax(dataset->RecNo(), 0);
   const int from = qMax(0, now + (first - current));
   const int to = now + (last - current) + (toTheEnd ? kMarginRows : 0);
   while (model->rowCount() <= to && model->canFetchMore(QModelIndex()))
     model->fetchMore(QModelIndex());
   QList<int> changed;
+  QHash<QString, int> rowOfKey;
   for (int row = from; row <= qMin(to, model->rowCount() - 1); ++row) {
-    const auto it = seen.find(RowText(*model, row));
+    const QStringList texts = RowTexts(*model, row);
+    rowOfKey.insert(Joined(texts, keyColumns), row);
+    const auto it = seen.find(Joined(texts, all));
     if (it != seen.end() && *it > 0)
       --*it;
     else
       changed.append(row);
   }
+  const QColor colour = MarkColour(grid_->palette());
+  if (!changed.isEmpty()) model->MarkRows(changed, colour);
+
+  // A row that was on screen and whose key is nowhere near any more went (deleted, or changed
+  // to sort far away): it stays for the moment where it was, after the row that was above it.
+  QList<DatasetTableModel::GoneRow> gone;
+  for (qsizetype i = 0; !keyColumns.isEmpty() && i < before.size(); ++i) {
+    if (!before[i].onScreen || rowOfKey.contains(before[i].key)) continue;
+    int place = -1;
+    for (qsizetype j = i - 1; j >= 0 && place < 0; --j)
+      if (rowOfKey.contains(before[j].key)) place = rowOfKey.value(before[j].key) + 1;
+    for (qsizetype j = i + 1; j < before.size() && place < 0; ++j)
+      if (rowOfKey.contains(before[j].key)) place = rowOfKey.value(before[j].key);
+    if (place >= 0) gone.append({place, before[i].texts});
+  }
+  if (!gone.isEmpty()) model->ShowGoneRows(gone, colour);
+
   // The rows stay where they were on screen, as seen from the current row.
-  const int newTop = now + (top - current);
+  const int newTop = model->CurrentRow() + (top - current);
   if (newTop >= 0 && newTop < model->rowCount())
     grid_->scrollTo(model->index(newTop, 0), QAbstractItemView::PositionAtTop);
-  if (!changed.isEmpty()) {
-    model->MarkRows(changed, MarkColour(grid_->palette()));
-    unmark_.start(kMarkMilliseconds);
-  }
+  if (!changed.isEmpty() || !gone.isEmpty()) unmark_.start(kMarkMilliseconds);
 }
 
 void BrowserLiveUpdates::ShowNote(const QString& text) {

@@ -4,8 +4,9 @@
 // opens, and on each one re-reads the rows on show, keeping the current row, the order, the
 // filter and the place of the rows on screen. A pending edit or insertion is never touched:
 // the re-read waits until it is posted or cancelled. Rows that another user added or changed
-// are tinted for a moment, and the status bar says how many rows other users changed since
-// the user last looked. Owned by the browser; refers to its grid and dataset, which outlive it.
+// are tinted for a moment, rows deleted stay struck through for that moment, and the status bar
+// says how many rows other users changed since the user last looked. Owned by the browser; refers
+// to its grid and dataset, which outlive it.
 
 #include <QObject>
 #include <QPointer>
@@ -53,6 +54,7 @@ class BrowserLiveUpdates : public QObject {
   QPointer<DataSource> source_;
   QPointer<DatabaseEvents> events_;
   QString eventName_;
+  QStringList key_;  // the table's key columns: how a row is told again after a re-read
   bool pending_ = false;
   bool queued_ = false;
   int unseen_ = 0;

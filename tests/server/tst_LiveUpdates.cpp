@@ -2,6 +2,7 @@
 // database served by a Firebird server, the other desktop a connection of its own (or
 // isql-fb), and the browser told by the database's events.
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -28,6 +29,8 @@ class LiveUpdatesTest : public QObject {
   void initTestCase();
   void othersCommitsReachTheGrid_data();
   void othersCommitsReachTheGrid();
+  void deletedRowStaysStruckThroughForAMoment();
+  void draggedColumnWidthsOutliveTheReRead();
   void pendingEditWaitsAndStillMeetsTheConflict();
   void saveKeepsAnotherUsersOtherColumns();
   void ownSavesAreNoNews();
@@ -188,6 +191,98 @@ void LiveUpdatesTest::othersCommitsReachTheGrid() {
   QTest::keyClick(browser->Grid(), Qt::Key_Down);
   QCOMPARE(browser->LiveUpdates()->UnseenChanges(), 0);
   QVERIFY(browser->LiveUpdates()->Note().isEmpty());
+}
+
+void LiveUpdatesTest::deletedRowStaysStruckThroughForAMoment() {
+  SharedDesk other(server_.databaseName(), "EMPLOYEE");
+  // Between employees 42 and 45 of the sample.
+  for (int empno = 43; empno <= 44; ++empno)
+    Commit(other, QStringLiteral("insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME) values "
+                                 "(%1, 'Borrable', 'Fila')")
+                      .arg(empno));
+  BrowserFixture fixture(false, false);
+  TTableBrowser* browser = OpenEmployees(fixture, 42);
+  QVERIFY(browser);
+  DBGrid* grid = browser->Grid();
+  const DatasetTableModel* model = grid->DataModel();
+  // The rows around the current one on screen, as after scrolling a little.
+  grid->scrollTo(model->index(model->CurrentRow(), 0), QAbstractItemView::PositionAtCenter);
+  auto* counter = browser->findChild<QLabel*>(QStringLiteral("labRegistro"));
+  QVERIFY(counter);
+  const QRegularExpression counted(QStringLiteral("^Registro (\\d+) de (\\d+)$"));
+  QTRY_VERIFY(counted.match(counter->text()).hasMatch());
+  const QRegularExpressionMatch shown = counted.match(counter->text());
+  const int position = shown.captured(1).toInt();
+  const int total = shown.captured(2).toInt();
+
+  Commit(other, QStringLiteral("delete from EMPLOYEE where EMPNO = 43"));
+  QTRY_VERIFY_WITH_TIMEOUT(model->Gone(GridRowOf(browser, 43)), kArrives);
+  // The row is shown as it was, struck through and tinted, and is no row to be on.
+  const int goneRow = GridRowOf(browser, 43);
+  const QModelIndex gone = model->index(goneRow, 1);
+  QCOMPARE(gone.data().toString(), QString("Borrable"));
+  QVERIFY(gone.data(Qt::FontRole).value<QFont>().strikeOut());
+  QVERIFY(gone.data(Qt::BackgroundRole).value<QColor>().isValid());
+  QCOMPARE(model->flags(gone), Qt::NoItemFlags);
+  // Meanwhile the current row, the record indicator and the counter are right.
+  QCOMPARE(CurrentEmpno(browser), 42);
+  QCOMPARE(model->CurrentRow(), goneRow - 1);
+  QCOMPARE(model->headerData(goneRow - 1, Qt::Vertical).toString(), DatasetTableModel::kBrowseMark);
+  QCOMPARE(model->headerData(goneRow, Qt::Vertical).toString(), QString());
+  QTRY_COMPARE_WITH_TIMEOUT(
+      counter->text(), QStringLiteral("Registro %1 de %2").arg(position).arg(total - 1), kArrives);
+  // Keys pass over it, both ways, and leave it shown.
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Down);
+  QCOMPARE(CurrentEmpno(browser), 44);
+  QCOMPARE(grid->currentIndex().row(), goneRow + 1);
+  QTest::keyClick(grid, Qt::Key_Up);
+  QCOMPARE(CurrentEmpno(browser), 42);
+  QCOMPARE(grid->currentIndex().row(), goneRow - 1);
+  QTest::keyClick(grid, Qt::Key_Down);
+  QCOMPARE(CurrentEmpno(browser), 44);
+  QVERIFY(model->Gone(goneRow));
+  QVERIFY(fixture.Errors().isEmpty());
+
+  // Then it goes, and the rows close up around the current one.
+  QTRY_VERIFY_WITH_TIMEOUT(GridRowOf(browser, 43) < 0, BrowserLiveUpdates::kMarkMilliseconds * 3);
+  QCOMPARE(CurrentEmpno(browser), 44);
+  QCOMPARE(model->CurrentRow(), goneRow);
+  QCOMPARE(grid->currentIndex().row(), goneRow);
+  QCOMPARE(model->data(model->index(goneRow - 1, 0)).toInt(), 42);
+}
+
+void LiveUpdatesTest::draggedColumnWidthsOutliveTheReRead() {
+  BrowserFixture fixture(false, false);
+  TTableBrowser* browser = OpenEmployees(fixture, 40);
+  QVERIFY(browser);
+  DBGrid* grid = browser->Grid();
+  QHeaderView* titles = grid->horizontalHeader();
+  const int column = 1;  // LASTNAME
+  const int before = grid->columnWidth(column);
+  const int neighbour = grid->columnWidth(column + 1);
+  // The user drags the right edge of the column's title 60 pixels to the right.
+  const int edge = titles->sectionViewportPosition(column) + titles->sectionSize(column) - 1;
+  const QPoint from(edge, titles->height() / 2);
+  const QPoint to = from + QPoint(60, 0);
+  QWidget* area = titles->viewport();
+  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, area->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(area, &event);
+  };
+  send(QEvent::MouseMove, from, Qt::NoButton);
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  send(QEvent::MouseMove, from + QPoint(30, 0), Qt::LeftButton);
+  send(QEvent::MouseMove, to, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  QCOMPARE(grid->columnWidth(column), before + 60);
+
+  SharedDesk other(server_.databaseName(), "EMPLOYEE");
+  Commit(other, QStringLiteral("update EMPLOYEE set FIRSTNAME = 'Ancha' where EMPNO = 42"));
+  QTRY_COMPARE_WITH_TIMEOUT(GridText(browser, 42, 2), QString("Ancha"), kArrives);
+  QCOMPARE(grid->columnWidth(column), before + 60);
+  QCOMPARE(grid->columnWidth(column + 1), neighbour);
+  QCOMPARE(CurrentEmpno(browser), 40);
 }
 
 void LiveUpdatesTest::pendingEditWaitsAndStillMeetsTheConflict() {

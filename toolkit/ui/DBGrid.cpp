@@ -100,6 +100,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableMod
         Qt::QueuedConnection);
   });
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    resetting_ = true;
     RunGuarded([&] {
       RememberTopRow();
       if (currentIndex().isValid()) columnBeforeReset_ = currentIndex().column();
@@ -111,7 +112,15 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableMod
       RestoreTopRow();
       ShowSortIndicator();
     });
+    resetting_ = false;
   });
+  // A width the user gave a column (dragging or double-clicking its title's edge) outlives the
+  // rows being read anew: it is kept by the column's field.
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int column, int, int width) {
+            if (resetting_ || sizing_) return;
+            if (Field* field = model_->ColumnField(column)) userWidths_[field->FieldName()] = width;
+          });
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { RunGuarded([&] { SortByTitle(column); }); });
 }
@@ -123,6 +132,7 @@ DataSource* DBGrid::GetDataSource() const {
 }
 
 void DBGrid::SetDataSource(DataSource* source) {
+  userWidths_.clear();
   model_->SetDataSource(source);
 }
 
@@ -259,6 +269,9 @@ void DBGrid::MoveCell(bool forward) {
       column = 0;
     }
   }
+  // A row another user just deleted, still shown, is passed over.
+  while (model_->Gone(row)) row += forward ? 1 : -1;
+  if (row < 0 || row >= model_->rowCount()) return;  // nothing beyond it: the cell stays
   setCurrentIndex(model_->index(row, column));
 }
 
@@ -269,12 +282,13 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
   // go to the dataset.
   if (following_ || !current.isValid() || model_->HandlingDatasetEvent()) return;
   Dataset* dataset = model_->DataSet();
-  if (!dataset || current.row() == dataset->RecNo()) return;
+  const int row = model_->DatasetRow(current.row());
+  if (!dataset || row == dataset->RecNo()) return;
   bool moved = false;
-  {
+  if (row >= 0) {
     // The view is making this move and selects as the user asked (Ctrl, Shift).
     const QScopedValueRollback user(userMoving_, true);
-    moved = RunGuarded([&] { dataset->MoveTo(current.row()); });
+    moved = RunGuarded([&] { dataset->MoveTo(row); });
   }
   if (!moved) {
     // The move was refused (a pending edit that cannot be posted): back to the dataset's row,
@@ -319,13 +333,17 @@ void DBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void DBGrid::SizeColumns() {
+  const QScopedValueRollback sizing(sizing_, true);
   const QFontMetrics titles(horizontalHeader()->font());
   const int charWidth = fontMetrics().averageCharWidth();
   for (int column = 0; column < model_->columnCount(); ++column) {
     Field* field = model_->ColumnField(column);
     if (!field) continue;
-    const int width = qMax(titles.horizontalAdvance(field->FieldName()) + 12,
-                           ColumnChars(*field) * charWidth + 8);
+    const auto dragged = userWidths_.constFind(field->FieldName());
+    const int width = dragged != userWidths_.cend()
+                          ? *dragged
+                          : qMax(titles.horizontalAdvance(field->FieldName()) + 12,
+                                 ColumnChars(*field) * charWidth + 8);
     setColumnWidth(column, width);
   }
 }

@@ -21,6 +21,7 @@
 // The ordering is in DBGridSort.cpp; copying, the CSV export and the context menu are in
 // DBGridCopyExportMenu.cpp.
 
+#include <QHash>
 #include <QTableView>
 
 class QMenu;
@@ -94,4 +95,7 @@ class DBGrid : public QTableView {
   int columnBeforeReset_ = -1;                 // the current cell's column, kept through a reset
   Qt::KeyboardModifiers titlePressModifiers_;  // of the press that a title click ends
   bool behindQueued_ = false;
+  bool resetting_ = false;          // between the model's reset and the columns sized again
+  bool sizing_ = false;             // the grid itself sets the widths
+  QHash<QString, int> userWidths_;  // by field name: the widths the user gave columns
 };

@@ -1,7 +1,9 @@
 #include "toolkit/ui/DatasetTableModel.h"
 
+#include <QFont>
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 #include "toolkit/db/Database.h"
@@ -64,15 +66,20 @@ Field* DatasetTableModel::ColumnField(int column) const {
   return dataset->Fields(columns_[column]);
 }
 
-int DatasetTableModel::CurrentRow() const {
+int DatasetTableModel::CurrentDatasetRow() const {
   Dataset* dataset = DataSet();
   if (!dataset) return -1;
   const int row = dataset->RecNo();
   return row < rows_ ? row : -1;
 }
 
+int DatasetTableModel::CurrentRow() const {
+  const int row = CurrentDatasetRow();
+  return row < 0 ? -1 : ModelRow(row);
+}
+
 int DatasetTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : rows_;
+  return parent.isValid() ? 0 : rows_ + int(gone_.size());
 }
 
 int DatasetTableModel::columnCount(const QModelIndex& parent) const {
@@ -81,11 +88,12 @@ int DatasetTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant DatasetTableModel::data(const QModelIndex& index, int role) const {
   Dataset* dataset = DataSet();
-  if (!dataset || !index.isValid() || index.row() >= rows_ || index.column() >= columns_.size())
+  if (!dataset || !index.isValid() || index.row() >= rowCount() ||
+      index.column() >= columns_.size())
     return {};
   const int fieldIndex = columns_[index.column()];
   const int row = DatasetRow(index.row());
-  if (row < 0) return {};
+  if (row < 0) return GoneData(index, role);
   // Painting must not raise: a cell that cannot be read shows empty.
   try {
     switch (role) {
@@ -113,7 +121,8 @@ QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation,
   }
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignCenter);
   if (role != Qt::DisplayRole) return {};
-  if (DatasetRow(section) != CurrentRow() || CurrentRow() < 0) return QString();
+  const int current = CurrentDatasetRow();
+  if (current < 0 || DatasetRow(section) != current) return QString();
   switch (GetDataSource()->State()) {
     case DatasetState::Edit:
       return kEditMark;
@@ -125,8 +134,10 @@ QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation,
 }
 
 Qt::ItemFlags DatasetTableModel::flags(const QModelIndex& index) const {
-  // Never editable: rows change only through the dataset's own operations.
-  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+  // Never editable: rows change only through the dataset's own operations. A gone row is no
+  // row to go to.
+  return index.isValid() && !Gone(index.row()) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
+                                               : Qt::NoItemFlags;
 }
 
 bool DatasetTableModel::canFetchMore(const QModelIndex& parent) const {
@@ -171,22 +182,79 @@ void DatasetTableModel::MarkRows(const QList<int>& rows, const QColor& colour) {
   markColour_ = colour;
   for (int row : rows)
     if (row >= 0 && row < rows_) marks_.insert(row);
-  for (int row : std::as_const(marks_))
-    emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1), {Qt::BackgroundRole});
+  for (int row : std::as_const(marks_)) {
+    const int shown = ModelRow(row);
+    emit dataChanged(index(shown, 0), index(shown, int(columns_.size()) - 1), {Qt::BackgroundRole});
+  }
 }
 
 void DatasetTableModel::ClearMarks() {
+  DropGoneRows();
   const QSet<int> marked = std::exchange(marks_, {});
   for (int row : marked)
     if (row < rows_)
       emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1), {Qt::BackgroundRole});
 }
 
+void DatasetTableModel::ShowGoneRows(const QList<GoneRow>& rows, const QColor& colour) {
+  DropGoneRows();
+  goneColour_ = colour;
+  QList<GoneRow> sorted = rows;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const GoneRow& a, const GoneRow& b) { return a.before < b.before; });
+  for (const GoneRow& gone : std::as_const(sorted)) {
+    if (gone.before < 0 || gone.before > rows_) continue;
+    // Those put in before it stand above it.
+    const int row = gone.before + int(gone_.size());
+    beginInsertRows(QModelIndex(), row, row);
+    gone_.append({row, gone.texts});
+    if (indicatorRow_ >= row) ++indicatorRow_;
+    endInsertRows();
+  }
+}
+
+void DatasetTableModel::DropGoneRows() {
+  while (!gone_.isEmpty()) {
+    const int row = gone_.constLast().row;
+    beginRemoveRows(QModelIndex(), row, row);
+    gone_.removeLast();
+    if (indicatorRow_ > row) --indicatorRow_;
+    endRemoveRows();
+  }
+}
+
+QVariant DatasetTableModel::GoneData(const QModelIndex& index, int role) const {
+  const auto it = std::find_if(gone_.cbegin(), gone_.cend(),
+                               [&](const Shown& gone) { return gone.row == index.row(); });
+  if (it == gone_.cend()) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+      return it->texts.value(index.column());
+    case Qt::BackgroundRole:
+      return goneColour_;
+    case Qt::FontRole: {
+      QFont font;
+      font.setStrikeOut(true);
+      return font;
+    }
+    case Qt::TextAlignmentRole: {
+      Field* field = ColumnField(index.column());
+      return QVariant::fromValue(
+          Qt::AlignVCenter |
+          (field && IsNumeric(field->DataType()) ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    default:
+      return {};
+  }
+}
+
 void DatasetTableModel::OnDataEvent(const DataEventArgs& args) {
   const QScopedValueRollback handling(handling_, handling_ + 1);
   if (args.event == DataEvent::RowInserted || args.event == DataEvent::RowRemoved ||
-      (args.event == DataEvent::RowsFetched && args.row < rows_))
+      (args.event == DataEvent::RowsFetched && args.row < rows_)) {
     marks_.clear();  // the marked numbers now stand for other rows
+    DropGoneRows();  // and the gone rows' places for other places
+  }
   switch (args.event) {
     case DataEvent::ActiveChange:
     case DataEvent::DataSetChange:
@@ -222,6 +290,7 @@ void DatasetTableModel::OnDataEvent(const DataEventArgs& args) {
 void DatasetTableModel::Reset() {
   beginResetModel();
   marks_.clear();
+  gone_.clear();
   columns_.clear();
   rows_ = 0;
   if (Dataset* dataset = DataSet()) {
@@ -242,8 +311,9 @@ void DatasetTableModel::SyncRowCount() {
     Reset();
     return;
   }
-  // Fetches only ever append.
-  beginInsertRows(QModelIndex(), rows_, rows - 1);
+  // Fetches only ever append, after any gone row.
+  const int shown = rowCount();
+  beginInsertRows(QModelIndex(), shown, shown + rows - rows_ - 1);
   rows_ = rows;
   endInsertRows();
 }
@@ -296,13 +366,31 @@ void DatasetTableModel::RowRemoved(int row) {
 }
 
 int DatasetTableModel::DatasetRow(int modelRow) const {
+  if (!gone_.isEmpty()) {
+    int above = 0;
+    for (const Shown& gone : gone_) {
+      if (gone.row == modelRow) return -1;
+      if (gone.row > modelRow) break;
+      ++above;
+    }
+    return modelRow - above;
+  }
   if (shift_.delta == 0 || modelRow < shift_.row) return modelRow;
   if (shift_.delta > 0) return modelRow + shift_.delta;
   return modelRow == shift_.row ? -1 : modelRow - 1;
 }
 
+int DatasetTableModel::ModelRow(int datasetRow) const {
+  int row = datasetRow;
+  for (const Shown& gone : gone_) {
+    if (gone.row > row) break;
+    ++row;
+  }
+  return row;
+}
+
 void DatasetTableModel::RefreshRow(int row, Field* field) {
-  if (row < 0 || row >= rows_ || columns_.isEmpty()) return;
+  if (row < 0 || row >= rowCount() || columns_.isEmpty()) return;
   int first = 0;
   int last = int(columns_.size()) - 1;
   if (field) {
@@ -317,6 +405,6 @@ void DatasetTableModel::RefreshIndicator() {
   const int row = CurrentRow();
   const int old = indicatorRow_;
   indicatorRow_ = row;
-  if (old >= 0 && old < rows_ && old != row) emit headerDataChanged(Qt::Vertical, old, old);
+  if (old >= 0 && old < rowCount() && old != row) emit headerDataChanged(Qt::Vertical, old, old);
   if (row >= 0) emit headerDataChanged(Qt::Vertical, row, row);
 }

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QList>
 #include <QSet>
+#include <QStringList>
 
 #include "toolkit/ui/DataSource.h"
 
@@ -32,7 +33,7 @@ class DatasetTableModel : public QAbstractTableModel {
   Dataset* DataSet() const;  // nullptr when there is no dataset or it is closed
 
   Field* ColumnField(int column) const;  // nullptr outside the columns
-  int CurrentRow() const;                // the dataset's current row, -1 when none
+  int CurrentRow() const;                // the model row of the dataset's current one, -1: none
   // True while the model follows a dataset event: view changes then are not the user's moves.
   bool HandlingDatasetEvent() const { return handling_ > 0; }
 
@@ -49,11 +50,26 @@ class DatasetTableModel : public QAbstractTableModel {
   bool CanFetchBefore() const;
   int FetchBefore();
 
-  // Rows another user added or changed, tinted with colour until ClearMarks or until the rows
-  // are read anew, inserted or removed (their numbers no longer hold then).
+  // Rows another user added or changed (the dataset's numbers), tinted with colour until
+  // ClearMarks or until the rows are read anew, inserted or removed (their numbers no longer
+  // hold then). Marked takes a model row.
   void MarkRows(const QList<int>& rows, const QColor& colour);
   void ClearMarks();
-  bool Marked(int row) const { return marks_.contains(row); }
+  bool Marked(int row) const { return marks_.contains(DatasetRow(row)); }
+
+  // Rows another user deleted, kept in their places for a moment: their last texts, struck
+  // through and tinted with colour, neither enabled nor selectable, never the dataset's. They
+  // go with ClearMarks, or as soon as the dataset's rows are read anew or put in between.
+  struct GoneRow {
+    int before = 0;     // the dataset row it stood before (the row count: after the last one)
+    QStringList texts;  // one per column
+  };
+  void ShowGoneRows(const QList<GoneRow>& rows, const QColor& colour);
+  bool Gone(int row) const { return row >= 0 && row < rowCount() && DatasetRow(row) < 0; }
+  // The dataset's row a model row shows, -1 for a gone one (and for the row being removed
+  // while the views are told); and the other way round.
+  int DatasetRow(int modelRow) const;
+  int ModelRow(int datasetRow) const;
 
  signals:
   // The dataset's current row moved (or the rows were re-read); -1 when there is none.
@@ -69,10 +85,12 @@ class DatasetTableModel : public QAbstractTableModel {
   void RowRemoved(int row);
   void RefreshRow(int row, Field* field);
   void RefreshIndicator();
+  void DropGoneRows();
+  QVariant GoneData(const QModelIndex& index, int role) const;
+  int CurrentDatasetRow() const;
 
   // The dataset announces a row inserted or removed after the fact; while the views are told
   // (between begin and end), the model's rows still show the old order.
-  int DatasetRow(int modelRow) const;  // -1 for the row being removed
   struct RowShift {
     int row = -1;
     int delta = 0;  // rows inserted (> 0), -1 one removed, 0 none
@@ -80,9 +98,15 @@ class DatasetTableModel : public QAbstractTableModel {
 
   std::unique_ptr<Link> link_;
   QList<int> columns_;  // field index of each column
-  int rows_ = 0;        // the rows the views know of
+  int rows_ = 0;        // the dataset's rows the views know of (gone rows come on top)
   int indicatorRow_ = -1;
   int handling_ = 0;
-  QSet<int> marks_;
+  QSet<int> marks_;  // dataset rows
   QColor markColour_;
+  struct Shown {
+    int row;  // model row
+    QStringList texts;
+  };
+  QList<Shown> gone_;  // by row, ascending
+  QColor goneColour_;
 };
