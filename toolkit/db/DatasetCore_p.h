@@ -1,8 +1,9 @@
 #pragma once
 // Private to the data layer: the state behind a Dataset, in parts that each own one thing (the
-// rows in their order, the blob contents, the edit buffer, the observers), and what reads and
-// writes values across them. Owns the fields, the select statement and its cursor; the
-// database and the transaction are only referred to.
+// rows in their order, the position, the record's state, the counts of the result's reads, the
+// blob contents, the edit buffer, the observers), and what reads and writes values across
+// them. Owns the fields, the select statement and its cursor; the database and the
+// transaction are only referred to.
 
 #include <QPointer>
 #include <QStringList>
