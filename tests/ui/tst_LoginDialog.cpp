@@ -3,7 +3,6 @@
 // cancelled.
 
 #include <fcntl.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +18,18 @@ namespace {
 
 // A literal: its characters lie in read-only memory, never in the memory searched.
 const QString kTyped = QStringLiteral("Qv7#Lm2!kZ9$wX4&");
+
+// Where the bytes lie in [at, at + left), or null. Read as raw bytes, unchecked, so that a
+// sanitizer's poisoned heap edges and freed blocks are searched too instead of reported.
+[[gnu::no_sanitize_address]] const char* FindBytes(const char* at, size_t left, const char* bytes,
+                                                   size_t length) {
+  for (; left >= length; ++at, --left) {
+    size_t same = 0;
+    while (same < length && at[same] == bytes[same]) ++same;
+    if (same == length) return at;
+  }
+  return nullptr;
+}
 
 // How many times a string's UTF-16 characters lie in the process's heap, anonymous mappings
 // and stacks, where freed buffers stay until reused. Allocates nothing, so that no freed
@@ -45,12 +56,15 @@ int CopiesInWritableMemory(const QString& needle) {
         std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %511s", &begin, &end, perms, path);
     const bool anonymous =
         fields == 3 || std::strcmp(path, "[heap]") == 0 || std::strncmp(path, "[stack", 6) == 0;
-    if (fields >= 3 && perms[0] == 'r' && perms[1] == 'w' && anonymous) {
+    // A sanitizer's shadow memory is terabytes of anonymous mapping that holds no program data.
+    constexpr unsigned long kLargestSearched = 1ul << 34;
+    if (fields >= 3 && perms[0] == 'r' && perms[1] == 'w' && anonymous &&
+        end - begin <= kLargestSearched) {
       const char* at = reinterpret_cast<const char*>(begin);
       size_t left = end - begin;
-      while (const void* hit = memmem(at, left, bytes, length)) {
+      while (const char* hit = FindBytes(at, left, bytes, length)) {
         ++found;
-        const size_t skip = static_cast<const char*>(hit) - at + 1;
+        const size_t skip = static_cast<size_t>(hit - at) + 1;
         at += skip;
         left -= skip;
       }
