@@ -85,7 +85,7 @@ timed() {
   before=$(cpu_ns)
   start=$(now_us)
   end=$start
-  [ $# -gt 0 ] && { xdotool key --delay 100 "$@" || e2e_fail "keys $* not sent"; }
+  [ $# -gt 0 ] && { xdotool key --delay 20 "$@" || e2e_fail "keys $* not sent"; }
   last=$(cpu_ns)
   [ $((last - before)) -gt "$threshold" ] && end=$(now_us)
   local until=$((start + ${TIMED_WATCH:-0} * 1000000))
@@ -117,6 +117,9 @@ MAIN=$(e2e_wait_window " - Help( |$)")
 sleep 1
 # Each step is checked to have happened before the next: a key lost under load would time
 # nothing.
+# What this measure gives for a key the program does nothing with: its floor (sending the key
+# and noticing the program's work take time of their own).
+timed "A lone Shift (the floor)" shift
 e2e_open_popup "$MAIN" e2e_key "$MAIN" alt+t
 TIMED_FOCUS=0 timed "Employee browser opened" e
 e2e_wait_caption "$MAIN" " - Employee( |$)"
