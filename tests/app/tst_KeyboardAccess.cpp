@@ -26,6 +26,7 @@
 #include "modules/uBiolife.h"
 #include "modules/uEditEmpleado.h"
 #include "modules/uEmpleados.h"
+#include "tests/app/ShellWithStockModules.h"
 #include "tests/modules/BrowserFixture.h"
 #include "toolkit/ui/CategoryButtons.h"
 #include "toolkit/ui/DBMemo.h"
@@ -88,27 +89,16 @@ QString ActiveName() {
 
 }  // namespace
 
-class KeyboardAccessTest : public QObject {
+class KeyboardAccessTest : public QObject, protected ShellWithStockModules {
   Q_OBJECT
  private slots:
   void initTestCase() { QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvandel")); }
 
-  void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    SetMainSettingsPath(dir_->filePath(QStringLiteral("corvandel.INI")));
-    fixture_ = std::make_unique<BrowserFixture>();
-    window_ = std::make_unique<TfrmMain>();
-    window_->show();
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-  }
+  void init() { QVERIFY(OpenShell()); }
 
   void cleanup() {
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    ModuleInfoManager().FreeFrames();
-    window_.reset();
-    fixture_.reset();
-    SetMainSettingsPath(QString());
+    CloseShell();
     QApplication::setPalette(QApplication::style()->standardPalette());
   }
 
@@ -327,10 +317,6 @@ class KeyboardAccessTest : public QObject {
     Open(module);
     return qobject_cast<Frame*>(ModuleInfoManager().ActiveModule()->Frame());
   }
-
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<BrowserFixture> fixture_;
-  std::unique_ptr<TfrmMain> window_;
 };
 
 QTEST_MAIN(KeyboardAccessTest)

@@ -17,6 +17,7 @@
 #include "modules/uBiolife.h"
 #include "modules/uEditEmpleado.h"
 #include "modules/uEmpleados.h"
+#include "tests/app/ShellWithStockModules.h"
 #include "tests/modules/BrowserFixture.h"
 #include "tests/support/db/ReadOnlyFile.h"
 #include "toolkit/ui/CategoryButtons.h"
@@ -34,28 +35,14 @@ QString ActiveName() {
 
 }  // namespace
 
-class ShellWithModulesTest : public QObject {
+class ShellWithModulesTest : public QObject, protected ShellWithStockModules {
   Q_OBJECT
  private slots:
   void initTestCase() { QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvandel")); }
 
-  void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    SetMainSettingsPath(dir_->filePath(QStringLiteral("corvandel.INI")));
-    fixture_ = std::make_unique<BrowserFixture>();
-    window_ = std::make_unique<TfrmMain>();
-    window_->show();
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-  }
+  void init() { QVERIFY(OpenShell()); }
 
-  void cleanup() {
-    // As at program end: the frames go before the window, and before their database.
-    ModuleInfoManager().FreeFrames();
-    window_.reset();
-    fixture_.reset();
-    SetMainSettingsPath(QString());
-  }
+  void cleanup() { CloseShell(); }
 
   void highlightFollowsTheShownModule() {
     CategoryButtons* buttons = window_->ctaBtns;
@@ -232,10 +219,6 @@ class ShellWithModulesTest : public QObject {
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TTableBrowser::kRecordPage).center());
     return browser;
   }
-
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<BrowserFixture> fixture_;
-  std::unique_ptr<TfrmMain> window_;
 };
 
 QTEST_MAIN(ShellWithModulesTest)
