@@ -137,6 +137,8 @@ TIMED_WATCH=10 timed "Browser left alone 10 s"
 e2e_screenshot "$artifacts/timing_back.png"
 e2e_close_main_window "$MAIN"
 e2e_expect_exit "$E2E_PID" 0
+# Each stall with its step, for a closer look.
+cp "$CORVANDEL_STALL_LOG" "$artifacts/timing_stalls.log"
 saved=$(printf 'set heading off;\nselect FIRSTNAME from EMPLOYEE where EMPNO = (select max(EMPNO) from EMPLOYEE);\n' |
   isql-fb -q -u SYSDBA "$database" 2>&1 | sed -e 's/[[:space:]]*$//' -e '/^$/d')
 [ "$saved" = "$new_name" ] || e2e_fail "the last employee's first name is '$saved', not the saved '$new_name'"
