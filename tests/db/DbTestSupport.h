@@ -13,8 +13,8 @@ class EventLog : public DatasetObserver {
  public:
   void OnDataEvent(const DataEventArgs& a) override {
     static const char* const names[] = {
-        "ActiveChange",  "StateChange", "FieldChange", "RecordChange", "Scroll",
-        "DataSetChange", "RowsFetched", "RowInserted", "RowRemoved",   "UpdateRecord"};
+        "ActiveChange", "StateChange", "FieldChange", "RecordChange", "Scroll",   "DataSetChange",
+        "RowsFetched",  "RowInserted", "RowRemoved",  "UpdateRecord", "RowsLetGo"};
     QString text = QString::fromLatin1(names[static_cast<int>(a.event)]);
     switch (a.event) {
       case DataEvent::FieldChange:

@@ -33,6 +33,17 @@ void BlobValues::DropRow(uint32_t slot) {
   ForgetCache();
 }
 
+void BlobValues::KeepSlots(const std::vector<uint32_t>& oldSlots) {
+  ForgetCache();
+  if (posted_.empty()) return;
+  std::unordered_map<uint32_t, std::map<int, QByteArray>> kept;
+  for (uint32_t i = 0; i < oldSlots.size(); ++i) {
+    const auto it = posted_.find(oldSlots[i]);
+    if (it != posted_.end()) kept.emplace(i, std::move(it->second));
+  }
+  posted_ = std::move(kept);
+}
+
 const QByteArray* BlobValues::Cached(uint32_t slot, int column) const {
   if (cacheSlot_ != slot) return nullptr;
   const auto it = cache_.find(column);

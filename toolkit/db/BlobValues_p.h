@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 class BlobValues {
  public:
@@ -26,6 +27,8 @@ class BlobValues {
   // A row refresh read the column again: its posted content is no longer needed.
   void ForgetPosted(uint32_t slot, int column);
   void DropRow(uint32_t slot);  // the row went away
+  // Only the rows that were in oldSlots stay, row i of them now in slot i.
+  void KeepSlots(const std::vector<uint32_t>& oldSlots);
 
   // --- read for the current row
   const QByteArray* Cached(uint32_t slot, int column) const;

@@ -17,6 +17,8 @@ enum class DataEvent {
   RowInserted,    // a row was inserted at index row (Insert)
   RowRemoved,     // the row at index row went away (Delete, Cancel of an insert)
   UpdateRecord,   // before a post: controls write their pending values into the record now
+  RowsLetGo,      // rows [row, row + count), far from the current one, let go (read again
+                  // when needed); the rows after them move up by count
 };
 
 struct DataEventArgs {

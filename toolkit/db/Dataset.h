@@ -95,6 +95,10 @@ class Dataset : public QObject {
   bool KeyedPositioning() const;
   // Rows a move reads on in sequence before it asks the database for the row by key instead.
   void SetSequentialReach(int rows);
+  // Rows held while the user scrolls before those far behind (or ahead of) the current row are
+  // let go, in an order that reads them again by key up an index; the grid's rows then shift
+  // (DataEvent::RowsLetGo) and the rows before the window come back through FetchBefore.
+  void SetHeldRows(int rows);
 
   // The held rows are a window of the whole result. After a jump by key (Last, Locate on the
   // key, a Refresh far from the start) the rows before the window come through FetchBefore,

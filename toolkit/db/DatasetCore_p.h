@@ -70,6 +70,9 @@ class DatasetCore {
   bool keyed = false;              // total order: far rows are reached by key
   ResultGenerations generations;   // the reads of the result anew, the changes of its select
   int sequentialReach = 10000;
+  // Rows held while the user scrolls on or back before those far from the current row are let
+  // go (read again by key when needed).
+  int heldRows = 20000;
   // The kind's select with a filter and an order; empty when the kind cannot give one.
   std::function<QString(const QString& where, const QString& orderBy)> orderedSelect;
   std::map<QString, std::unique_ptr<fb::Prepared>> keyedStatements;
@@ -160,6 +163,12 @@ class DatasetCore {
   void ContinueAfter(const char* row);
   // Rows before row 0, put in front of the held ones.
   int FetchBefore(int maxRows, bool notify);
+  // After a scroll on (or back) has read rows: when more than heldRows are held, those far
+  // behind (or ahead of) the current row are let go, so that memory follows the screen. Only
+  // in an order whose rows are read again by key up an index both ways, and not while an
+  // edit or insertion is pending.
+  void LetGoBehind(bool notify);
+  void LetGoAhead(bool notify);
   // The row whose key column holds the probe's value, read from the database.
   bool ReadByKey(int column, const char* probe, std::vector<char>& row);
   // Opens the cursor on the next of cursorParts; false when none is left.
@@ -272,6 +281,9 @@ class DatasetCore {
   bool StartBackwardRanges(const SeekCondition& part, int wanted);
   // Opens beforeCursor on the next range; false when none is left.
   bool OpenBackwardRange();
+  // Whether rows let go can be read again cheaply: the order is keyed and walks an index
+  // towards the end and towards the start (worked out once an order).
+  bool LetsRowsGo();
   // Opens the cursor on the rows beyond the row, read part after part.
   void OpenCursorBeyond(std::vector<SeekCondition> parts, const char* row);
   // Runs a query to its end (at most maxRows rows), keeping the messages.
@@ -279,4 +291,7 @@ class DatasetCore {
   void DropRows();
 
   std::vector<char> fetchBuffer_;  // one message as the cursor delivers it
+  // Whether LetsRowsGo's order walks an index both ways, and for which order it was found.
+  bool walksBothWays_ = false;
+  quint64 walksShape_ = 0;
 };

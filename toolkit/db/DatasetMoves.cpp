@@ -26,6 +26,7 @@ void Dataset::Prior() {
   d.Settle();
   if (d.Current() == 0) d.FetchBefore(kBatchBefore, true);
   d.AnnounceMove(d.position.Back(d.RowCount()));
+  d.LetGoAhead(true);
 }
 
 void Dataset::Next() {
@@ -34,6 +35,7 @@ void Dataset::Next() {
   d.Settle();
   if (d.Current() + 1 >= d.RowCount()) d.FetchRows(1, true);
   d.AnnounceMove(d.position.Forward(d.RowCount()));
+  d.LetGoBehind(true);
 }
 
 void Dataset::Last() {
@@ -88,7 +90,9 @@ bool Dataset::CanFetchMore() const {
 
 int Dataset::FetchMore(int maxRows) {
   if (!Active()) return 0;
-  return core_->FetchRows(maxRows, true);
+  const int got = core_->FetchRows(maxRows, true);
+  core_->LetGoBehind(true);
+  return got;
 }
 
 int Dataset::RecNo() const {
@@ -103,13 +107,19 @@ void Dataset::SetSequentialReach(int rows) {
   core_->sequentialReach = qMax(1, rows);
 }
 
+void Dataset::SetHeldRows(int rows) {
+  core_->heldRows = qMax(8, rows);
+}
+
 bool Dataset::CanFetchBefore() const {
   return Active() && core_->keyed && !core_->position.AtStart();
 }
 
 int Dataset::FetchBefore(int maxRows) {
   if (!Active()) return 0;
-  return core_->FetchBefore(maxRows, true);
+  const int got = core_->FetchBefore(maxRows, true);
+  core_->LetGoAhead(true);
+  return got;
 }
 
 int Dataset::FirstRowIndex() const {

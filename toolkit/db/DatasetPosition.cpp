@@ -76,6 +76,15 @@ void DatasetPosition::RowsPrepended(int got, bool reachedStart) {
   if (current_ >= 0) current_ += got;
 }
 
+void DatasetPosition::FrontLetGo(int count) {
+  if (count <= 0) return;
+  const qint64 before = RowsBeforeWindow();
+  atStart_ = false;
+  rowsBeforeWindow_ = before < 0 ? -1 : before + count;
+  if (current_ >= 0) current_ = qMax(0, current_ - count);
+  bof_ = false;
+}
+
 void DatasetPosition::BeforeWindowCounted(qint64 rows) {
   rowsBeforeWindow_ = rows;
 }

@@ -44,6 +44,9 @@ class DatasetPosition {
   // Rows read before row 0 (got of them; reachedStart: the first row of the result is among
   // them): the current row and the rows before the window move by as many.
   void RowsPrepended(int got, bool reachedStart);
+  // The first `count` held rows were let go: they join the rows before the window (still
+  // counted when they were), and the current row moves up by as many.
+  void FrontLetGo(int count);
   // The database counted the rows before row 0.
   void BeforeWindowCounted(qint64 rows);
 

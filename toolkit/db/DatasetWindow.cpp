@@ -391,6 +391,50 @@ int DatasetCore::FetchBefore(int maxRows, bool notify) {
   return got;
 }
 
+bool DatasetCore::LetsRowsGo() {
+  if (!keyed || record.State() != DatasetState::Browse || rows.PendingInsert() >= 0 ||
+      RowCount() <= heldRows)
+    return false;
+  if (walksShape_ != generations.Shape()) {
+    walksShape_ = generations.Shape();
+    // Rows read back through a sort of everything before them would cost more than holding
+    // them: in such an order they stay.
+    const QString back = WithRows(KeyedSelect(QString(), OrderByClause(order, true)), 1);
+    walksBothWays_ =
+        OrderWalksIndex() &&
+        (ReadsBackwardByRanges() || !KeyedStatement(back).Plan().contains(QLatin1String("SORT")));
+  }
+  return walksBothWays_;
+}
+
+void DatasetCore::LetGoBehind(bool notify) {
+  if (!LetsRowsGo()) return;
+  // Half the held rows stay: those before the current row, up to a quarter, and the rest up
+  // to the end, where the screen is while it scrolls on.
+  const int count = std::min(RowCount() - heldRows / 2, Current() - heldRows / 4);
+  if (count < heldRows / 4) return;  // the screen is still near the start
+  blobs.KeepSlots(rows.Keep(count, rows.StoredCount() - count));
+  // The read towards the start went on from the first row held: it starts anew.
+  CloseBeforeCursor();
+  position.FrontLetGo(count);
+  if (notify) Notify(DataEvent::RowsLetGo, nullptr, 0, count);
+}
+
+void DatasetCore::LetGoAhead(bool notify) {
+  if (!LetsRowsGo()) return;
+  const int end = std::max(Current() + 1 + heldRows / 4, heldRows / 2);
+  const int count = RowCount() - end;
+  if (count < heldRows / 4) return;
+  const char* last = RowBuffer(end - 1);
+  const std::vector<char> anchor(last, last + layout.length);
+  CloseCursor();
+  cursorParts.clear();
+  blobs.KeepSlots(rows.Keep(0, end));
+  // The rows after the last one held are read again by key, others' new rows among them.
+  ContinueAfter(anchor.data());
+  if (notify) Notify(DataEvent::RowsLetGo, nullptr, end, count);
+}
+
 bool DatasetCore::ReadByKey(int column, const char* probe, std::vector<char>& row) {
   const fb::Column& c = layout.columns[static_cast<size_t>(column)];
   if (c.IsNull(probe)) return false;

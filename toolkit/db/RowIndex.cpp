@@ -61,3 +61,18 @@ void RowIndex::Prepend(const std::vector<std::vector<char>>& messages) {
   order_.insert(order_.begin(), added.begin(), added.end());
   if (pendingInsert_ >= 0) pendingInsert_ += static_cast<int>(messages.size());
 }
+
+std::vector<uint32_t> RowIndex::Keep(int first, int count) {
+  std::vector<uint32_t> old;
+  old.reserve(static_cast<size_t>(count));
+  for (int row = first; row < first + count; ++row)
+    old.push_back(ordered_ ? order_[static_cast<size_t>(row)] : static_cast<uint32_t>(row));
+  RowStore kept;
+  kept.Reset(store_.Layout());
+  for (uint32_t slot : old) kept.Append(store_.Row(slot));
+  store_ = std::move(kept);
+  ordered_ = false;
+  order_.clear();
+  order_.shrink_to_fit();
+  return old;
+}

@@ -34,6 +34,10 @@ class RowIndex {
   uint32_t InsertAt(int row, const char* message);
   // Takes out the stored row at logical index row; returns its slot.
   uint32_t RemoveAt(int row);
+  // Keeps only the stored rows [first, first + count), in a store of their own size (their
+  // memory is given back); no insertion may be pending. Returns each kept row's old slot: row
+  // i of them lives in slot i now.
+  std::vector<uint32_t> Keep(int first, int count);
 
   int PendingInsert() const { return pendingInsert_; }  // -1 when there is none
   void SetPendingInsert(int row) { pendingInsert_ = row; }

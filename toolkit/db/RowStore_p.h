@@ -22,6 +22,7 @@ class RowStore {
   uint32_t Append(const char* message);  // a new slot at the end holding the message's values
   void Write(uint32_t slot, const char* message);
   unsigned RowLength() const { return layout_.length; }
+  const fb::Layout& Layout() const { return layout_; }
   size_t BytesReserved() const;
 
  private:

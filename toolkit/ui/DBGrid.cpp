@@ -99,6 +99,14 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableMod
         },
         Qt::QueuedConnection);
   });
+  // Rows let go above the screen pull the shown ones up: scroll back by as many to keep them.
+  connect(model_, &DatasetTableModel::rowsAboutToBeLetGo, this,
+          [this](int, int) { topBeforeLetGo_ = verticalScrollBar()->value(); });
+  connect(model_, &DatasetTableModel::rowsLetGo, this, [this](int first, int count) {
+    if (first > 0) return;
+    updateGeometries();
+    verticalScrollBar()->setValue(qMax(0, topBeforeLetGo_ - count));
+  });
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
     resetting_ = true;
     RunGuarded([&] {

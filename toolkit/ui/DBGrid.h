@@ -98,4 +98,5 @@ class DBGrid : public QTableView {
   bool resetting_ = false;          // between the model's reset and the columns sized again
   bool sizing_ = false;             // the grid itself sets the widths
   QHash<QString, int> userWidths_;  // by field name: the widths the user gave columns
+  int topBeforeLetGo_ = 0;          // the scroll position before the dataset let rows go
 };

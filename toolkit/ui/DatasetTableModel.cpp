@@ -251,6 +251,7 @@ QVariant DatasetTableModel::GoneData(const QModelIndex& index, int role) const {
 void DatasetTableModel::OnDataEvent(const DataEventArgs& args) {
   const QScopedValueRollback handling(handling_, handling_ + 1);
   if (args.event == DataEvent::RowInserted || args.event == DataEvent::RowRemoved ||
+      args.event == DataEvent::RowsLetGo ||
       (args.event == DataEvent::RowsFetched && args.row < rows_)) {
     marks_.clear();  // the marked numbers now stand for other rows
     DropGoneRows();  // and the gone rows' places for other places
@@ -268,6 +269,9 @@ void DatasetTableModel::OnDataEvent(const DataEventArgs& args) {
       break;
     case DataEvent::RowsFetched:
       RowsArrived(args.row, args.count);
+      break;
+    case DataEvent::RowsLetGo:
+      RowsLetGo(args.row, args.count);
       break;
     case DataEvent::RecordChange:
     case DataEvent::FieldChange:
@@ -365,6 +369,26 @@ void DatasetTableModel::RowRemoved(int row) {
   SyncRowCount();  // a row fetched to fill the gap at the end
 }
 
+void DatasetTableModel::RowsLetGo(int row, int count) {
+  Dataset* dataset = DataSet();
+  if (!dataset || row < 0 || count <= 0 || row + count > rows_ ||
+      dataset->RowCount() != rows_ - count) {
+    Reset();
+    return;
+  }
+  emit rowsAboutToBeLetGo(row, count);
+  shift_ = {row, -count};
+  beginRemoveRows(QModelIndex(), row, row + count - 1);
+  rows_ -= count;
+  if (indicatorRow_ >= row + count)
+    indicatorRow_ -= count;
+  else if (indicatorRow_ >= row)
+    indicatorRow_ = -1;
+  shift_ = {};
+  endRemoveRows();
+  emit rowsLetGo(row, count);
+}
+
 int DatasetTableModel::DatasetRow(int modelRow) const {
   if (!gone_.isEmpty()) {
     int above = 0;
@@ -377,7 +401,7 @@ int DatasetTableModel::DatasetRow(int modelRow) const {
   }
   if (shift_.delta == 0 || modelRow < shift_.row) return modelRow;
   if (shift_.delta > 0) return modelRow + shift_.delta;
-  return modelRow == shift_.row ? -1 : modelRow - 1;
+  return modelRow < shift_.row - shift_.delta ? -1 : modelRow + shift_.delta;
 }
 
 int DatasetTableModel::ModelRow(int datasetRow) const {

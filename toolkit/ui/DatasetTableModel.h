@@ -74,6 +74,10 @@ class DatasetTableModel : public QAbstractTableModel {
  signals:
   // The dataset's current row moved (or the rows were re-read); -1 when there is none.
   void currentRowChanged(int row);
+  // Rows [first, first + count), far from the current one, were let go by the dataset; the
+  // rows after them moved up by count.
+  void rowsAboutToBeLetGo(int first, int count);
+  void rowsLetGo(int first, int count);
 
  private:
   class Link;
@@ -83,6 +87,7 @@ class DatasetTableModel : public QAbstractTableModel {
   void RowsArrived(int row, int count);
   void RowInserted(int row);
   void RowRemoved(int row);
+  void RowsLetGo(int row, int count);
   void RefreshRow(int row, Field* field);
   void RefreshIndicator();
   void DropGoneRows();
@@ -93,7 +98,7 @@ class DatasetTableModel : public QAbstractTableModel {
   // (between begin and end), the model's rows still show the old order.
   struct RowShift {
     int row = -1;
-    int delta = 0;  // rows inserted (> 0), -1 one removed, 0 none
+    int delta = 0;  // rows inserted (> 0), removed (< 0), 0 none
   } shift_;
 
   std::unique_ptr<Link> link_;

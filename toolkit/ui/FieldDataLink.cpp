@@ -43,6 +43,7 @@ void FieldDataLink::OnDataEvent(const DataEventArgs& args) {
       Call(onUpdateRecord);
       break;
     case DataEvent::RowsFetched:
+    case DataEvent::RowsLetGo:
       break;
   }
 }

@@ -38,6 +38,7 @@ class RecordCounter::Link final : public DataLink {
         break;
       case DataEvent::Scroll:
       case DataEvent::RowsFetched:
+      case DataEvent::RowsLetGo:
       case DataEvent::StateChange:
         counter_.Follow();
         break;

@@ -1,0 +1,207 @@
+// Scrolling through more rows than a dataset holds: rows far behind the current one are let go
+// and read again by key on the way back, in every order an index serves both ways, checked row
+// by row against a plain read of the table, with ties, nulls and another connection's inserts
+// and deletes meanwhile. Orders no index serves keep every row read.
+
+#include <QtTest>
+
+#include "tests/db/DbTestSupport.h"
+#include "toolkit/db/Statement.h"
+#include "toolkit/db/TableDataset.h"
+
+class ScrollWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void downThenUpGivesThePlainRead_data();
+  void downThenUpGivesThePlainRead();
+  void editAfterScrollingBackWritesThatRow();
+};
+
+namespace {
+
+constexpr int kRows = 2000;
+constexpr int kHeld = 200;
+
+// A second connection to the same file, changing rows as another user would.
+class OtherUser {
+ public:
+  explicit OtherUser(const QString& path) {
+    database_.SetDatabaseName(path);
+    transaction_.SetDefaultDatabase(&database_);
+    transaction_.SetParams({"read_committed", "rec_version", "nowait"});
+    database_.Open();
+  }
+  void Exec(const QString& sql) {
+    Statement::ExecuteImmediate(database_, transaction_, sql);
+    transaction_.Commit();
+  }
+
+ private:
+  Database database_;
+  Transaction transaction_;
+};
+
+// ITEMS with names shared by 40 rows each (ties), some of them null.
+void CreateTiedItems(TestDatabase& db) {
+  CreateItems(db, kRows);
+  db.exec("update ITEMS set NAME = 'Nombre ' || lpad(mod(ID * 7, 50), 2, '0')");
+  db.exec("update ITEMS set NAME = null where mod(ID, 50) = 3");
+}
+
+QList<int> PlainIds(TestDatabase& db, const QString& order) {
+  QList<int> ids;
+  for (const QVariantList& row : db.rows("select ID from ITEMS order by " + order))
+    ids << row[0].toInt();
+  return ids;
+}
+
+int CurrentId(Dataset& ds) {
+  return ds.FieldByName("ID").Value().toInt();
+}
+
+}  // namespace
+
+void ScrollWindowTest::downThenUpGivesThePlainRead_data() {
+  QTest::addColumn<QList<SortColumn>>("order");
+  QTest::addColumn<QStringList>("indexes");
+  QTest::addColumn<QString>("plainOrder");
+  QTest::addColumn<bool>("letsGo");  // an index serves the order both ways
+  QTest::addColumn<bool>("others");
+  const QStringList nameIndexes{"create index ITEMS_NAME on ITEMS (NAME, ID)",
+                                "create descending index ITEMS_NAME_DESC on ITEMS (NAME, ID)"};
+  for (bool others : {false, true}) {
+    const char* who = others ? ", other user changing rows" : "";
+    // The key's ascending index alone: back by ranges of key values.
+    QTest::newRow(qPrintable(QString("key order") + who))
+        << QList<SortColumn>() << QStringList() << "ID" << true << others;
+    QTest::newRow(qPrintable(QString("name with ties and nulls, through indexes") + who))
+        << QList<SortColumn>{{"NAME", false}} << nameIndexes << "NAME, ID" << true << others;
+    QTest::newRow(qPrintable(QString("name descending, through indexes") + who))
+        << QList<SortColumn>{{"NAME", true}} << nameIndexes << "NAME desc, ID desc" << true
+        << others;
+    // Sorted by the engine: reading rows back would sort them again, so they stay.
+    QTest::newRow(qPrintable(QString("name descending, sorted") + who))
+        << QList<SortColumn>{{"NAME", true}} << QStringList() << "NAME desc, ID" << false << others;
+  }
+}
+
+void ScrollWindowTest::downThenUpGivesThePlainRead() {
+  QFETCH(QList<SortColumn>, order);
+  QFETCH(QStringList, indexes);
+  QFETCH(QString, plainOrder);
+  QFETCH(bool, letsGo);
+  QFETCH(bool, others);
+  TestDatabase db;
+  CreateTiedItems(db);
+  for (const QString& sql : indexes) db.exec(sql);
+  OtherUser other(db.path());
+  TableDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("ITEMS");
+  ds.SetOrder(order);
+  ds.SetHeldRows(kHeld);
+  ds.Open();
+  QVERIFY(ds.KeyedPositioning());
+
+  // Down to the end, as Siguiente goes, and as a grid asks for rows ahead of the screen.
+  const QList<int> atStart = PlainIds(db, plainOrder);
+  QList<int> down{CurrentId(ds)};
+  int mostHeld = 0;
+  for (int step = 1; !ds.Eof(); ++step) {
+    if (ds.RecNo() + 10 >= ds.RowCount() && ds.CanFetchMore()) ds.FetchMore(50);
+    ds.Next();
+    if (!ds.Eof()) down << CurrentId(ds);
+    mostHeld = qMax(mostHeld, ds.RowCount());
+    // Another user changes rows far behind the screen, in the rows already let go (keys
+    // below all others lie there in the key order too).
+    if (others && step == kRows / 2) {
+      other.Exec(QStringLiteral("delete from ITEMS where ID = %1").arg(atStart[100]));
+      other.Exec(
+          QStringLiteral("insert into ITEMS values (%1, '%2')")
+              .arg(-1)
+              .arg(db.scalar(
+                         QStringLiteral("select NAME from ITEMS where ID = %1").arg(atStart[150]))
+                       .toString()));
+      // In the ascending orders the first names are nulls.
+      other.Exec(QStringLiteral("insert into ITEMS select %1, NAME from ITEMS where ID = %2")
+                     .arg(-2)
+                     .arg(atStart[50]));
+    }
+  }
+  QCOMPARE(down, atStart);
+  QCOMPARE(ds.RecNo(), ds.RowCount() - 1);
+  if (letsGo) {
+    QVERIFY2(mostHeld <= kHeld + 100, qPrintable(QString::number(mostHeld)));
+    QVERIFY(ds.CanFetchBefore());
+    QCOMPARE(ds.RowsBeforeWindow(false) + ds.RowCount(), qint64(kRows));  // still counted
+  } else {
+    QCOMPARE(ds.RowCount(), kRows);
+  }
+
+  // Back up to the start, as Anterior goes and a grid reads rows before the screen: the rows
+  // let go are read again as the table has them now.
+  const QList<int> now = PlainIds(db, plainOrder);
+  // Rows that stay held are the ones read before the other user's changes.
+  const QList<int> expected = letsGo ? now : atStart;
+  QList<int> up{CurrentId(ds)};
+  mostHeld = 0;
+  while (!ds.Bof()) {
+    if (ds.RecNo() < 10 && ds.CanFetchBefore()) ds.FetchBefore(30);
+    ds.Prior();
+    if (!ds.Bof()) up << CurrentId(ds);
+    mostHeld = qMax(mostHeld, ds.RowCount());
+  }
+  std::reverse(up.begin(), up.end());
+  QCOMPARE(up, expected);
+  QVERIFY(!ds.CanFetchBefore());
+  QCOMPARE(ds.RecNo(), 0);
+  if (letsGo) {
+    QVERIFY2(mostHeld <= kHeld + 100, qPrintable(QString::number(mostHeld)));
+    QVERIFY(ds.CanFetchMore());  // the rows ahead were let go too
+  }
+
+  // And down again: the rows let go ahead come back by key.
+  QList<int> again{CurrentId(ds)};
+  while (!ds.Eof()) {
+    ds.Next();
+    if (!ds.Eof()) again << CurrentId(ds);
+  }
+  QCOMPARE(again, expected);
+}
+
+void ScrollWindowTest::editAfterScrollingBackWritesThatRow() {
+  // A row let go and read again is the row itself: an edit of it writes that row alone.
+  TestDatabase db;
+  CreateTiedItems(db);
+  TableDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("ITEMS");
+  ds.SetOrder({{"NAME", false}});
+  db.exec("create index ITEMS_NAME on ITEMS (NAME, ID)");
+  db.exec("create descending index ITEMS_NAME_DESC on ITEMS (NAME, ID)");
+  ds.SetHeldRows(kHeld);
+  ds.AfterPost = [](Dataset& d) { d.GetTransaction()->CommitRetaining(); };
+  ds.Open();
+  const QList<int> ids = PlainIds(db, "NAME, ID");
+  while (!ds.Eof()) ds.Next();
+  QVERIFY(ds.CanFetchBefore());
+  // Back to a row far behind the end, read again by key.
+  const int target = ids[kRows / 3];
+  while (CurrentId(ds) != target && !ds.Bof()) ds.Prior();
+  QCOMPARE(CurrentId(ds), target);
+  QVERIFY(ds.CanFetchBefore());
+  ds.Edit();
+  ds.FieldByName("NAME").SetValue(QStringLiteral("Cambiado"));
+  ds.Post();
+  QCOMPARE(db.scalar(QStringLiteral("select NAME from ITEMS where ID = %1").arg(target)),
+           QVariant("Cambiado"));
+  QCOMPARE(db.scalar("select count(*) from ITEMS where NAME = 'Cambiado'").toInt(), 1);
+  QCOMPARE(CurrentId(ds), target);
+  QCOMPARE(ds.FieldByName("NAME").Value(), QVariant("Cambiado"));
+}
+
+QTEST_GUILESS_MAIN(ScrollWindowTest)
+#include "tst_ScrollWindow.moc"
