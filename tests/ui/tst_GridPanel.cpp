@@ -19,6 +19,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -286,6 +287,49 @@ class TestGridPanel : public QObject {
     QTRY_COMPARE(panel_->Counter()->text(), expected);
   }
 
+  void pagingFarLetsRowsGoAndBackShowsTheTable() {
+    // Page by page to the end and back: rows far behind the screen are let go and read again
+    // by key, while the screen, the current row and the counter go on as with every row held.
+    QVERIFY(Build(3000));
+    items_->SetHeldRows(200);
+    grid_->setFocus();
+    int mostHeld = 0;
+    auto checkScreen = [&] {
+      const QList<int> shown = ShownIds();
+      QVERIFY(!shown.isEmpty());
+      for (int i = 1; i < shown.size(); ++i) QCOMPARE(shown[i], shown[i - 1] + 1);
+      QVERIFY2(shown.contains(CurrentId()),
+               qPrintable(QStringLiteral("%1 not in %2..%3, held %4, top %5")
+                              .arg(CurrentId())
+                              .arg(shown.first())
+                              .arg(shown.last())
+                              .arg(items_->RowCount())
+                              .arg(grid_->verticalScrollBar()->value())));
+      QCOMPARE(grid_->DataModel()->data(grid_->currentIndex()).toInt(), CurrentId());
+      QCOMPARE(panel_->Counter()->text().section(' ', 1, 1), QString::number(CurrentId()));
+      mostHeld = qMax(mostHeld, items_->RowCount());
+    };
+    for (int presses = 0; CurrentId() < 3000 && presses < 1000; ++presses) {
+      QTest::keyClick(grid_, Qt::Key_PageDown);
+      checkScreen();
+      if (QTest::currentTestFailed()) return;
+    }
+    QCOMPARE(CurrentId(), 3000);
+    QVERIFY(items_->CanFetchBefore());  // the first rows were let go
+    QVERIFY2(mostHeld < 600, qPrintable(QString::number(mostHeld)));
+    QTRY_COMPARE(panel_->Counter()->text(), QString("Registro 3000 de 3000"));
+    for (int presses = 0; CurrentId() > 1 && presses < 1000; ++presses) {
+      QTest::keyClick(grid_, Qt::Key_PageUp);
+      checkScreen();
+      if (QTest::currentTestFailed()) return;
+    }
+    QCOMPARE(CurrentId(), 1);
+    QCOMPARE(items_->FirstRowIndex(), 0);
+    QVERIFY(items_->CanFetchMore());  // the last rows were let go
+    QVERIFY2(mostHeld < 600, qPrintable(QString::number(mostHeld)));
+    QTRY_COMPARE(panel_->Counter()->text(), QString("Registro 1 de 3000"));
+  }
+
   void copyPutsTheSelectedRowsOnTheClipboard() {
     QVERIFY(Build());
     const QRect second = grid_->visualRect(grid_->DataModel()->index(1, 1));
@@ -510,6 +554,16 @@ class TestGridPanel : public QObject {
     return values;
   }
   QStringList Names() { return Column(1); }
+  // The IDs of the rows on the grid's screen, top to bottom.
+  QList<int> ShownIds() {
+    QList<int> ids;
+    const int top = grid_->rowAt(0);
+    int bottom = grid_->rowAt(grid_->viewport()->height() - 1);
+    if (bottom < 0) bottom = grid_->DataModel()->rowCount() - 1;
+    for (int row = top; top >= 0 && row <= bottom; ++row)
+      ids << grid_->DataModel()->data(grid_->DataModel()->index(row, 0)).toInt();
+    return ids;
+  }
   // The names in the database's binary order of the text (capitals, then small letters, then
   // accented capitals), ties none.
   static QStringList ExpectedNames(bool descending) {

@@ -290,7 +290,8 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
   // go to the dataset.
   if (following_ || !current.isValid() || model_->HandlingDatasetEvent()) return;
   Dataset* dataset = model_->DataSet();
-  const int row = model_->DatasetRow(current.row());
+  // Scrolling to the cell may have let rows above it go: its row is the one it has now.
+  const int row = model_->DatasetRow(currentIndex().row());
   if (!dataset || row == dataset->RecNo()) return;
   bool moved = false;
   if (row >= 0) {
