@@ -14,8 +14,10 @@ inline constexpr char kEmployeeQuery[] = "SELECT * FROM EMPLOYEE ORDER BY EMPNO"
 
 struct MemoryFigure {
   qint64 rows = 0;
-  qint64 bytesBefore = 0;  // resident memory with the table open, before fetching the rest
-  qint64 bytesAfter = 0;   // resident memory with every row fetched
+  qint64 bytesBefore = 0;    // resident memory with the table open, before fetching the rest
+  qint64 bytesAfter = 0;     // resident memory with every row fetched
+  double seconds = NAN;      // the whole read, where it is timed
+  double longestStep = NAN;  // the longest single step of it
 };
 
 class Contender {
@@ -49,6 +51,9 @@ class Contender {
   }
   // Opens the table, reading the resident memory around a move to the last row.
   virtual MemoryFigure MeasureMemoryAfterLast() { return {}; }
+  // Opens the table and pages down to its last row as a grid does, the current row going
+  // along, reading the resident memory around it and timing each page.
+  virtual MemoryFigure MeasureMemoryScrolling() { return {}; }
 };
 
 std::unique_ptr<Contender> MakeRawContender(const QString& databasePath);

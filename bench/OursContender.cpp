@@ -1,6 +1,7 @@
 // Our data layer: a TableDataset over EMPLOYEE, used the way the program's grids and forms use it.
 
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -103,6 +104,29 @@ class OursContender : public Contender {
     FetchEveryRow(*table_);
     figure.bytesAfter = ResidentBytes();
     figure.rows = table_->RowCount();
+    return figure;
+  }
+
+  MemoryFigure MeasureMemoryScrolling() override {
+    MemoryFigure figure;
+    Reopen();
+    figure.bytesBefore = ResidentBytes();
+    qint64 seen = table_->RowCount();
+    double longest = 0;
+    Stopwatch whole;
+    // A grid's batch of rows as its screen reaches the last ones, the current row moving on.
+    while (table_->CanFetchMore()) {
+      Stopwatch step;
+      seen += table_->FetchMore(256);
+      table_->MoveTo(table_->RowCount() - 1);
+      longest = std::max(longest, step.Seconds());
+    }
+    figure.seconds = whole.Seconds();
+    figure.longestStep = longest;
+    figure.bytesAfter = ResidentBytes();
+    figure.rows = seen;
+    if (table_->FieldByName("EMPNO").Value() != LastEmpNo())
+      throw std::runtime_error("paging down did not reach the last employee");
     return figure;
   }
 

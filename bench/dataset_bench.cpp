@@ -54,7 +54,7 @@ bool Guarded(const std::function<void()>& work, QString& error) {
 
 // The engine's page cache grows while the table is read; a first read through an attachment of
 // its own, kept open, fills it so that the contender's figure shows only what it keeps per row.
-int RunMemoryChild(const QString& path, const QString& name, bool afterLast) {
+int RunMemoryChild(const QString& path, const QString& name, const QString& mode) {
   QString error;
   MemoryFigure figure;
   const auto measure = [&] {
@@ -65,30 +65,31 @@ int RunMemoryChild(const QString& path, const QString& name, bool afterLast) {
       while (!everyRow.AtEnd()) everyRow.Skip(10000);
     }
     auto contender = MakeContender(name, path);
-    figure = afterLast ? contender->MeasureMemoryAfterLast() : contender->MeasureMemory();
+    figure = mode == "--memory-last"     ? contender->MeasureMemoryAfterLast()
+             : mode == "--memory-scroll" ? contender->MeasureMemoryScrolling()
+                                         : contender->MeasureMemory();
   };
   if (!Guarded(measure, error)) {
     std::fprintf(stderr, "%s\n", qPrintable(error));
     return 1;
   }
-  std::printf("%lld %lld %lld\n", static_cast<long long>(figure.rows),
-              static_cast<long long>(figure.bytesBefore),
-              static_cast<long long>(figure.bytesAfter));
+  std::printf("%lld %lld %lld %.6f %.6f\n", static_cast<long long>(figure.rows),
+              static_cast<long long>(figure.bytesBefore), static_cast<long long>(figure.bytesAfter),
+              figure.seconds, figure.longestStep);
   return 0;
 }
 
 // Resident memory of a child process around its fetch: the rows it holds and the bytes before
 // and after; nullopt on failure.
-std::optional<MemoryFigure> ChildMemory(const QString& path, const QString& name, bool afterLast,
-                                        QStringList& errors) {
+std::optional<MemoryFigure> ChildMemory(const QString& path, const QString& name,
+                                        const QString& mode, QStringList& errors) {
   QProcess child;
   child.setProcessChannelMode(QProcess::SeparateChannels);
-  child.start(QCoreApplication::applicationFilePath(),
-              {path, afterLast ? "--memory-last" : "--memory", name});
+  child.start(QCoreApplication::applicationFilePath(), {path, mode, name});
   child.waitForFinished(-1);
   const QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
   const QStringList parts = output.split(' ');
-  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || parts.size() != 3) {
+  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || parts.size() != 5) {
     errors << QStringLiteral("%1, memory: %2")
                   .arg(name, QString::fromLocal8Bit(child.readAllStandardError().trimmed()));
     return std::nullopt;
@@ -97,15 +98,20 @@ std::optional<MemoryFigure> ChildMemory(const QString& path, const QString& name
   figure.rows = parts[0].toLongLong();
   figure.bytesBefore = parts[1].toLongLong();
   figure.bytesAfter = parts[2].toLongLong();
+  figure.seconds = parts[3].toDouble();
+  figure.longestStep = parts[4].toDouble();
   std::printf("  %-5s %s rows %lld, VmRSS %.1f MiB before, %.1f MiB after\n", qPrintable(name),
-              afterLast ? "Last:" : "every row:", static_cast<long long>(figure.rows),
-              figure.bytesBefore / 1048576.0, figure.bytesAfter / 1048576.0);
+              mode == "--memory-last"     ? "Last:"
+              : mode == "--memory-scroll" ? "paged to the end:"
+                                          : "every row:",
+              static_cast<long long>(figure.rows), figure.bytesBefore / 1048576.0,
+              figure.bytesAfter / 1048576.0);
   return figure;
 }
 
 // Bytes of resident memory per fetched row, measured in a child process; NaN on failure.
 double MemoryPerRow(const QString& path, const QString& name, QStringList& errors) {
-  const auto figure = ChildMemory(path, name, false, errors);
+  const auto figure = ChildMemory(path, name, "--memory", errors);
   if (!figure || figure->rows <= 0) return NAN;
   return double(figure->bytesAfter - figure->bytesBefore) / double(figure->rows);
 }
@@ -194,9 +200,16 @@ int RunBenchmark(const QString& path) {
   memory.qt = MemoryPerRow(path, "qt", errors);
   std::printf("  raw message length of an EMPLOYEE row: %u bytes (%u with RDB$DB_KEY)\n",
               facts.messageLength, facts.messageLengthWithDbKey);
-  const auto afterLast = ChildMemory(path, "ours", true, errors);
+  const auto afterLast = ChildMemory(path, "ours", "--memory-last", errors);
   const double lastMiB =
       afterLast ? (afterLast->bytesAfter - afterLast->bytesBefore) / 1048576.0 : NAN;
+  // Paging down every row as a user does: rows far behind the screen are let go.
+  const auto scrolled = ChildMemory(path, "ours", "--memory-scroll", errors);
+  const auto rawEveryRow = ChildMemory(path, "raw", "--memory", errors);
+  const double scrolledMiB =
+      scrolled ? (scrolled->bytesAfter - scrolled->bytesBefore) / 1048576.0 : NAN;
+  const double rawMiB =
+      rawEveryRow ? (rawEveryRow->bytesAfter - rawEveryRow->bytesBefore) / 1048576.0 : NAN;
 
   std::vector<std::unique_ptr<Contender>> contenders;
   for (const QString& name : kContenderNames) {
@@ -262,6 +275,13 @@ int RunBenchmark(const QString& path) {
   std::printf("\nOurs against the raw fetch of every row (the raw column):\n");
   PrintFigures(far);
   std::printf("(j) resident memory after Last, above the opened table: %.1f MiB\n", lastMiB);
+  if (scrolled)
+    std::printf(
+        "(k) paged down to the last of %lld rows: +%.1f MiB (%.3f x the raw fetch's memory of "
+        "every row, %.1f MiB), %.3f s in all (%.3f x the raw fetch), longest page %.1f ms\n",
+        static_cast<long long>(scrolled->rows), scrolledMiB, scrolledMiB / rawMiB, rawMiB,
+        scrolled->seconds, scrolled->seconds / (figures[1].raw / 1000.0),
+        scrolled->longestStep * 1000.0);
   const Figure& open = figures[0];
   const Figure& fetch = figures[1];
   std::printf("\nTargets:\n");
@@ -276,6 +296,9 @@ int RunBenchmark(const QString& path) {
       {QStringLiteral("record post + refresh, ours/raw fetch"), far[2].ours / far[2].raw, 0.05,
        true},
       {QStringLiteral("memory after Last (MiB)"), lastMiB, 50, true},
+      {QStringLiteral("memory after paging down every row (MiB)"), scrolledMiB, 50, true},
+      {QStringLiteral("longest page while paging down (ms)"),
+       scrolled ? scrolled->longestStep * 1000.0 : NAN, 100, true},
   });
   // Ours fetches through the same API as the raw contender and cannot be much faster than it:
   // Qt's model against the raw fetch is about as far as qt/ours can go.
@@ -292,10 +315,10 @@ int RunBenchmark(const QString& path) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
-  if (args.size() == 3 && (args[1] == "--memory" || args[1] == "--memory-last") &&
+  if (args.size() == 3 &&
+      (args[1] == "--memory" || args[1] == "--memory-last" || args[1] == "--memory-scroll") &&
       kContenderNames.contains(args[2])) {
-    return RunMemoryChild(QFileInfo(args[0]).absoluteFilePath(), args[2],
-                          args[1] == "--memory-last");
+    return RunMemoryChild(QFileInfo(args[0]).absoluteFilePath(), args[2], args[1]);
   }
   if (args.size() == 2 && args[1] == "--find") {
     // The find, sort and far-row figures alone, against a raw fetch of every row in this run.
