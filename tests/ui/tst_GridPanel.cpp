@@ -212,8 +212,9 @@ class TestGridPanel : public QObject {
     QVERIFY(!counter->Counting());
     QCOMPARE(counter->text(), QString("Registro 1 de 2999"));
     // Hidden, nothing is counted even once the pause is over; shown, the database counts.
-    counter->SetRecountPause(0);
+    // Hidden first: shown, a pause of none would rightly start the count at once.
     counter->hide();
+    counter->SetRecountPause(0);
     items_->Refresh();
     QVERIFY(!counter->Counting());
     QCOMPARE(counter->text(), QString("Registro 1 de 2999"));
