@@ -318,7 +318,8 @@ class TestGridPanel : public QObject {
     QCOMPARE(CurrentId(), 3000);
     QVERIFY(items_->CanFetchBefore());  // the first rows were let go
     QVERIFY2(mostHeld < 600, qPrintable(QString::number(mostHeld)));
-    QTRY_COMPARE(panel_->Counter()->text(), QString("Registro 3000 de 3000"));
+    // The rows let go on the way were counted as they went: the total needs no count.
+    QCOMPARE(panel_->Counter()->text(), QString("Registro 3000 de 3000"));
     for (int presses = 0; CurrentId() > 1 && presses < 1000; ++presses) {
       QTest::keyClick(grid_, Qt::Key_PageUp);
       checkScreen();

@@ -144,7 +144,7 @@ int RecordCounter::RecountWait() const {
 }
 
 bool RecordCounter::TotalWanted(Dataset& dataset) const {
-  const bool whole = !dataset.CanFetchMore() && dataset.RowsBeforeWindow(false) == 0;
+  const bool whole = !dataset.CanFetchMore() && dataset.RowsBeforeWindow(false) >= 0;
   if (whole || TotalKnown(dataset)) return false;
   return !TotalShown(dataset) || RecountWait() == 0;
 }
@@ -171,7 +171,7 @@ bool RecordCounter::TotalShown(Dataset& dataset) const {
 }
 
 bool RecordCounter::Unknown(Dataset& dataset) const {
-  const bool whole = !dataset.CanFetchMore() && dataset.RowsBeforeWindow(false) == 0;
+  const bool whole = !dataset.CanFetchMore() && dataset.RowsBeforeWindow(false) >= 0;
   return !(whole || TotalKnown(dataset)) || RowsBefore(dataset) < 0;
 }
 
@@ -206,10 +206,11 @@ QString RecordCounter::Compose() {
   Dataset* dataset = link_->DataSet();
   if (!dataset || !dataset->Active()) return QString();
   const qint64 before = RowsBefore(*dataset);
-  const bool whole = !dataset->CanFetchMore() && dataset->RowsBeforeWindow(false) == 0;
+  // The rows up to the end are held, and those before them known: the total needs no count.
+  const bool whole = !dataset->CanFetchMore() && dataset->RowsBeforeWindow(false) >= 0;
   QString total;
   if (whole)
-    total = QString::number(dataset->RowCount());
+    total = QString::number(dataset->RowsBeforeWindow(false) + dataset->RowCount());
   else if (TotalShown(*dataset))
     total = QString::number(qMax<qint64>(counted_, qMax<qint64>(before, 0) + dataset->RowCount()));
   const QString unknown = QStringLiteral("…");
