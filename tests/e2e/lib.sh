@@ -114,7 +114,8 @@ e2e_start_xvfb() {
   Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$displayfile" \
     >"$E2E_DIR/xvfb.log" 2>&1 &
   E2E_XVFB_PID=$!
-  for i in $(seq 100); do
+  # Generous: on a loaded machine a server's start can take many seconds.
+  for i in $(seq 600); do
     [ -s "$displayfile" ] && break
     sleep 0.1
   done
@@ -128,7 +129,7 @@ e2e_start_window_manager() {
   HOME="$E2E_DIR" openbox >"$E2E_DIR/openbox.log" 2>&1 &
   E2E_WM_PID=$!
   # A managing window manager sets _NET_SUPPORTING_WM_CHECK on the root window.
-  for i in $(seq 100); do
+  for i in $(seq 600); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.1
   done
