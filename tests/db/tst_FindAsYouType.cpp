@@ -20,6 +20,7 @@ class FindAsYouTypeTest : public QObject {
   void numbersByRanges_data();
   void numbersByRanges();
   void goesOnWhileAnotherUserChangesRows();
+  void droppedSearchLeavesTheDatasetUsable_data();
   void droppedSearchLeavesTheDatasetUsable();
 };
 
@@ -228,11 +229,21 @@ void FindAsYouTypeTest::goesOnWhileAnotherUserChangesRows() {
   QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), expected("fernández zamora"));
 }
 
+void FindAsYouTypeTest::droppedSearchLeavesTheDatasetUsable_data() {
+  QTest::addColumn<QList<SortColumn>>("order");
+  QTest::addColumn<bool>("namedIndexesOnly");
+  QTest::newRow("table order") << QList<SortColumn>{} << false;
+  // Reads cut where the index walk says: the key breaks BYNAME's ties.
+  QTest::newRow("by name, named indexes only") << QList<SortColumn>{{"LASTNAME", false}} << true;
+}
+
 void FindAsYouTypeTest::droppedSearchLeavesTheDatasetUsable() {
+  QFETCH(QList<SortColumn>, order);
+  QFETCH(bool, namedIndexesOnly);
   TestDatabase db;
-  FillEmployees(db);
+  FillEmployees(db, namedIndexesOnly);
   TableDataset ds;
-  Open(ds, db, {});
+  Open(ds, db, order);
   ds.AfterPost = [&](Dataset&) { db.transaction().CommitRetaining(); };
   Dataset::FindProgress progress;
   ds.StartFind(progress, "LASTNAME", "fernandez zamorax");

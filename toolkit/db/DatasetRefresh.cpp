@@ -127,7 +127,8 @@ bool Dataset::Locate(const QString& fieldName, const QVariant& value) {
         return true;
       }
     }
-    if (!d.cursor || (byKey && read >= d.sequentialReach)) break;
+    // Rows past the held ones cost more read in sequence than by key where reads are cut.
+    if (!d.cursor || (byKey && (read >= d.sequentialReach || d.CutsReads()))) break;
     read += d.FetchRows(kLocateBatch, true);
   }
   if (!back.empty()) {
