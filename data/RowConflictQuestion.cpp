@@ -56,7 +56,9 @@ QString RowConflictText(const RowConflict& conflict) {
           << QStringLiteral("Ver sus valores: no borrar y mostrar los valores del otro usuario.")
           << QStringLiteral("Cancelar: no borrar.");
   } else {
-    lines << QStringLiteral("Sobrescribir: guardar sus cambios en lugar de los del otro usuario.")
+    lines << QStringLiteral(
+                 "Sobrescribir: guardar sus valores en estas columnas; los demás cambios del otro "
+                 "usuario se conservan.")
           << QStringLiteral(
                  "Descartar mis cambios: perder sus cambios y ver los valores del otro usuario.")
           << QStringLiteral("Seguir editando: no guardar todavía; sus cambios siguen en pantalla.");

@@ -31,7 +31,8 @@ class SharedDatabaseTest : public QObject {
   void reconnectKeepsEveryDataset();
 
  private:
-  // Committed value of one column of one employee, read afresh (invalid: no such row).
+  // Committed value of one column of one employee (or row of a table by its key), read afresh
+  // (invalid: no such row).
   QVariant Stored(int empno, const QString& column);
   QVariant StoredIn(const QString& table, const QVariant& key, const QString& column);
   // A committed row of its own for a case: the sample's values, then those of start.
@@ -73,13 +74,7 @@ void SharedDatabaseTest::initTestCase() {
 }
 
 QVariant SharedDatabaseTest::Stored(int empno, const QString& column) {
-  Database db;
-  db.SetDatabaseName(server_.databaseName());
-  Transaction t;
-  t.SetDefaultDatabase(&db);
-  Statement s(db, t, QStringLiteral("select %1 from EMPLOYEE where EMPNO = ?").arg(column));
-  s.SetParam(0, empno);
-  return s.Fetch() ? s.ColumnValue(0) : QVariant();
+  return StoredIn("EMPLOYEE", empno, column);
 }
 
 QVariant SharedDatabaseTest::StoredIn(const QString& table, const QVariant& key,
@@ -495,26 +490,35 @@ void SharedDatabaseTest::changesMergeByColumn() {
 void SharedDatabaseTest::questionAnsweredWhileAnOutsideClientWrites_data() {
   QTest::addColumn<bool>("recordModule");
   QTest::addColumn<int>("empno");
-  QTest::addColumn<QString>("outside");  // what isql-fb sets while the question is open
-  QTest::addColumn<int>("questions");    // how many the save asks in all
-  QTest::addColumn<QString>("phone");    // PHONEEXT stored in the end
+  QTest::addColumn<bool>("isql");       // the other writer: isql-fb, else another desktop
+  QTest::addColumn<QString>("column");  // what it sets while the question is open
+  QTest::addColumn<QString>("value");
+  QTest::addColumn<int>("questions");  // how many the save asks in all
+  QTest::addColumn<QString>("phone");  // PHONEEXT stored in the end
   QTest::addColumn<QString>("lastName");
   int empno = 850;
   for (bool record : {false, true}) {
-    const QString kind = record ? "record module: " : "table: ";
-    QTest::newRow(qPrintable(kind + "another column meanwhile"))
-        << record << empno++ << "LASTNAME = 'Desde isql'" << 1 << "222"
-        << "Desde isql";
-    QTest::newRow(qPrintable(kind + "the same column meanwhile: asked again"))
-        << record << empno++ << "PHONEEXT = '444'" << 2 << "222"
-        << "Apellido";
+    for (bool isql : {true, false}) {
+      const QString kind =
+          QString(record ? "record module" : "table") + (isql ? ", isql-fb: " : ", desktop: ");
+      QTest::newRow(qPrintable(kind + "another column meanwhile"))
+          << record << empno++ << isql << "LASTNAME"
+          << "Desde fuera" << 1 << "222"
+          << "Desde fuera";
+      QTest::newRow(qPrintable(kind + "the same column meanwhile: asked again"))
+          << record << empno++ << isql << "PHONEEXT"
+          << "444" << 2 << "222"
+          << "Apellido";
+    }
   }
 }
 
 void SharedDatabaseTest::questionAnsweredWhileAnOutsideClientWrites() {
   QFETCH(bool, recordModule);
   QFETCH(int, empno);
-  QFETCH(QString, outside);
+  QFETCH(bool, isql);
+  QFETCH(QString, column);
+  QFETCH(QString, value);
   QFETCH(int, questions);
   QFETCH(QString, phone);
   QFETCH(QString, lastName);
@@ -527,20 +531,35 @@ void SharedDatabaseTest::questionAnsweredWhileAnOutsideClientWrites() {
   one.Set("PHONEEXT", "111");
   one.rows->Post();
 
-  // While the question is open, an outside client writing the row in wait mode is not held:
-  // the lock timeout makes a held row fail the client instead of hanging the test.
+  // While the question is open, nobody else writing the row is held: not isql-fb in wait mode
+  // (its lock timeout makes a held row fail it instead of hanging the test), nor a desktop,
+  // which would be told that another user is changing the row.
   bool outsideWrote = false;
+  QString outsideError;
   two.whileAsked = [&] {
     if (two.conflicts.size() > 1) return;
-    outsideWrote = RunIsql(server_.databaseName(),
-                           QStringLiteral("set transaction wait lock timeout 10;\n"
-                                          "update EMPLOYEE set %1 where EMPNO = %2;\ncommit;\n")
-                               .arg(outside)
-                               .arg(empno));
+    if (isql) {
+      outsideWrote = RunIsql(server_.databaseName(),
+                             QStringLiteral("set transaction wait lock timeout 10;\n"
+                                            "update EMPLOYEE set %1 = '%2' where EMPNO = %3;\n"
+                                            "commit;\n")
+                                 .arg(column, value)
+                                 .arg(empno));
+      return;
+    }
+    try {
+      SharedDesk three(server_.databaseName(), "EMPLOYEE");
+      if (!three.Go("EMPNO", empno)) return;
+      three.Set(column, value);
+      three.rows->Post();
+      outsideWrote = true;
+    } catch (const DatabaseError& e) {
+      outsideError = e.message();
+    }
   };
   two.answer = ConflictChoice::Overwrite;
   two.rows->Post();
-  QVERIFY(outsideWrote);
+  QVERIFY2(outsideWrote, qPrintable(outsideError));
   // The answer was applied by a new check: a change to the same column meanwhile asks again,
   // with the outside client's value; one to another column is kept.
   QCOMPARE(two.conflicts.size(), questions);
