@@ -78,7 +78,7 @@ class RowLockGuard {
 struct ColumnVersions {
   const fb::Column& their;
   const fb::Column& mine;
-  int column;
+  bool edited;  // this user changed it (worked out before asking, while the row is as read)
 };
 
 // What one comparison of the locked row found.
@@ -106,7 +106,7 @@ class RowComparer {
       if (column < 0 || d_.internalColumns.contains(their.name)) continue;
       const fb::Column& mine = d_.layout.columns[static_cast<size_t>(column)];
       if (their.IsBlob() != mine.IsBlob()) continue;
-      found.columns.push_back({their, mine, column});
+      found.columns.push_back({their, mine, !deleting_ && EditChanged(mine, column)});
       if (mine.IsBlob())
         CompareBlob(their, mine, column, found);
       else
@@ -121,7 +121,7 @@ class RowComparer {
     if (!deleting_) {
       char* edit = d_.edit.Data();
       for (const ColumnVersions& c : found.columns)
-        if (!EditChanged(c.mine, c.column)) CopyColumn(c.their, theirs_, c.mine, edit);
+        if (!c.edited) CopyColumn(c.their, theirs_, c.mine, edit);
     }
     d_.StoreRefreshedRow(out_, theirs_);
   }
