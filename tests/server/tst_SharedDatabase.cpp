@@ -632,8 +632,8 @@ void SharedDatabaseTest::stoppedServer() {
   server_.Stop();
 
   // The next actions fail at once with a Spanish message (the first one finds the connection
-  // gone, the next ones cannot connect again yet); the typed value stays.
-  const QStringList said{"Se ha perdido la conexión con la base de datos",
+  // gone and cannot connect again yet, nor can the next one); the typed value stays.
+  const QStringList said{"No se puede conectar con el servidor de bases de datos",
                          "No se puede conectar con el servidor de bases de datos"};
   for (int i = 0; i < said.size(); ++i) {
     try {
@@ -695,17 +695,14 @@ void SharedDatabaseTest::reconnectKeepsEveryDataset() {
 
   server_.Stop();
   QVERIFY2(server_.Start(), qPrintable(server_.error()));
-  // The first action meets the dead connection and says so; the next one, on another dataset
-  // of the connection, connects again and puts both back.
-  QVERIFY_THROWS_EXCEPTION(DatabaseError, record.Post());
-  QCOMPARE(record.State(), DatasetState::Insert);
+  // The first action meets the dead connection, connects again and puts both back: the
+  // insertion is saved at once, the browser stands on its row.
+  record.Post();
+  QCOMPARE(record.State(), DatasetState::Browse);
+  QCOMPARE(Stored(901, "LASTNAME").toString(), QString("Nuevo"));
   desk.rows->Refresh();
   QCOMPARE(desk.rows->RecNo(), row);
   QCOMPARE(desk.Value("EMPNO").toInt(), 63);
-  QCOMPARE(record.State(), DatasetState::Insert);
-  QCOMPARE(record.FieldByName("LASTNAME").Value().toString(), QString("Nuevo"));
-  record.Post();
-  QCOMPARE(Stored(901, "LASTNAME").toString(), QString("Nuevo"));
 
   // Its connection was found gone with the others': its next action connects at once.
   species.rows->Post();

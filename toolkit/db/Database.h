@@ -79,10 +79,12 @@ class Database : public QObject {
   // it first, so that nothing is reported saved into a file that will not keep it.
   void CheckFileWritable() const;
   // Once any connection was found gone: when this one is gone too, connects again (the same
-  // name, credentials asked again when the server wants them) and reopens its open datasets on
-  // the same row numbers, a pending edit or insertion with its typed values. Raises, leaving
-  // everything as it was, while the server cannot be reached. Cheap when nothing was lost.
-  // Returns whether it connected again.
+  // name, credentials asked again when the server wants them) and reopens its open datasets,
+  // each on its row found again by its key (a table without one: by its identifier, its values
+  // as read compared at the save), a pending edit or insertion with its typed values. A row
+  // edited and gone meanwhile stays on screen with no identifier: its save says it was deleted.
+  // Raises, leaving everything as it was, while the server cannot be reached. Cheap when
+  // nothing was lost. Returns whether it connected again.
   bool Revive();
 
   // Creates a new database file (UTF8 default character set) and leaves it closed. Forced

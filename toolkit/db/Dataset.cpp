@@ -4,15 +4,10 @@
 #include "toolkit/db/Dataset.h"
 
 #include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/DatasetAction_p.h"
 #include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/LongCall.h"
 #include "toolkit/db/Transaction.h"
-
-// A connection found lost by an earlier action comes back first, this dataset reopened as it
-// stood.
-void Dataset::ReviveConnection() {
-  if (core_->database) core_->database->Revive();
-}
 
 void Dataset::CheckFileWritable() const {
   if (core_->database) core_->database->CheckFileWritable();
@@ -60,7 +55,8 @@ bool Dataset::Modified() const {
   return core_->record.Modified();
 }
 
-void Dataset::Open() {
+void Dataset::Open() try {
+  const DatasetAction action(*this);
   const LongCallTopic topic(QStringLiteral("Leyendo los registros"));
   DatasetCore& d = *core_;
   if (Active()) return;
@@ -93,6 +89,9 @@ void Dataset::Open() {
   d.SetState(DatasetState::Browse);
   d.Notify(DataEvent::ActiveChange);
   d.Notify(DataEvent::DataSetChange);
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return Open();
 }
 
 void Dataset::Close() {

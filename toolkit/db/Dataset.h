@@ -252,7 +252,7 @@ class Dataset : public QObject {
   std::vector<int> EditedColumns() const;
 
  private:
-  void ReviveConnection();
+  friend struct DatasetRevival;  // puts the dataset back after the connection was lost
   void CheckFileWritable() const;
 
   std::unique_ptr<DatasetCore> core_;

@@ -1,7 +1,9 @@
 // Counting a dataset's rows, at once or a slice at a time between events, asked of the
 // database with parameters only.
 
+#include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Dataset.h"
+#include "toolkit/db/DatasetAction_p.h"
 #include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/LongCall.h"
 #include "toolkit/db/MessageLayout_p.h"
@@ -115,7 +117,8 @@ bool CountKeyRange(DatasetCore& d, const SeekCondition* part, CountState& progre
 
 }  // namespace
 
-qint64 Dataset::CountRows() {
+qint64 Dataset::CountRows() try {
+  const DatasetAction action(*this);
   DatasetCore& d = *core_;
   d.CheckActive();
   Firebird::ITransaction* handle = d.TransactionHandle();
@@ -125,9 +128,13 @@ qint64 Dataset::CountRows() {
   std::vector<char> row(count.Output().length);
   if (!count.Execute(handle, row.data())) return 0;
   return fb::Decode(count.Output().columns.at(0), row.data()).toLongLong();
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return CountRows();
 }
 
-bool Dataset::CountStep(CountProgress& counting, int slice) {
+bool Dataset::CountStep(CountProgress& counting, int slice) try {
+  const DatasetAction action(*this);
   const LongCallTopic topic(QStringLiteral("Contando los registros"));
   DatasetCore& d = *core_;
   d.CheckActive();
@@ -173,4 +180,7 @@ bool Dataset::CountStep(CountProgress& counting, int slice) {
   progress.done = progress.part >= partCount;
   if (progress.done) KeepRowsBefore(d, progress);
   return progress.done;
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return CountStep(counting, slice);
 }

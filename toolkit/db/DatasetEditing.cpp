@@ -6,13 +6,15 @@
 #include <QScopeGuard>
 
 #include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/DatasetAction_p.h"
 #include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/KeyTaken_p.h"
 #include "toolkit/db/LongCall.h"
 #include "toolkit/db/RowCheck_p.h"
 #include "toolkit/db/WriteStatements_p.h"
 
-void Dataset::Insert() {
+void Dataset::Insert() try {
+  const DatasetAction action(*this);
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
@@ -25,6 +27,9 @@ void Dataset::Insert() {
   d.Notify(DataEvent::RowInserted, nullptr, at);
   d.Notify(DataEvent::StateChange);
   d.Notify(DataEvent::RecordChange);
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return Insert();
 }
 
 void Dataset::Edit() {
@@ -41,11 +46,11 @@ void Dataset::Edit() {
   d.SetState(DatasetState::Edit);
 }
 
-void Dataset::Post() {
+void Dataset::Post() try {
+  const DatasetAction action(*this);
   const LongCallTopic topic(QStringLiteral("Guardando el registro"));
   DatasetCore& d = *core_;
   d.CheckActive();
-  ReviveConnection();
   if (!d.Editing() || d.events.UpdatingRecord()) return;
   {
     d.events.SetUpdatingRecord(true);
@@ -90,6 +95,9 @@ void Dataset::Post() {
   if (AfterPost) AfterPost(*this);
   if (!othersKept.isEmpty() && OnOthersChangesKept) OnOthersChangesKept(*this, othersKept);
   if (refreshError) std::rethrow_exception(refreshError);
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return Post();
 }
 
 void Dataset::Cancel() {
@@ -113,11 +121,11 @@ void Dataset::Cancel() {
   d.Notify(DataEvent::RecordChange);
 }
 
-void Dataset::Delete() {
+void Dataset::Delete() try {
+  const DatasetAction action(*this);
   const LongCallTopic topic(QStringLiteral("Borrando el registro"));
   DatasetCore& d = *core_;
   d.CheckActive();
-  ReviveConnection();
   if (d.record.Inserting()) {
     Cancel();
     return;
@@ -145,6 +153,9 @@ void Dataset::Delete() {
   if (removed >= d.RowCount()) d.FetchRows(1, true);
   d.AnnounceMove(d.position.StayNear(removed, d.RowCount()));
   if (AfterDelete) AfterDelete(*this);
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return Delete();
 }
 
 unsigned Dataset::RunWrite(WriteStatement& statement, char* output) {

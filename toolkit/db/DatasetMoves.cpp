@@ -1,11 +1,14 @@
 // Moving a dataset's current row (first, prior, next, last, to a row) and reading more rows
 // after or before the held ones; where the held rows lie in the result.
 
+#include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Dataset.h"
+#include "toolkit/db/DatasetAction_p.h"
 #include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/LongCall.h"
 
-void Dataset::First() {
+void Dataset::First() try {
+  const DatasetAction action(*this);
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
@@ -18,27 +21,39 @@ void Dataset::First() {
   }
   if (d.RowCount() == 0) d.FetchRows(1, true);
   d.AnnounceMove(d.position.ToFirst(d.RowCount()));
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return First();
 }
 
-void Dataset::Prior() {
+void Dataset::Prior() try {
+  const DatasetAction action(*this);
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
   if (d.Current() == 0) d.FetchBefore(kBatchBefore, true);
   d.AnnounceMove(d.position.Back(d.RowCount()));
   d.LetGoAhead(true);
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return Prior();
 }
 
-void Dataset::Next() {
+void Dataset::Next() try {
+  const DatasetAction action(*this);
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
   if (d.Current() + 1 >= d.RowCount()) d.FetchRows(1, true);
   d.AnnounceMove(d.position.Forward(d.RowCount()));
   d.LetGoBehind(true);
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return Next();
 }
 
-void Dataset::Last() {
+void Dataset::Last() try {
+  const DatasetAction action(*this);
   const LongCallTopic topic(QStringLiteral("Leyendo los últimos registros"));
   DatasetCore& d = *core_;
   d.CheckActive();
@@ -57,15 +72,22 @@ void Dataset::Last() {
     }
   }
   d.AnnounceMove(d.position.ToLast(d.RowCount()));
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return Last();
 }
 
-void Dataset::MoveTo(int row) {
+void Dataset::MoveTo(int row) try {
+  const DatasetAction action(*this);
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
   while (row >= d.RowCount() && d.cursor) d.FetchRows(row + 1 - d.RowCount(), true);
   if (row < 0 || row >= d.RowCount()) return;
   d.AnnounceMove(d.position.To(row));
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return MoveTo(row);
 }
 
 bool Dataset::Bof() const {
@@ -88,11 +110,15 @@ bool Dataset::CanFetchMore() const {
   return Active() && static_cast<bool>(core_->cursor);
 }
 
-int Dataset::FetchMore(int maxRows) {
+int Dataset::FetchMore(int maxRows) try {
+  const DatasetAction action(*this);
   if (!Active()) return 0;
   const int got = core_->FetchRows(maxRows, true);
   core_->LetGoBehind(true);
   return got;
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return FetchMore(maxRows);
 }
 
 int Dataset::RecNo() const {
@@ -115,21 +141,29 @@ bool Dataset::CanFetchBefore() const {
   return Active() && core_->keyed && !core_->position.AtStart();
 }
 
-int Dataset::FetchBefore(int maxRows) {
+int Dataset::FetchBefore(int maxRows) try {
+  const DatasetAction action(*this);
   if (!Active()) return 0;
   const int got = core_->FetchBefore(maxRows, true);
   core_->LetGoAhead(true);
   return got;
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return FetchBefore(maxRows);
 }
 
 int Dataset::FirstRowIndex() const {
   return Active() && core_->position.AtStart() ? 0 : -1;
 }
 
-qint64 Dataset::RowsBeforeWindow(bool count) {
+qint64 Dataset::RowsBeforeWindow(bool count) try {
+  const DatasetAction action(*this);
   DatasetCore& d = *core_;
   if (!Active()) return -1;
   if (d.position.RowsBeforeWindow() < 0 && count)
     d.position.BeforeWindowCounted(d.CountBeforeWindow());
   return d.position.RowsBeforeWindow();
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return RowsBeforeWindow(count);
 }

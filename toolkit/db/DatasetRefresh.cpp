@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/DatasetAction_p.h"
 #include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/FieldImpl_p.h"
 #include "toolkit/db/LongCall.h"
@@ -17,11 +18,11 @@ constexpr int kLocateBatch = 256;
 
 }  // namespace
 
-void Dataset::Refresh() {
+void Dataset::Refresh() try {
+  const DatasetAction action(*this);
   const LongCallTopic topic(QStringLiteral("Leyendo los registros"));
   DatasetCore& d = *core_;
   d.CheckActive();
-  ReviveConnection();
   d.Settle();
   d.generations.ReadAgain();
   d.CloseBeforeCursor();  // its rows are read again too
@@ -91,13 +92,16 @@ void Dataset::Refresh() {
   }
   d.position.Refound(found, d.RowCount());
   d.Notify(DataEvent::DataSetChange);
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return Refresh();
 }
 
-bool Dataset::Locate(const QString& fieldName, const QVariant& value) {
+bool Dataset::Locate(const QString& fieldName, const QVariant& value) try {
+  const DatasetAction action(*this);
   const LongCallTopic topic(QStringLiteral("Buscando el registro"));
   DatasetCore& d = *core_;
   d.CheckActive();
-  ReviveConnection();
   Field& field = FieldByName(fieldName);
   d.Settle();
   auto* f = static_cast<FieldImpl*>(&field);
@@ -144,4 +148,7 @@ bool Dataset::Locate(const QString& fieldName, const QVariant& value) {
   d.position.To(d.Current());
   d.Notify(DataEvent::DataSetChange);
   return true;
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return Locate(fieldName, value);
 }

@@ -5,6 +5,7 @@
 
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Dataset.h"
+#include "toolkit/db/DatasetAction_p.h"
 #include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/FieldImpl_p.h"
 #include "toolkit/db/LongCall.h"
@@ -359,7 +360,8 @@ bool Dataset::FindProgress::Done() const {
   return state_->done;
 }
 
-void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const QString& text) {
+void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const QString& text) try {
+  const DatasetAction action(*this);
   const LongCallTopic topic(QStringLiteral("Buscando"));
   DatasetCore& d = *core_;
   d.CheckActive();
@@ -446,6 +448,9 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
   // What the insensitive comparison may still find before that row.
   s.insensitive = shape::StartsWith(field.FieldName(), true, text, field.Size());
   s.done = false;
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return StartFind(progress, fieldName, text);
 }
 
 bool Dataset::FindStep(FindProgress& progress, int slice) {
@@ -483,16 +488,21 @@ bool Dataset::FindStep(FindProgress& progress, int slice) {
   return true;
 }
 
-bool Dataset::FindFirst(const QString& fieldName, const QString& text) {
+bool Dataset::FindFirst(const QString& fieldName, const QString& text) try {
+  const DatasetAction action(*this);
   const LongCallTopic topic(QStringLiteral("Buscando"));
   FindProgress progress;
   StartFind(progress, fieldName, text);
   while (!FindStep(progress, kFindSlice)) {
   }
   return progress.Found();
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return FindFirst(fieldName, text);
 }
 
-bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forward) {
+bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forward) try {
+  const DatasetAction action(*this);
   const LongCallTopic topic(QStringLiteral("Buscando"));
   DatasetCore& d = *core_;
   d.CheckActive();
@@ -528,4 +538,7 @@ bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forwa
   if (hit < 0) return false;
   MoveTo(hit);
   return true;
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return FindNext(fieldName, text, forward);
 }

@@ -1,7 +1,15 @@
-// Connecting again after the connection was lost, with the open datasets put back as they were.
+// Connecting again after the connection was lost, with the open datasets put back as they were:
+// each on its row found again by its key, a pending edit or insertion with what the user typed.
+//
+// A row identifier (RDB$DB_KEY) names a row only in the connection that read it, and rows may
+// have come and gone meanwhile: nothing is put back by row number or by the old identifier.
 
 #include <QPointer>
 #include <QVariant>
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -9,54 +17,184 @@
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/DatabaseImpl_p.h"
 #include "toolkit/db/Dataset.h"
-#include "toolkit/db/Field.h"
+#include "toolkit/db/DatasetAction_p.h"
+#include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/TransactionImpl_p.h"
 
 namespace {
 
+// The public dataset actions running on this thread, and whether the outermost one is being
+// run again after connecting anew.
+thread_local int actionDepth = 0;
+thread_local bool retrying = false;
+
+// Rows read before the row found again, as a refresh reads them.
+constexpr int kRowsBefore = 64;
+constexpr int kScanBatch = 256;
+
 // An open dataset as the user left it.
 struct KeptDataset {
   QPointer<Dataset> dataset;
-  DatasetState state;
-  int row;
-  // Every field's value while editing or inserting; nothing for a blob that only the lost
-  // connection could read (the user did not change it).
-  std::vector<std::optional<QVariant>> values;
+  DatasetState state = DatasetState::Browse;
+  int row = -1;
+  bool modified = false;
+  std::vector<QString> columns;  // the layout the messages below were read with
+  unsigned length = 0;
+  // The current row as read (for an insertion, the row it stood before); empty: none.
+  std::vector<char> asRead;
+  std::vector<char> typed;        // the record being edited or inserted
+  std::map<int, QVariant> blobs;  // blob contents set while editing
 };
 
-KeptDataset Keep(Dataset* dataset) {
-  KeptDataset kept{dataset, dataset->State(), dataset->RecNo(), {}};
-  if (kept.state == DatasetState::Edit || kept.state == DatasetState::Insert)
-    for (int i = 0; i < dataset->FieldCount(); ++i) {
-      try {
-        kept.values.emplace_back(dataset->Fields(i)->Value());
-      } catch (const DatabaseError&) {
-        kept.values.emplace_back();
-      }
-    }
-  return kept;
+// Each dataset an action of this thread used, as it stood before its first action since the
+// outermost one began: a failed action may have let go of its rows before the loss showed, and
+// the retry puts the dataset back as the action found it. Only a retry reads them.
+thread_local std::vector<KeptDataset> actionSnapshots;
+thread_local bool fromSnapshots = false;
+
+bool SameLayout(const KeptDataset& kept, const fb::Layout& layout) {
+  if (kept.length != layout.length || kept.columns.size() != layout.columns.size()) return false;
+  for (size_t i = 0; i < layout.columns.size(); ++i)
+    if (kept.columns[i] != layout.columns[i].name) return false;
+  return true;
 }
 
-void PutBack(const KeptDataset& kept) {
-  Dataset* dataset = kept.dataset.data();
-  if (!dataset) return;
-  dataset->Open();
-  if (kept.row > 0) dataset->MoveTo(kept.row);
-  if (kept.state == DatasetState::Insert)
-    dataset->Insert();
-  else if (kept.state == DatasetState::Edit)
-    dataset->Edit();
-  else
-    return;
-  // Only what differs is set again, so a value the user did not touch stays as stored.
-  for (int i = 0; i < dataset->FieldCount() && i < static_cast<int>(kept.values.size()); ++i) {
-    Field* field = dataset->Fields(i);
-    const std::optional<QVariant>& typed = kept.values[static_cast<size_t>(i)];
-    if (typed && field->Value() != *typed) field->SetValue(*typed);
-  }
+void CopyColumn(const fb::Column& c, const char* from, char* to) {
+  std::memcpy(to + c.offset, from + c.offset, c.length);
+  c.SetNull(to, c.IsNull(from));
 }
 
 }  // namespace
+
+// The data layer's own way into a dataset's state while it is put back.
+struct DatasetRevival {
+  static KeptDataset Keep(Dataset& dataset);
+  // The dataset as the failed action found it, when a retry asks; else as it stands.
+  static KeptDataset KeepForRetry(Dataset& dataset);
+  static void PutBack(const KeptDataset& kept);
+  static Database* DatabaseOf(Dataset& dataset) { return dataset.core_->database.data(); }
+
+ private:
+  // Where the kept row stands in the rows read again: found (true), or where it would be.
+  static bool FindAgain(DatasetCore& d, const KeptDataset& kept, int& at);
+};
+
+KeptDataset DatasetRevival::Keep(Dataset& dataset) {
+  DatasetCore& d = *dataset.core_;
+  KeptDataset kept;
+  kept.dataset = &dataset;
+  kept.state = d.record.State();
+  kept.row = d.Current();
+  kept.modified = d.record.Modified();
+  kept.length = d.layout.length;
+  for (const fb::Column& c : d.layout.columns) kept.columns.push_back(c.name);
+  // An insertion stands before the row that follows it.
+  const int anchor = d.record.Inserting() ? d.Current() + 1 : d.Current();
+  std::optional<uint32_t> slot = anchor >= 0 ? d.rows.SlotOf(anchor) : std::nullopt;
+  if (!slot && d.record.Inserting() && d.Current() > 0) slot = d.rows.SlotOf(d.Current() - 1);
+  if (slot) {
+    const char* row = d.rows.Row(*slot);
+    kept.asRead.assign(row, row + d.layout.length);
+  }
+  if (d.Editing()) {
+    const char* typed = d.edit.Data();
+    kept.typed.assign(typed, typed + d.layout.length);
+    kept.blobs = d.blobs.AllPending();
+  }
+  return kept;
+}
+
+KeptDataset DatasetRevival::KeepForRetry(Dataset& dataset) {
+  if (fromSnapshots)
+    for (const KeptDataset& snapshot : actionSnapshots)
+      if (snapshot.dataset == &dataset) return snapshot;
+  return Keep(dataset);
+}
+
+bool DatasetRevival::FindAgain(DatasetCore& d, const KeptDataset& kept, int& at) {
+  std::vector<int> keys;
+  for (const QString& k : d.keyColumns)
+    if (d.ColumnIndex(k) >= 0) keys.push_back(d.ColumnIndex(k));
+  auto same = [&](int row) {
+    const char* held = d.RowBuffer(row);
+    if (!held || keys.empty()) return false;
+    for (int k : keys)
+      if (!fb::SameValue(d.layout.columns[static_cast<size_t>(k)], held, kept.asRead.data()))
+        return false;
+    return true;
+  };
+  if (d.keyed) {
+    // Read around it by its key: the row itself, or the next one when it is gone.
+    d.AnchorAt(kept.asRead.data(), qMin(qMax(kept.row, 0), kRowsBefore));
+    d.position.Anchored(d.RowCount());
+    at = qMax(d.Current(), 0);
+    return same(d.Current());
+  }
+  // In sequence, as the rows come.
+  for (int scanned = 0;; ++scanned) {
+    if (scanned >= d.RowCount()) {
+      if (!d.cursor || d.FetchRows(kScanBatch, false) == 0) break;
+    }
+    if (scanned < d.RowCount() && same(scanned)) {
+      d.position.Refound(scanned, d.RowCount());
+      at = scanned;
+      return true;
+    }
+  }
+  at = qMin(qMax(kept.row, 0), d.RowCount());
+  if (d.RowCount() > 0) d.position.Refound(qMin(at, d.RowCount() - 1), d.RowCount());
+  return false;
+}
+
+void DatasetRevival::PutBack(const KeptDataset& kept) {
+  Dataset* dataset = kept.dataset.data();
+  if (!dataset) return;
+  dataset->Open();
+  DatasetCore& d = *dataset->core_;
+  const bool sameLayout = SameLayout(kept, d.layout);
+  int at = 0;
+  bool found = false;
+  if (sameLayout && !kept.asRead.empty()) {
+    found = FindAgain(d, kept, at);
+    d.Notify(DataEvent::DataSetChange);
+  }
+  if (!sameLayout || kept.state == DatasetState::Browse) return;
+
+  if (kept.state == DatasetState::Edit && !kept.asRead.empty()) {
+    // The row as this user read it stays the one a save compares with, so that a change by
+    // another user meanwhile still brings the question. Its identifier is the new
+    // connection's; blobs keep their new ids (an old one may no longer name anything).
+    std::vector<char> asRead = kept.asRead;
+    if (found) {
+      const uint32_t slot = *d.rows.SlotOf(at);
+      const char* fresh = d.rows.Row(slot);
+      for (const fb::Column& c : d.layout.columns)
+        if (c.IsBlob() || d.internalColumns.contains(c.name)) CopyColumn(c, fresh, asRead.data());
+      d.rows.Write(slot, asRead.data());
+    } else {
+      // Gone: it comes back on its own, with no identifier, so that a save finds nothing to
+      // write to and says the row was deleted, the typed values kept.
+      // Its blob ids are the old connection's too: none is read through the new one.
+      for (const fb::Column& c : d.layout.columns)
+        if (c.IsBlob() || d.internalColumns.contains(c.name)) c.SetNull(asRead.data(), true);
+      d.rows.InsertAt(at, asRead.data());
+      d.Notify(DataEvent::RowInserted, nullptr, at);
+    }
+    d.AnnounceMove(d.position.To(at));
+    dataset->Edit();
+    char* edit = d.edit.Data();
+    for (const fb::Column& c : d.layout.columns)
+      if (!c.IsBlob() && !d.internalColumns.contains(c.name) &&
+          !fb::SameValue(c, kept.typed.data(), kept.asRead.data()))
+        CopyColumn(c, kept.typed.data(), edit);
+  } else {
+    dataset->Insert();
+    std::memcpy(d.edit.Data(), kept.typed.data(), kept.typed.size());
+  }
+  for (const auto& [column, content] : kept.blobs) d.blobs.SetPending(column, content);
+  d.SetModified(kept.modified);
+  d.Notify(DataEvent::RecordChange);
+}
 
 bool Database::Revive() {
   if (!Connected() || impl_->seenLosses == fb::ConnectionLosses()) return false;
@@ -77,7 +215,7 @@ bool Database::Revive() {
   for (const QPointer<Transaction>& t : transactions)
     if (t)
       for (const QPointer<Dataset>& d : t->impl_->datasets)
-        if (d && d->Active()) kept.push_back(Keep(d.data()));
+        if (d && d->Active()) kept.push_back(DatasetRevival::KeepForRetry(*d));
 
   emit AttachmentClosing();
   impl_->transactions.clear();
@@ -91,7 +229,56 @@ bool Database::Revive() {
   }
   impl_->attachment.reset(fresh.release());
   impl_->seenLosses = fb::ConnectionLosses();
-  for (const KeptDataset& k : kept) PutBack(k);
+  // Each dataset on its own: one that cannot be put back does not keep the others closed.
+  std::exception_ptr failed;
+  for (const KeptDataset& k : kept) {
+    try {
+      DatasetRevival::PutBack(k);
+    } catch (...) {
+      if (!failed) failed = std::current_exception();
+    }
+  }
   emit AttachmentOpened();
+  if (failed) std::rethrow_exception(failed);
   return true;
+}
+
+DatasetAction::DatasetAction(Dataset& dataset) {
+  if (actionDepth == 0) {
+    actionSnapshots.clear();
+    if (Database* database = DatasetRevival::DatabaseOf(dataset)) database->Revive();
+  }
+  if (dataset.Active() &&
+      std::none_of(actionSnapshots.begin(), actionSnapshots.end(),
+                   [&](const KeptDataset& kept) { return kept.dataset == &dataset; }))
+    actionSnapshots.push_back(DatasetRevival::Keep(dataset));
+  ++actionDepth;
+}
+
+DatasetAction::~DatasetAction() {
+  --actionDepth;
+}
+
+RetryAfterLoss::RetryAfterLoss(Dataset& dataset) {
+  Database* database = DatasetRevival::DatabaseOf(dataset);
+  if (actionDepth != 0 || retrying || !database) throw;
+  // Set while connecting: a dataset that fails to reopen does not try again on its own.
+  retrying = true;
+  fromSnapshots = true;
+  bool revived = false;
+  try {
+    revived = database->Revive();
+  } catch (...) {
+    retrying = fromSnapshots = false;
+    throw;
+  }
+  fromSnapshots = false;
+  if (!revived) {
+    retrying = false;
+    throw;
+  }
+}
+
+RetryAfterLoss::~RetryAfterLoss() {
+  retrying = false;
 }
