@@ -138,7 +138,8 @@ void ReconnectTest::pendingWorkAfterARestart_data() {
   QTest::addColumn<QString>("table");
   QTest::addColumn<bool>("inserting");  // a pending insertion, else a pending edit
   QTest::addColumn<QString>("meanwhile");
-  QTest::addColumn<QString>("outcome");  // saved, asked, deleted, duplicate
+  QTest::addColumn<QString>("outcome");  // saved (merged: with the other change), asked,
+                                         // deleted, duplicate
   for (const char* table : {"EMPLOYEE", "ANIMALS"}) {
     auto row = [&](bool inserting, const char* meanwhile, const char* outcome) {
       QTest::newRow(qPrintable(
@@ -147,7 +148,8 @@ void ReconnectTest::pendingWorkAfterARestart_data() {
     };
     row(false, "rows before deleted", "saved");
     row(false, "rows before inserted", "saved");
-    row(false, "row changed", "asked");
+    row(false, "another column of the row changed", "merged");
+    row(false, "the edited column changed", "asked");
     row(false, "row deleted", "deleted");
     row(true, "rows before deleted", "saved");
     row(true, "rows before inserted", "saved");
@@ -186,9 +188,12 @@ void ReconnectTest::pendingWorkAfterARestart() {
                 .arg(table, c.key, c.rowsBefore.join(", "))});
   } else if (meanwhile == "rows before inserted") {
     Commit(c.newRowsBefore);
-  } else if (meanwhile == "row changed") {
+  } else if (meanwhile == "another column of the row changed") {
     Commit({QStringLiteral("update %1 set %2 = 77 where %3 = %4")
                 .arg(table, c.changedByOther, c.key, quotedTarget)});
+  } else if (meanwhile == "the edited column changed") {
+    Commit({QStringLiteral("update %1 set %2 = '66' where %3 = %4")
+                .arg(table, c.edited, c.key, quotedTarget)});
   } else if (meanwhile == "row deleted" || meanwhile == "row next to it deleted") {
     Commit({QStringLiteral("delete from %1 where %2 = %3").arg(table, c.key, quotedTarget)});
   } else if (meanwhile == "key taken") {
@@ -211,7 +216,7 @@ void ReconnectTest::pendingWorkAfterARestart() {
   // Whatever happened, the typed value went to no other row.
   const QVariantList holding = Stored(table, c.key, c.edited, typed);
   const QVariant savedKey = inserting ? c.insertKey : c.target;
-  if (outcome == "saved") {
+  if (outcome == "saved" || outcome == "merged") {
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(!aborted);
     QCOMPARE(holding, QVariantList{savedKey});
@@ -220,6 +225,8 @@ void ReconnectTest::pendingWorkAfterARestart() {
     QVERIFY(desk.conflicts.isEmpty());
     if (inserting && meanwhile != "row next to it deleted")
       QCOMPARE(Stored(table, c.edited, c.key, c.target).value(0), targetBefore);
+    if (outcome == "merged")
+      QCOMPARE(Stored(table, c.changedByOther, c.key, c.target).value(0).toInt(), 77);
     return;
   }
   QVERIFY(holding.isEmpty());
@@ -229,8 +236,8 @@ void ReconnectTest::pendingWorkAfterARestart() {
     QVERIFY(aborted);
     QCOMPARE(desk.conflicts.size(), 1);
     QCOMPARE(desk.conflicts[0].fields.size(), 1);
-    QCOMPARE(desk.conflicts[0].fields[0].name, c.changedByOther);
-    QCOMPARE(desk.conflicts[0].fields[0].theirs.toInt(), 77);
+    QCOMPARE(desk.conflicts[0].fields[0].name, c.edited);
+    QCOMPARE(desk.conflicts[0].fields[0].theirs.toString(), QString("66"));
     // Told to write all the same, the save goes to the row the user edited.
     desk.answer = ConflictChoice::Overwrite;
     desk.rows->Post();
