@@ -9,3 +9,10 @@ class DatabaseError : public Exception {
   using Exception::Exception;
   const char* kind() const noexcept override { return "DatabaseError"; }
 };
+
+// A connection the program closed itself because its server did not answer a call in time (or
+// a cancel): the user waited already, so the action is not run again on a new connection.
+class ServerNotAnswering : public DatabaseError {
+ public:
+  using DatabaseError::DatabaseError;
+};

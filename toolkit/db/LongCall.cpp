@@ -79,15 +79,17 @@ void LongCallGate::Run(const std::function<void()>& call) {
     if (closed == ServerCallWatch::Closed::No) throw;
     NoteConnectionLoss();  // whatever the engine said of a connection closed under it
     if (closed == ServerCallWatch::Closed::CancelUnheard)
-      throw DatabaseError(QStringLiteral("Operación cancelada"),
-                          QStringLiteral("El servidor no atendía la cancelación: se ha cerrado "
-                                         "la conexión con él (%1)")
-                              .arg(e.details()));
-    throw DatabaseError(QStringLiteral("Se ha perdido la conexión con la base de datos"),
-                        QStringLiteral("El servidor no ha contestado en %1 segundos: se ha "
-                                       "cerrado la conexión con él (%2)")
-                            .arg(std::chrono::duration_cast<std::chrono::seconds>(limit_).count())
-                            .arg(e.details()));
+      throw ServerNotAnswering(
+          QStringLiteral("Operación cancelada"),
+          QStringLiteral("El servidor no atendía la cancelación: se ha cerrado "
+                         "la conexión con él (%1)")
+              .arg(e.details()));
+    throw ServerNotAnswering(
+        QStringLiteral("Se ha perdido la conexión con la base de datos"),
+        QStringLiteral("El servidor no ha contestado en %1 segundos: se ha "
+                       "cerrado la conexión con él (%2)")
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(limit_).count())
+            .arg(e.details()));
   }
 }
 

@@ -262,6 +262,12 @@ DatasetAction::~DatasetAction() {
 RetryAfterLoss::RetryAfterLoss(Dataset& dataset) {
   Database* database = DatasetRevival::DatabaseOf(dataset);
   if (actionDepth != 0 || retrying || !database) throw;
+  try {
+    throw;
+  } catch (const ServerNotAnswering&) {
+    throw;  // closed here after a wait: the user hears of it, nothing is waited for again
+  } catch (...) {
+  }
   // Set while connecting: a dataset that fails to reopen does not try again on its own.
   retrying = true;
   fromSnapshots = true;
