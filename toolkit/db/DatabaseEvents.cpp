@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "toolkit/db/DataLayerAccess_p.h"
@@ -17,6 +19,9 @@ namespace {
 
 constexpr unsigned char kEventBlockVersion = 1;  // EPB_version1
 constexpr int kBusyRetryMs = 50;
+// How long a commit of our own waits for the engine's first answer, which comes at once
+// unless the server is far or busy.
+constexpr auto kFirstAnswerWait = std::chrono::milliseconds(1000);
 
 // The block the engine reads and answers: a version byte, then each name (a length byte and
 // its bytes) with the count last known, four bytes, least significant first.
@@ -76,11 +81,20 @@ class DatabaseEvents::Callback final
     if (length == 0 || events == nullptr) return;
     const QByteArray block(reinterpret_cast<const char*>(events), int(length));
     const std::lock_guard lock(mutex_);
+    arrived_ = block;
+    answered_.notify_all();
     if (!hub_) return;
     DatabaseEvents* hub = hub_;
     const quint64 request = request_;
     QMetaObject::invokeMethod(
         hub, [hub, request, block] { hub->Delivered(request, block); }, Qt::QueuedConnection);
+  }
+  // The answer once it has reached this process, waiting for it at most `wait`; empty when it
+  // has not come by then. Read on the hub's thread before the queued delivery is.
+  QByteArray Arrived(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    answered_.wait_for(lock, wait, [this] { return !arrived_.isEmpty(); });
+    return arrived_;
   }
   // The hub no longer takes answers (it is cancelling or going away).
   void Detach() {
@@ -90,6 +104,8 @@ class DatabaseEvents::Callback final
 
  private:
   std::mutex mutex_;
+  std::condition_variable answered_;
+  QByteArray arrived_;
   DatabaseEvents* hub_;
   const quint64 request_;
   std::atomic<int> refs_{1};
@@ -146,9 +162,26 @@ bool DatabaseEvents::Listening(const QString& name) const {
 }
 
 void DatabaseEvents::ExpectOwn(const QString& name, int count) {
-  // Before the first delivery the count so far will hold this commit's posts anyway.
   const auto it = counts_.find(name);
-  if (it != counts_.end() && it->known && listeners_.contains(name)) it->own += count;
+  if (it == counts_.end() || !listeners_.contains(name)) return;
+  if (!it->known) LearnFirstCounts(name);
+  // Still unknown: no first answer was asked for yet, and when it is it will hold this
+  // commit's posts in its count so far.
+  if (it->known) it->own += count;
+}
+
+void DatabaseEvents::LearnFirstCounts(const QString& name) {
+  // The first answer tells the counts so far. It may have been taken before this commit yet
+  // be handed over after it, when this commit's posts would pass for another user's: so it
+  // is read here, before the commit, from the engine's thread if need be. Its queued delivery
+  // then finds nothing new.
+  if (!request_ || !queued_.contains(name)) return;  // not asked for yet: nothing to wait for
+  const QList<quint32> counts =
+      BlockCounts(request_->callback->Arrived(kFirstAnswerWait), queued_.size());
+  for (qsizetype i = 0; i < counts.size(); ++i) {
+    const auto it = counts_.find(queued_[i]);
+    if (it != counts_.end() && !it->known) *it = Count{true, counts[i], 0};
+  }
 }
 
 void DatabaseEvents::ForgetOwn(const QString& name, int count) {

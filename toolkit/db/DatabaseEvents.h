@@ -53,6 +53,9 @@ class DatabaseEvents : public QObject {
   // Asks the engine for the names listened for, with the counts known so far.
   void Queue();
   void Cancel() noexcept;
+  // The counts of the outstanding first answer to a request asking for name, for the names
+  // with none known yet.
+  void LearnFirstCounts(const QString& name);
   // On the connection's thread: the counts of one delivery of request `request`.
   void Delivered(quint64 request, const QByteArray& counts);
 
