@@ -12,6 +12,10 @@ namespace {
 
 // Rows a count step reads: a few hundredths of a second.
 constexpr int kCountSlice = 50000;
+// A slow database (a busy server) gets smaller slices, down to this many rows, so that one slice
+// stays near kSliceTargetMs and far from a stall the user would notice.
+constexpr int kSmallestSlice = 2000;
+constexpr qint64 kSliceTargetMs = 25;
 // How soon a count waiting for the connection tries again.
 constexpr int kBusyRetryMs = 100;
 
@@ -52,7 +56,10 @@ class RecordCounter::Link final : public DataLink {
 };
 
 RecordCounter::RecordCounter(QWidget* parent)
-    : QLabel(parent), link_(std::make_unique<Link>(*this)), stepper_(new QTimer(this)) {
+    : QLabel(parent),
+      link_(std::make_unique<Link>(*this)),
+      stepper_(new QTimer(this)),
+      slice_(kCountSlice) {
   setObjectName(QStringLiteral("labRegistro"));
   setMargin(2);
   stepper_->setInterval(0);
@@ -186,8 +193,9 @@ bool RecordCounter::CountStep(Dataset& dataset) {
     }
     QElapsedTimer slice;
     slice.start();
-    const bool done = dataset.CountStep(total_, kCountSlice);
+    const bool done = dataset.CountStep(total_, slice_);
     countingMs_ += slice.elapsed();
+    FitSlice(slice.elapsed());
     if (done) {
       counted_ = total_.Rows();
       countedGeneration_ = totalGeneration_;
@@ -198,8 +206,18 @@ bool RecordCounter::CountStep(Dataset& dataset) {
     }
     return !Pending(dataset);
   }
-  if (dataset.CountStep(before_, kCountSlice)) before_ = Dataset::CountProgress(true);
+  QElapsedTimer slice;
+  slice.start();
+  if (dataset.CountStep(before_, slice_)) before_ = Dataset::CountProgress(true);
+  FitSlice(slice.elapsed());
   return !Pending(dataset);
+}
+
+void RecordCounter::FitSlice(qint64 ms) {
+  if (ms > 2 * kSliceTargetMs)
+    slice_ = qMax(kSmallestSlice, slice_ / 2);
+  else if (ms < kSliceTargetMs / 2)
+    slice_ = qMin(kCountSlice, slice_ * 2);
 }
 
 QString RecordCounter::Compose() {

@@ -69,4 +69,6 @@ class RecordCounter : public QLabel {
   QElapsedTimer sinceCount_;  // since the last total was counted
   qint64 lastCountMs_ = 0;    // the time its slices took
   qint64 countingMs_ = 0;     // the time the slices of the total being counted took
+  int slice_;                 // rows a slice reads, fitted to how fast the database answers
+  void FitSlice(qint64 ms);
 };
