@@ -1,13 +1,16 @@
 #pragma once
-// Helpers for the data layer tests: an observer that writes down what a dataset announced, and
-// the usual ITEMS table. Owns nothing beyond its own list.
+// Helpers for the data layer tests: an observer that writes down what a dataset announced, the
+// usual ITEMS table, and another user's connection. Owns nothing beyond its own list.
 
 #include <QStringList>
 
 #include "tests/support/db/TestDatabase.h"
 #include "toolkit/db/DataEvents.h"
+#include "toolkit/db/Database.h"
 #include "toolkit/db/Dataset.h"
 #include "toolkit/db/Field.h"
+#include "toolkit/db/Statement.h"
+#include "toolkit/db/Transaction.h"
 
 class EventLog : public DatasetObserver {
  public:
@@ -45,3 +48,22 @@ inline void CreateItems(TestDatabase& db, int count) {
                            "end")
                 .arg(count));
 }
+
+// A second connection to the same file, changing rows as another user would.
+class OtherUser {
+ public:
+  explicit OtherUser(const QString& path) {
+    database_.SetDatabaseName(path);
+    transaction_.SetDefaultDatabase(&database_);
+    transaction_.SetParams({"read_committed", "rec_version", "nowait"});
+    database_.Open();
+  }
+  void Exec(const QString& sql) {
+    Statement::ExecuteImmediate(database_, transaction_, sql);
+    transaction_.Commit();
+  }
+
+ private:
+  Database database_;
+  Transaction transaction_;
+};

@@ -54,25 +54,6 @@ void SetUp(TableDataset& ds, TestDatabase& db, const QString& table,
   ds.SetSequentialReach(40);
 }
 
-// A second connection to the same file, changing rows as another user would.
-class OtherUser {
- public:
-  explicit OtherUser(const QString& path) {
-    database_.SetDatabaseName(path);
-    transaction_.SetDefaultDatabase(&database_);
-    transaction_.SetParams({"read_committed", "rec_version", "nowait"});
-    database_.Open();
-  }
-  void Exec(const QString& sql) {
-    Statement::ExecuteImmediate(database_, transaction_, sql);
-    transaction_.Commit();
-  }
-
- private:
-  Database database_;
-  Transaction transaction_;
-};
-
 }  // namespace
 
 void KeyedPositioningTest::stepsAgainstAPlainRead_data() {

@@ -23,25 +23,6 @@ namespace {
 constexpr int kRows = 2000;
 constexpr int kHeld = 200;
 
-// A second connection to the same file, changing rows as another user would.
-class OtherUser {
- public:
-  explicit OtherUser(const QString& path) {
-    database_.SetDatabaseName(path);
-    transaction_.SetDefaultDatabase(&database_);
-    transaction_.SetParams({"read_committed", "rec_version", "nowait"});
-    database_.Open();
-  }
-  void Exec(const QString& sql) {
-    Statement::ExecuteImmediate(database_, transaction_, sql);
-    transaction_.Commit();
-  }
-
- private:
-  Database database_;
-  Transaction transaction_;
-};
-
 // ITEMS with names shared by 40 rows each (ties), some of them null.
 void CreateTiedItems(TestDatabase& db) {
   CreateItems(db, kRows);
