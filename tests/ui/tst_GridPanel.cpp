@@ -222,6 +222,38 @@ class TestGridPanel : public QObject {
     QTRY_COMPARE(counter->text(), QString("Registro 1 de 3000"));
   }
 
+  void counterKeepsTheRowsNumberThroughAReRead() {
+    // Far from both ends, as after a save and its relocation: the rows are read again around
+    // the current one, whose number stays on show with no count of the rows before it, until
+    // the pause is over.
+    QVERIFY(Build(3000));
+    items_->SetSequentialReach(40);
+    RecordCounter* counter = panel_->Counter();
+    QVERIFY(items_->Locate("ID", 2000));
+    QTRY_COMPARE(counter->text(), QString("Registro 2000 de 3000"));
+    QTRY_VERIFY(!counter->Counting());
+    counter->SetRecountPause(3600 * 1000);
+    items_->Refresh();
+    QVERIFY(items_->CanFetchMore());
+    QVERIFY(!counter->Counting());
+    QCOMPARE(counter->text(), QString("Registro 2000 de 3000"));
+    // Another user's row before it: told once the pause is over.
+    db_->Exec("insert into ITEMS (ID, NAME, AMOUNT) values (0, 'Otro', 1)");
+    items_->Refresh();
+    QVERIFY(!counter->Counting());
+    QCOMPARE(counter->text(), QString("Registro 2000 de 3000"));
+    counter->SetRecountPause(0);
+    QTRY_COMPARE(counter->text(), QString("Registro 2001 de 3001"));
+    // The row gone from its place: the one now there, 2001, is counted at once, not taken for
+    // the one that stood there.
+    counter->SetRecountPause(3600 * 1000);
+    QTRY_VERIFY(!counter->Counting());
+    db_->Exec("update ITEMS set ID = 5000 where ID = 2000");
+    items_->Refresh();
+    QCOMPARE(items_->FieldByName("ID").Value().toInt(), 2001);
+    QTRY_COMPARE(counter->text(), QString("Registro 2001 de 3001"));
+  }
+
   void counterFollowsTheRowAfterAJump() {
     // Far from the start the rows before the held ones are counted by the database, so the
     // number is the row's place in the whole order.

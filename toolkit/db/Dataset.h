@@ -110,6 +110,10 @@ class Dataset : public QObject {
   // Rows of the result before row 0: counted by the database after a jump when count is set
   // (and kept from then on), otherwise -1 while not known.
   qint64 RowsBeforeWindow(bool count);
+  // Whether RowsBeforeWindow was carried over a Refresh that found the current row where it
+  // stood rather than counted: it differs only by what other users did meanwhile. Counting
+  // the rows before the window (CountStep) makes it counted again.
+  bool RowsBeforeWindowCarried() const;
   // Changes whenever the rows are read anew (open, refresh, another order or filter), not when
   // a move or a jump reads other rows of the same result.
   quint64 ResultGeneration() const;

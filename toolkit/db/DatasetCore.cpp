@@ -22,6 +22,12 @@ const char* DatasetCore::RowBuffer(int row) const {
   return slot ? rows.Row(*slot) : nullptr;
 }
 
+bool DatasetCore::SamePlace(const char* a, const char* b) const {
+  for (const OrderColumn& c : order)
+    if (!fb::SameValue(layout.columns[static_cast<size_t>(c.column)], a, b)) return false;
+  return !order.empty();
+}
+
 const char* DatasetCore::FirstHeldRow() const {
   const auto slot = rows.SlotOf(rows.PendingInsert() == 0 ? 1 : 0);
   return slot ? rows.Row(*slot) : nullptr;

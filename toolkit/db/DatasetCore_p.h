@@ -114,6 +114,9 @@ class DatasetCore {
   // The first held row as read, the row the reads and counts towards the start go from (a
   // pending insertion is no row of the result); nullptr when none.
   const char* FirstHeldRow() const;
+  // Whether two rows as read hold the same values in every column of the order (in a keyed
+  // order: are the same row, in the same place).
+  bool SamePlace(const char* a, const char* b) const;
   int FetchRows(int maxRows, bool notify);
   void FetchAll(bool notify);
   void OpenCursor();  // binds the select's parameters and opens its cursor

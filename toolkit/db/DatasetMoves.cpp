@@ -156,6 +156,10 @@ int Dataset::FirstRowIndex() const {
   return Active() && core_->position.AtStart() ? 0 : -1;
 }
 
+bool Dataset::RowsBeforeWindowCarried() const {
+  return Active() && core_->position.BeforeWindowCarried();
+}
+
 qint64 Dataset::RowsBeforeWindow(bool count) try {
   const DatasetAction action(*this);
   DatasetCore& d = *core_;

@@ -61,11 +61,13 @@ void DatasetPosition::Reset() {
 void DatasetPosition::FromStart() {
   atStart_ = true;
   rowsBeforeWindow_ = -1;
+  beforeCarried_ = false;
 }
 
 void DatasetPosition::Window(bool atStart, int current) {
   atStart_ = atStart;
   rowsBeforeWindow_ = -1;
+  beforeCarried_ = false;
   current_ = current;
 }
 
@@ -87,6 +89,12 @@ void DatasetPosition::FrontLetGo(int count) {
 
 void DatasetPosition::BeforeWindowCounted(qint64 rows) {
   rowsBeforeWindow_ = rows;
+  beforeCarried_ = false;
+}
+
+void DatasetPosition::BeforeWindowCarried(qint64 rows) {
+  rowsBeforeWindow_ = qMax<qint64>(0, rows);
+  beforeCarried_ = true;
 }
 
 int DatasetPosition::BeginInsert() {

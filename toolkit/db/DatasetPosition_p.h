@@ -18,6 +18,9 @@ class DatasetPosition {
   bool AtStart() const { return atStart_; }  // row 0 is the first row of the result
   // Rows of the result before row 0: 0 at the start, -1 while they are not counted.
   qint64 RowsBeforeWindow() const { return atStart_ ? 0 : rowsBeforeWindow_; }
+  // The rows before the window were carried over a re-read of the same rows, not counted in
+  // them: right unless other users added or took out rows before them meanwhile.
+  bool BeforeWindowCarried() const { return !atStart_ && beforeCarried_; }
 
   // --- moves among the held rows (rows: how many are held)
   bool ToFirst(int rows);  // row 0, at the first end
@@ -49,6 +52,9 @@ class DatasetPosition {
   void FrontLetGo(int count);
   // The database counted the rows before row 0.
   void BeforeWindowCounted(qint64 rows);
+  // The rows were read again around the current row, which stands where it stood: as many
+  // rows as before come before it, so far as this program knows.
+  void BeforeWindowCarried(qint64 rows);
 
   // --- insertion and removal
   // A new row goes in at the current row (at row 0 when there is none) and becomes current;
@@ -68,4 +74,5 @@ class DatasetPosition {
   bool eof_ = true;
   bool atStart_ = true;
   qint64 rowsBeforeWindow_ = -1;
+  bool beforeCarried_ = false;
 };

@@ -48,8 +48,13 @@ void Dataset::Refresh() try {
   // order the row is looked for on the first screen, and read around by key when not there.
   const bool far = !reshaped && (!d.position.AtStart() || oldIndex >= d.sequentialReach);
   if (d.keyed && !probe.empty() && far) {
+    const qint64 before = d.position.RowsBeforeWindow();
     d.AnchorAt(probe.data(), qMin(oldIndex, kBatchBefore));
     d.position.Anchored(d.RowCount());
+    // The row still has its place in the order: the rows before it are not counted again for
+    // every re-read (after every save), only later, by whoever shows their number.
+    if (before >= 0 && d.Current() >= 0 && d.SamePlace(d.RowBuffer(d.Current()), probe.data()))
+      d.position.BeforeWindowCarried(before + oldIndex - d.Current());
     d.Notify(DataEvent::DataSetChange);
     return;
   }

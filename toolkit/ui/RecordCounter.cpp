@@ -157,7 +157,12 @@ bool RecordCounter::TotalWanted(Dataset& dataset) const {
 }
 
 bool RecordCounter::Pending(Dataset& dataset) const {
-  return TotalWanted(dataset) || RowsBefore(dataset) < 0;
+  return TotalWanted(dataset) || RowsBefore(dataset) < 0 || RowsBeforeDue(dataset);
+}
+
+bool RecordCounter::RowsBeforeDue(Dataset& dataset) const {
+  // Carried over a re-read, as after every save: counted again later, like a shown total.
+  return dataset.RowsBeforeWindowCarried() && RecountWait() == 0;
 }
 
 qint64 RecordCounter::RowsBefore(Dataset& dataset) const {
@@ -179,7 +184,8 @@ bool RecordCounter::TotalShown(Dataset& dataset) const {
 
 bool RecordCounter::Unknown(Dataset& dataset) const {
   const bool whole = !dataset.CanFetchMore() && dataset.RowsBeforeWindow(false) >= 0;
-  return !(whole || TotalKnown(dataset)) || RowsBefore(dataset) < 0;
+  return !(whole || TotalKnown(dataset)) || RowsBefore(dataset) < 0 ||
+         dataset.RowsBeforeWindowCarried();
 }
 
 bool RecordCounter::CountStep(Dataset& dataset) {
@@ -206,10 +212,18 @@ bool RecordCounter::CountStep(Dataset& dataset) {
     }
     return !Pending(dataset);
   }
+  if (!before_.Started()) beforeCountingMs_ = 0;
   QElapsedTimer slice;
   slice.start();
-  if (dataset.CountStep(before_, slice_)) before_ = Dataset::CountProgress(true);
+  const bool done = dataset.CountStep(before_, slice_);
+  beforeCountingMs_ += slice.elapsed();
   FitSlice(slice.elapsed());
+  if (done) {
+    before_ = Dataset::CountProgress(true);
+    // A count of either kind starts the pause before the next.
+    lastCountMs_ = qMax(lastCountMs_, beforeCountingMs_);
+    sinceCount_.start();
+  }
   return !Pending(dataset);
 }
 

@@ -51,7 +51,8 @@ class RecordCounter : public QLabel {
   // The total is to be counted now: unknown, or shown but due for a recount.
   bool TotalWanted(Dataset& dataset) const;
   bool Pending(Dataset& dataset) const;  // something to count now
-  int RecountWait() const;               // ms until a shown total may be counted again
+  bool RowsBeforeDue(Dataset& dataset) const;
+  int RecountWait() const;  // ms until a shown total may be counted again
   // One slice of what is still unknown; true when nothing is left to count.
   bool CountStep(Dataset& dataset);
   void Forget();
@@ -66,9 +67,10 @@ class RecordCounter : public QLabel {
   Dataset::CountProgress before_{true};
   bool failed_ = false;  // a count failed; not tried again until the rows are read anew
   int recountPauseMs_ = DefaultRecountPauseMs;
-  QElapsedTimer sinceCount_;  // since the last total was counted
-  qint64 lastCountMs_ = 0;    // the time its slices took
-  qint64 countingMs_ = 0;     // the time the slices of the total being counted took
-  int slice_;                 // rows a slice reads, fitted to how fast the database answers
+  QElapsedTimer sinceCount_;     // since the last count finished
+  qint64 lastCountMs_ = 0;       // the time its slices took
+  qint64 countingMs_ = 0;        // the time the slices of the total being counted took
+  qint64 beforeCountingMs_ = 0;  // the same for the rows before the held ones
+  int slice_;                    // rows a slice reads, fitted to how fast the database answers
   void FitSlice(qint64 ms);
 };
