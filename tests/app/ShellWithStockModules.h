@@ -3,6 +3,7 @@
 // settings file of its own in a temporary folder: the set-up of the tests that drive the
 // whole shell. A test class derives from it, opens it in init() and closes it in cleanup().
 
+#include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -23,6 +24,12 @@ class ShellWithStockModules {
     window_->show();
     window_->activateWindow();
     return QTest::qWaitForWindowActive(window_.get());
+  }
+
+  // The name of the module on screen; empty when none is.
+  static QString ActiveName() {
+    const TModuleInfo* active = ModuleInfoManager().ActiveModule();
+    return active ? active->Name : QString();
   }
 
   void CloseShell() {

@@ -82,11 +82,6 @@ QPalette DarkPalette() {
   return dark;
 }
 
-QString ActiveName() {
-  const TModuleInfo* active = ModuleInfoManager().ActiveModule();
-  return active ? active->Name : QString();
-}
-
 }  // namespace
 
 class KeyboardAccessTest : public QObject, protected ShellWithStockModules {

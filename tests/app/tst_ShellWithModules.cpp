@@ -28,11 +28,6 @@ TfrmCustomModule* FrameOf(const QString& name) {
   return ModuleInfoManager().FindModule(name)->Frame();
 }
 
-QString ActiveName() {
-  const TModuleInfo* active = ModuleInfoManager().ActiveModule();
-  return active ? active->Name : QString();
-}
-
 }  // namespace
 
 class ShellWithModulesTest : public QObject, protected ShellWithStockModules {

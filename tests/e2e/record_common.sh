@@ -1,15 +1,21 @@
 # Helpers shared by the record module's end-to-end tests (sourced after lib.sh).
-#   record_setup CORVANDEL MAKE_SAMPLE_DB  Makes the sample database ($RECORD_DB) with the
-#                                          maker, names it in the settings file and starts
-#                                          the program under Xvfb; sets $MAIN (window id).
+#   record_make_database CORVANDEL MAKE_SAMPLE_DB
+#                                          Makes the sample database ($RECORD_DB) with the
+#                                          maker and names it in the settings file.
+#   record_setup CORVANDEL MAKE_SAMPLE_DB  The same, then starts the program under Xvfb;
+#                                          sets $MAIN (window id).
 #   record_open_employees                  Menu "Tablas" > "Employee"; waits for its caption.
 #   record_sql SQL                         Runs one query with isql-fb and prints the rows.
 
-record_setup() {
+record_make_database() {
   e2e_init "$1"
   RECORD_DB="$E2E_DIR/muestra.fdb"
   "$2" "$RECORD_DB" >"$E2E_DIR/maker.log" 2>&1 || e2e_fail "make_sample_db: $(cat "$E2E_DIR/maker.log")"
   printf '[CONEXION]\nDATABASENAME=%s\n' "$RECORD_DB" >"$E2E_INI"
+}
+
+record_setup() {
+  record_make_database "$1" "$2"
   e2e_start_xvfb 1024 768
   e2e_start_app
   MAIN=$(e2e_wait_window " - Help( |$)")

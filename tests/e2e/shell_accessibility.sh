@@ -19,10 +19,7 @@ CHECK=(/usr/bin/python3 "$(dirname "$0")/a11y_check.py")
 /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
   e2e_fail "python3-gi with gir1.2-atspi-2.0 is not installed"
 
-e2e_init "$1"
-RECORD_DB="$E2E_DIR/muestra.fdb"
-"$2" "$RECORD_DB" >"$E2E_DIR/maker.log" 2>&1 || e2e_fail "make_sample_db: $(cat "$E2E_DIR/maker.log")"
-printf '[CONEXION]\nDATABASENAME=%s\n' "$RECORD_DB" >"$E2E_INI"
+record_make_database "$1" "$2"
 e2e_start_xvfb 1024 768
 e2e_start_window_manager
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1

@@ -12,6 +12,7 @@
 #include "modules/EmpleadoSql.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/SqlDataset.h"
+#include "toolkit/db/Statement.h"
 #include "toolkit/db/TableDataset.h"
 #include "toolkit/db/Transaction.h"
 
@@ -63,6 +64,25 @@ struct SharedDesk {
   void Set(const QString& field, const QVariant& value) {
     rows->Edit();
     rows->FieldByName(field).SetValue(value);
+  }
+};
+
+// Another program's connection with a transaction of the program's parameters, whose work stays
+// uncommitted until the test commits it (as an isql-fb session would hold it).
+struct OtherProgram {
+  Database database;
+  Transaction held;
+
+  explicit OtherProgram(const QString& name) {
+    database.SetDatabaseName(name);
+    held.SetDefaultDatabase(&database);
+    held.SetParams(TransactionParams());
+  }
+  // Runs sql with its one parameter in the held transaction.
+  void Run(const QString& sql, const QVariant& param) {
+    Statement statement(database, held, sql);
+    statement.SetParam(0, param);
+    statement.Execute();
   }
 };
 

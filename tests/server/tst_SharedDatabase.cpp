@@ -300,14 +300,8 @@ void SharedDatabaseTest::rowHeldByAnUncommittedTransaction() {
   desk.Set("PHONEEXT", "222");
 
   // Another program's change, not committed yet (as an isql-fb session would hold it).
-  Database other;
-  other.SetDatabaseName(server_.databaseName());
-  Transaction held;
-  held.SetDefaultDatabase(&other);
-  held.SetParams(TransactionParams());
-  Statement update(other, held, "update EMPLOYEE set PHONEEXT = '333' where EMPNO = ?");
-  update.SetParam(0, empno);
-  update.Execute();
+  OtherProgram other(server_.databaseName());
+  other.Run("update EMPLOYEE set PHONEEXT = '333' where EMPNO = ?", empno);
 
   try {
     desk.rows->Post();
@@ -320,7 +314,7 @@ void SharedDatabaseTest::rowHeldByAnUncommittedTransaction() {
   QVERIFY(desk.conflicts.isEmpty());
 
   // Once the other program commits, the save meets the change and asks.
-  held.Commit();
+  other.held.Commit();
   desk.answer = ConflictChoice::Overwrite;
   desk.rows->Post();
   QCOMPARE(desk.conflicts.size(), 1);
@@ -584,14 +578,8 @@ void SharedDatabaseTest::keyHeldByAnUncommittedRow() {
   QFETCH(bool, recordModule);
   QFETCH(int, empno);
   // Another program's new row with that key, not committed yet.
-  Database other;
-  other.SetDatabaseName(server_.databaseName());
-  Transaction held;
-  held.SetDefaultDatabase(&other);
-  held.SetParams(TransactionParams());
-  Statement insert(other, held, "insert into EMPLOYEE (EMPNO, LASTNAME) values (?, 'Suyo')");
-  insert.SetParam(0, empno);
-  insert.Execute();
+  OtherProgram other(server_.databaseName());
+  other.Run("insert into EMPLOYEE (EMPNO, LASTNAME) values (?, 'Suyo')", empno);
 
   SharedDesk desk(server_.databaseName(), "EMPLOYEE", recordModule ? empno : 0);
   desk.rows->Insert();
@@ -609,7 +597,7 @@ void SharedDatabaseTest::keyHeldByAnUncommittedRow() {
 
   // Once that row is committed, it is a duplicate like any other; once it is gone, the same
   // typed values save.
-  held.CommitRetaining();
+  other.held.CommitRetaining();
   try {
     desk.rows->Post();
     QFAIL("saved a duplicate key");
@@ -617,10 +605,8 @@ void SharedDatabaseTest::keyHeldByAnUncommittedRow() {
     QCOMPARE(e.message(), QString("Ya existe un registro con esa clave"));
   }
   QCOMPARE(desk.rows->State(), DatasetState::Insert);
-  Statement remove(other, held, "delete from EMPLOYEE where EMPNO = ?");
-  remove.SetParam(0, empno);
-  remove.Execute();
-  held.Commit();
+  other.Run("delete from EMPLOYEE where EMPNO = ?", empno);
+  other.held.Commit();
   desk.rows->Post();
   QCOMPARE(Stored(empno, "LASTNAME").toString(), QString("Mío"));
 }
