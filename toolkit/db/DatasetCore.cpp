@@ -39,11 +39,11 @@ const char* DatasetCore::RecordBuffer() const {
 }
 
 int DatasetCore::FetchRows(int maxRows, bool notify) {
-  if (!cursor || maxRows <= 0) return 0;
+  if (!ahead.IsOpen() || maxRows <= 0) return 0;
   const int before = RowCount();
   int fetched = 0;
   const size_t length = layout.length;
-  while (fetched < maxRows && cursor) {
+  while (fetched < maxRows && ahead.IsOpen()) {
     // A batch read as one call through the connection's runner (the engine may scan or sort
     // long for it); the rows join the dataset once the call is back.
     const int want = qMin(maxRows - fetched, 4096);
@@ -53,8 +53,8 @@ int DatasetCore::FetchRows(int maxRows, bool notify) {
     DataLayerAccess::RunLong(*database, [&] {
       fb::Status status;
       while (got < want) {
-        const int result =
-            cursor->fetchNext(&status, fetchBuffer_.data() + length * static_cast<size_t>(got));
+        const int result = ahead.Cursor()->fetchNext(
+            &status, fetchBuffer_.data() + length * static_cast<size_t>(got));
         status.Check();
         if (result != Firebird::IStatus::RESULT_OK) {
           ended = true;
@@ -65,10 +65,7 @@ int DatasetCore::FetchRows(int maxRows, bool notify) {
     });
     for (int i = 0; i < got; ++i)
       rows.Append(fetchBuffer_.data() + length * static_cast<size_t>(i));
-    if (got > 0 && !cursorParts.empty()) {
-      const char* lastRow = fetchBuffer_.data() + length * static_cast<size_t>(got - 1);
-      cursorLast.assign(lastRow, lastRow + length);
-    }
+    if (got > 0) ahead.Gave(fetchBuffer_.data() + length * static_cast<size_t>(got - 1), length);
     fetched += got;
     if (ended) {
       CloseCursor();
@@ -81,7 +78,7 @@ int DatasetCore::FetchRows(int maxRows, bool notify) {
 }
 
 void DatasetCore::FetchAll(bool notify) {
-  while (cursor) FetchRows(4096, notify);
+  while (ahead.IsOpen()) FetchRows(4096, notify);
 }
 
 void DatasetCore::OpenCursor() {
@@ -91,23 +88,7 @@ void DatasetCore::OpenCursor() {
   }
   Firebird::ITransaction* handle = TransactionHandle();
   BindSelectParams(*select);
-  cursorParts.clear();
-  cursor.reset(select->OpenCursor(handle));
-}
-
-void DatasetCore::CloseCursor() noexcept {
-  if (!cursor) return;
-  fb::Status status;
-  fb::CloseResultSet(cursor, status);
-}
-
-void DatasetCore::CloseBeforeCursor() noexcept {
-  beforeParts.clear();
-  backward.on = false;
-  beforeFront.clear();
-  if (!beforeCursor) return;
-  fb::Status status;
-  fb::CloseResultSet(beforeCursor, status);
+  ahead.OpenWhole(select->OpenCursor(handle));
 }
 
 // ---------------------------------------------------------------------------------- values
@@ -310,9 +291,8 @@ void DatasetCore::BuildFields() {
 }
 
 void DatasetCore::Clear() noexcept {
-  CloseCursor();
-  CloseBeforeCursor();
-  cursorParts.clear();
+  ahead.Close();
+  behind.Close();
   keyedStatements.clear();
   select.reset();
   order.clear();

@@ -1,9 +1,9 @@
 #pragma once
 // Private to the data layer: the state behind a Dataset, in parts that each own one thing (the
 // rows in their order, the position, the record's state, the counts of the result's reads, the
-// blob contents, the edit buffer, the observers), and what reads and writes values across
-// them. Owns the fields, the select statement and its cursor; the database and the
-// transaction are only referred to.
+// reads of the result kept open, the blob contents, the edit buffer, the observers), and what
+// reads and writes values across them. Owns the fields and the select statement; the database
+// and the transaction are only referred to.
 
 #include <QPointer>
 #include <QStringList>
@@ -21,9 +21,11 @@
 #include "toolkit/db/DatasetShape_p.h"
 #include "toolkit/db/EditBuffer_p.h"
 #include "toolkit/db/FirebirdApi_p.h"
+#include "toolkit/db/IndexWalks_p.h"
 #include "toolkit/db/KeyedOrder_p.h"
 #include "toolkit/db/MessageLayout_p.h"
 #include "toolkit/db/Prepared_p.h"
+#include "toolkit/db/ReadCursors_p.h"
 #include "toolkit/db/RecordState_p.h"
 #include "toolkit/db/ResultGenerations_p.h"
 #include "toolkit/db/RowIndex_p.h"
@@ -55,7 +57,6 @@ class DatasetCore {
   RecordState record;  // browsed, edited or inserted, and whether the edit changed a value
 
   std::unique_ptr<fb::Prepared> select;
-  fb::Ref<Firebird::IResultSet> cursor;
   fb::Layout layout;
   std::vector<std::unique_ptr<FieldImpl>> fields;
 
@@ -76,34 +77,11 @@ class DatasetCore {
   // The kind's select with a filter and an order; empty when the kind cannot give one.
   std::function<QString(const QString& where, const QString& orderBy)> orderedSelect;
   std::map<QString, std::unique_ptr<fb::Prepared>> keyedStatements;
-  // What the cursor reads on with once it is exhausted: the rest of a keyed read's conditions,
-  // in order, and the row they are beyond.
-  std::vector<SeekCondition> cursorParts;
-  std::vector<char> cursorAnchor;
-  // The read towards the start, kept open so that reading further back goes on with it
-  // instead of making the engine find (or, in an order no index serves, sort) those rows
-  // again: its cursor, the conditions still to read, the row they are before, and the first
-  // held row as the read left it (it goes on only from there).
-  fb::Ref<Firebird::IResultSet> beforeCursor;
-  std::vector<SeekCondition> beforeParts;
-  std::vector<char> beforeAnchor;
-  std::vector<char> beforeFront;
-  // Towards lower values of an integer first column the read goes range by range of its
-  // values, each read in the order's index direction and sorted on its own (no index needs to
-  // run the other way): the next range ends at `below`, none is left under `lowest`.
-  struct BackwardRanges {
-    bool on = false;
-    qint64 below = 0;  // the next range's highest value
-    qint64 lowest = 0;
-    qint64 width = 0;
-    int rows = 0;  // rows the open range gave so far
-  } backward;
-  // Of an order cut where an index walk says (KeyedOrderCuts.cpp): the last row the cursor
-  // and the read towards the start gave, which the read goes on beyond, and whether an index
-  // walks the leading columns each way (-1: not asked yet).
-  std::vector<char> cursorLast;
-  std::vector<char> beforeLast;
-  int walkServed[2] = {-1, -1};
+  // The reads of the result kept open between calls: the rows after the held ones and those
+  // before them.
+  PartedRead ahead;
+  ReadBehind behind;
+  IndexWalks walks;  // whether an index walks the order's leading columns each way
 
   // --- rows
   int RowCount() const { return rows.Count(); }
@@ -120,8 +98,9 @@ class DatasetCore {
   int FetchRows(int maxRows, bool notify);
   void FetchAll(bool notify);
   void OpenCursor();  // binds the select's parameters and opens its cursor
-  void CloseCursor() noexcept;
-  void CloseBeforeCursor() noexcept;
+  // The read ahead's cursor, its parts left for going on.
+  void CloseCursor() noexcept { ahead.CloseCursor(); }
+  void CloseBeforeCursor() noexcept { behind.Close(); }
   // Prepares the kind's select (base) with the shape's order and filter (DatasetOrder.cpp).
   void PrepareSelect(Firebird::ITransaction* handle, const QString& base);
   // The select's own parameters, then the filter's, then extra (a search's); trailing ones
@@ -174,7 +153,7 @@ class DatasetCore {
   void LetGoAhead(bool notify);
   // The row whose key column holds the probe's value, read from the database.
   bool ReadByKey(int column, const char* probe, std::vector<char>& row);
-  // Opens the cursor on the next of cursorParts; false when none is left.
+  // Opens the read ahead on its next part; false when none is left.
   bool OpenNextCursorPart();
   // Rows of the result before row 0, counted by the database.
   qint64 CountBeforeWindow();
@@ -282,7 +261,7 @@ class DatasetCore {
   // Starts the ranges under a part that bounds the first column alone (or under no part: from
   // the end); false when no row lies there.
   bool StartBackwardRanges(const SeekCondition& part, int wanted);
-  // Opens beforeCursor on the next range; false when none is left.
+  // Opens the read behind on its next range; false when none is left.
   bool OpenBackwardRange();
   // Whether rows let go can be read again cheaply: the order is keyed and walks an index
   // towards the end and towards the start (worked out once an order).

@@ -64,7 +64,7 @@ void Dataset::Last() try {
     // A short way to the end is read; a long one is skipped: the last rows are asked for
     // (so are they when many rows are held: others may have added rows since).
     if (d.RowCount() <= d.sequentialReach) d.FetchWithinReach(true);
-    if (d.cursor || !d.position.AtStart() || d.RowCount() > d.sequentialReach) {
+    if (d.ahead.IsOpen() || !d.position.AtStart() || d.RowCount() > d.sequentialReach) {
       d.JumpToEnd();
       d.position.ToLast(d.RowCount());
       d.Notify(DataEvent::DataSetChange);
@@ -82,7 +82,7 @@ void Dataset::MoveTo(int row) try {
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
-  while (row >= d.RowCount() && d.cursor) d.FetchRows(row + 1 - d.RowCount(), true);
+  while (row >= d.RowCount() && d.ahead.IsOpen()) d.FetchRows(row + 1 - d.RowCount(), true);
   if (row < 0 || row >= d.RowCount()) return;
   d.AnnounceMove(d.position.To(row));
 } catch (const DatabaseError&) {
@@ -107,7 +107,7 @@ int Dataset::RowCount() const {
 }
 
 bool Dataset::CanFetchMore() const {
-  return Active() && static_cast<bool>(core_->cursor);
+  return Active() && core_->ahead.IsOpen();
 }
 
 int Dataset::FetchMore(int maxRows) try {

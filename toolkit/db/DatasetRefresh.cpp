@@ -79,7 +79,7 @@ void Dataset::Refresh() try {
           same = same && fb::SameValue(d.layout.columns[static_cast<size_t>(k)], row, probe.data());
         if (same) found = scanned;
       }
-      if (found >= 0 || !d.cursor) break;
+      if (found >= 0 || !d.ahead.IsOpen()) break;
       if (scanned >= limit) {
         // The row moved far: read around it by key instead.
         d.AnchorAt(probe.data(), reshaped ? kBatchBefore : qMin(oldIndex, kBatchBefore));
@@ -137,7 +137,7 @@ bool Dataset::Locate(const QString& fieldName, const QVariant& value) try {
       }
     }
     // Rows past the held ones cost more read in sequence than by key where reads are cut.
-    if (!d.cursor || (byKey && (read >= d.sequentialReach || d.CutsReads()))) break;
+    if (!d.ahead.IsOpen() || (byKey && (read >= d.sequentialReach || d.CutsReads()))) break;
     read += d.FetchRows(kLocateBatch, true);
   }
   if (!back.empty()) {
@@ -146,7 +146,7 @@ bool Dataset::Locate(const QString& fieldName, const QVariant& value) try {
     d.Notify(DataEvent::DataSetChange);
     return false;
   }
-  if (!byKey || (!d.cursor && d.position.AtStart())) return false;
+  if (!byKey || (!d.ahead.IsOpen() && d.position.AtStart())) return false;
   std::vector<char> row;
   if (!d.ReadByKey(f->Column(), probe.data(), row)) return false;
   d.AnchorAt(row.data(), 0);

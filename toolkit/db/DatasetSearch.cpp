@@ -256,7 +256,7 @@ bool FindFirstAtOnce(Dataset& ds, DatasetCore& d, Field& field, const QString& t
       ds.MoveTo(hit);
       return true;
     }
-    if (!d.cursor) return false;
+    if (!d.ahead.IsOpen()) return false;
   } else if (kind == MatchKind::Other) {
     // Compared here, from the first row on.
     d.ReopenAtStart();
@@ -327,7 +327,7 @@ bool FindFirstAtOnce(Dataset& ds, DatasetCore& d, Field& field, const QString& t
         return true;
       }
     }
-    if (!d.cursor) return false;
+    if (!d.ahead.IsOpen()) return false;
     d.FetchRows(kSearchBatch, true);
   }
 }
@@ -399,7 +399,7 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
       s.found = true;
       return;
     }
-    if (!d.cursor) return;
+    if (!d.ahead.IsOpen()) return;
     if (d.RowCount() > 0) {
       const char* last = d.RowBuffer(d.RowCount() - 1);
       s.scanned.assign(last, last + d.layout.length);
@@ -530,7 +530,7 @@ bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forwa
     // Onwards through the rows not fetched yet, a batch at a time.
     for (int from = d.Current() + 1;; from = d.RowCount()) {
       hit = Scan(*this, field, wanted, from, d.RowCount(), 1);
-      if (hit >= 0 || !d.cursor) break;
+      if (hit >= 0 || !d.ahead.IsOpen()) break;
       if (d.keyed && kind != MatchKind::Other && d.RecordBuffer()) return askDatabase();
       d.FetchRows(kSearchBatch, true);
     }

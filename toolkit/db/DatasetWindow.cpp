@@ -16,19 +16,10 @@ constexpr int kTailRows = 100;
 // where without one it may choose to gather the rows through the key's index and sort them.
 constexpr int kAllRows = 2147483647;
 
-// A range of values read towards the start should hold about this many rows; one that held
-// fewer makes the next one wider.
-constexpr int kRangeRows = 256;
-
 // Rows up the index walk at which a read in an order whose key breaks the index's ties is cut.
 constexpr int kCutRows = 1000;
 
 const QString kRowIdentifier = QStringLiteral("RDB$DB_KEY");
-
-qint64 WidenedRange(qint64 width) {
-  return width > std::numeric_limits<qint64>::max() / 4 ? std::numeric_limits<qint64>::max()
-                                                        : width * 4;
-}
 
 QString WithRows(const QString& sql, int rows) {
   return sql + QStringLiteral(" rows %1").arg(rows);
@@ -39,7 +30,7 @@ QString WithRows(const QString& sql, int rows) {
 void DatasetCore::ResolveKeyedOrder() {
   order.clear();
   keyed = false;
-  walkServed[0] = walkServed[1] = -1;
+  walks.Forget();
   if (keyColumns.isEmpty() || keyColumns.contains(kRowIdentifier, Qt::CaseInsensitive)) return;
   if (shape.Shaped()) {
     // An order of the user's, or a filter: keyed when the order leaves no tie.
@@ -102,37 +93,28 @@ void DatasetCore::BindSeek(fb::Prepared& statement, const SeekCondition* seek, c
 }
 
 std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxRows) {
-  const bool goesOn =
-      row && !beforeFront.empty() && std::equal(beforeFront.begin(), beforeFront.end(), row);
-  // Until the rows read are put in front of the held ones, the read goes on from none.
-  beforeFront.clear();
-  if (!goesOn) {
-    CloseBeforeCursor();
-    beforeLast.clear();
-    beforeAnchor = row ? std::vector<char>(row, row + layout.length) : std::vector<char>();
-    beforeParts = row ? RowsBeyond(order, layout, row, false, false)
-                      : std::vector<SeekCondition>{SeekCondition{}};
-  }
+  if (!behind.ResumesAt(row))
+    behind.Begin(row ? RowsBeyond(order, layout, row, false, false)
+                     : std::vector<SeekCondition>{SeekCondition{}},
+                 row ? std::vector<char>(row, row + layout.length) : std::vector<char>());
   std::vector<std::vector<char>> out;
   std::vector<char> message(layout.length);
   fb::Status status;
   while (static_cast<int>(out.size()) < maxRows) {
-    if (!beforeCursor) {
+    if (!behind.IsOpen()) {
       const int wanted = maxRows - static_cast<int>(out.size());
-      if (backward.on) {
-        // The range read gave too few rows for a screen: the next one spans more values.
-        if (backward.rows < kRangeRows) backward.width = WidenedRange(backward.width);
-        if (!OpenBackwardRange()) backward.on = false;
+      if (behind.InRanges()) {
+        behind.RangeEnded();
+        if (!OpenBackwardRange()) behind.StopRanges();
         continue;
       }
-      if (beforeParts.empty()) break;
-      const SeekCondition part = beforeParts.front();
-      beforeParts.erase(beforeParts.begin());
+      const std::optional<SeekCondition> next = behind.TakePart();
+      if (!next) break;
+      const SeekCondition& part = *next;
       if (part.continues) {
         // A cut piece ended: on from the last row read.
-        if (beforeLast.empty()) break;
-        beforeAnchor = beforeLast;
-        beforeParts = RowsBeyond(order, layout, beforeAnchor.data(), false, false);
+        if (!behind.AnchorAtLast()) break;
+        behind.ReplaceParts(RowsBeyond(order, layout, behind.Anchor(), false, false));
         continue;
       }
       if (ReadsBackwardByRanges() && (part.sql.isEmpty() || part.leadingOnly)) {
@@ -140,25 +122,22 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
         continue;
       }
       std::vector<SeekCondition> pieces;
-      if (CutPart(part, beforeAnchor.empty() ? nullptr : beforeAnchor.data(), false,
-                  std::max(wanted, kCutRows), pieces)) {
-        beforeParts = std::move(pieces);
+      if (CutPart(part, behind.Anchor(), false, std::max(wanted, kCutRows), pieces)) {
+        behind.ReplaceParts(std::move(pieces));
         continue;
       }
       fb::Prepared& statement =
           KeyedStatement(WithRows(KeyedSelect(part.sql, OrderByClause(order, true)), kAllRows));
-      BindSeek(statement, part.sql.isEmpty() ? nullptr : &part,
-               beforeAnchor.empty() ? nullptr : beforeAnchor.data());
-      beforeCursor.reset(statement.OpenCursor(TransactionHandle()));
+      BindSeek(statement, part.sql.isEmpty() ? nullptr : &part, behind.Anchor());
+      behind.Opened(statement.OpenCursor(TransactionHandle()));
     }
-    const int result = beforeCursor->fetchNext(&status, message.data());
+    const int result = behind.Cursor()->fetchNext(&status, message.data());
     status.Check();
     if (result != Firebird::IStatus::RESULT_OK) {
-      fb::CloseResultSet(beforeCursor, status);
+      behind.CloseCursor();
       continue;
     }
-    ++backward.rows;
-    beforeLast = message;
+    behind.Gave(message);
     out.push_back(message);
   }
   return out;
@@ -220,80 +199,59 @@ bool DatasetCore::StartBackwardRanges(const SeekCondition& part, int wanted) {
   } else {
     // The part holds the values below the anchor's.
     const fb::Column& c = layout.columns[static_cast<size_t>(order.front().column)];
-    const qint64 anchor = fb::Decode(c, beforeAnchor.data()).toLongLong();
+    const qint64 anchor = fb::Decode(c, behind.Anchor()).toLongLong();
     if (anchor == std::numeric_limits<qint64>::min()) return false;
     high = anchor - 1;
   }
   qint64 lowest = 0;
   if (!EdgeValue(false, lowest) || high < lowest) return false;
-  backward.on = true;
-  backward.below = high;
-  backward.lowest = lowest;
-  backward.width = qMax<qint64>(2 * wanted, kRangeRows);
+  behind.StartRanges(high, lowest, wanted);
   return true;
 }
 
 bool DatasetCore::OpenBackwardRange() {
-  if (!backward.on || backward.below < backward.lowest) return false;
-  const qint64 high = backward.below;
-  const quint64 span = static_cast<quint64>(high) - static_cast<quint64>(backward.lowest);
-  const qint64 low = span < static_cast<quint64>(backward.width)
-                         ? backward.lowest
-                         : static_cast<qint64>(static_cast<quint64>(high) -
-                                               static_cast<quint64>(backward.width) + 1);
+  const std::optional<std::pair<qint64, qint64>> range = behind.NextRange();
+  if (!range) return false;
+  const auto [low, high] = *range;
   const QString name = QuotedName(order.front().name);
   const QString where = name + QStringLiteral(" >= ? and ") + name + QStringLiteral(" <= ?");
   fb::Prepared& statement =
       KeyedStatement(WithRows(KeyedSelect(where, OrderByClause(order, true)), kAllRows));
   BindSeek(statement, nullptr, nullptr, {QVariant(low), QVariant(high)});
-  beforeCursor.reset(statement.OpenCursor(TransactionHandle()));
-  backward.rows = 0;
-  if (low == backward.lowest)
-    backward.below = backward.lowest - 1;  // this is the last range
-  else
-    backward.below = low - 1;
+  behind.RangeOpened(statement.OpenCursor(TransactionHandle()), low);
   return true;
 }
 
 void DatasetCore::KeepBeforeFront() {
-  const char* front = FirstHeldRow();
-  if (!front || (!beforeCursor && beforeParts.empty() && !backward.on)) {
-    beforeFront.clear();
-    return;
-  }
-  beforeFront.assign(front, front + layout.length);
+  behind.LeftOffAt(FirstHeldRow(), layout.length);
 }
 
 void DatasetCore::OpenCursorBeyond(std::vector<SeekCondition> parts, const char* row) {
-  cursorAnchor.assign(row, row + layout.length);
-  cursorLast.clear();
-  cursorParts = std::move(parts);
-  CloseCursor();
+  ahead.Begin(std::move(parts), std::vector<char>(row, row + layout.length));
   OpenNextCursorPart();
 }
 
 bool DatasetCore::OpenNextCursorPart() {
   SeekCondition part;
   for (;;) {
-    if (cursorParts.empty()) return false;
-    part = cursorParts.front();
-    cursorParts.erase(cursorParts.begin());
+    std::optional<SeekCondition> next = ahead.TakePart();
+    if (!next) return false;
+    part = std::move(*next);
     if (part.continues) {
       // A cut piece ended: on from the last row read.
-      if (cursorLast.empty()) return false;
-      cursorAnchor = cursorLast;
-      cursorParts = RowsBeyond(order, layout, cursorAnchor.data(), true, false);
+      if (!ahead.AnchorAtLast()) return false;
+      ahead.ReplaceParts(RowsBeyond(order, layout, ahead.Anchor(), true, false));
       continue;
     }
     std::vector<SeekCondition> pieces;
-    if (!CutPart(part, cursorAnchor.data(), true, kCutRows, pieces)) break;
-    cursorParts = std::move(pieces);
+    if (!CutPart(part, ahead.Anchor(), true, kCutRows, pieces)) break;
+    ahead.ReplaceParts(std::move(pieces));
   }
   fb::Prepared& statement =
       KeyedStatement(WithRows(KeyedSelect(part.sql, OrderByClause(order, false)), kAllRows));
-  BindSeek(statement, part.sql.isEmpty() ? nullptr : &part, cursorAnchor.data());
+  BindSeek(statement, part.sql.isEmpty() ? nullptr : &part, ahead.Anchor());
   CloseCursor();
-  cursor.reset(statement.OpenCursor(TransactionHandle()));
+  ahead.Opened(statement.OpenCursor(TransactionHandle()));
   return true;
 }
 
@@ -318,8 +276,7 @@ std::vector<std::vector<char>> DatasetCore::ReadAll(fb::Prepared& statement, int
 }
 
 void DatasetCore::DropRows() {
-  CloseCursor();
-  cursorParts.clear();
+  ahead.Close();
   rows.Clear();
   blobs.Clear();
   position.Dropped();
@@ -327,7 +284,7 @@ void DatasetCore::DropRows() {
 
 void DatasetCore::FetchWithinReach(bool notify) {
   int read = 0;
-  while (cursor && read < sequentialReach)
+  while (ahead.IsOpen() && read < sequentialReach)
     read += FetchRows(std::min(4096, sequentialReach - read), notify);
 }
 
@@ -427,8 +384,7 @@ void DatasetCore::LetGoAhead(bool notify) {
   if (count < heldRows / 4) return;
   const char* last = RowBuffer(end - 1);
   const std::vector<char> anchor(last, last + layout.length);
-  CloseCursor();
-  cursorParts.clear();
+  ahead.Close();
   blobs.KeepSlots(rows.Keep(0, end));
   // The rows after the last one held are read again by key, others' new rows among them.
   ContinueAfter(anchor.data());

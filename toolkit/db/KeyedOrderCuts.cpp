@@ -26,13 +26,10 @@ std::vector<OrderColumn> Walked(const std::vector<OrderColumn>& order, int colum
 }  // namespace
 
 bool DatasetCore::WalkServed(bool forward) {
-  int& served = walkServed[forward ? 0 : 1];
-  if (served < 0) {
-    const QString sql = WithRows(
-        KeyedSelect(QString(), OrderByClause(Walked(order, shape.walkedColumns), !forward)), 1);
-    served = KeyedStatement(sql).Plan().contains(QLatin1String("SORT")) ? 0 : 1;
-  }
-  return served == 1;
+  if (const std::optional<bool> known = walks.Known(forward)) return *known;
+  const QString sql = WithRows(
+      KeyedSelect(QString(), OrderByClause(Walked(order, shape.walkedColumns), !forward)), 1);
+  return walks.Learned(forward, !KeyedStatement(sql).Plan().contains(QLatin1String("SORT")));
 }
 
 bool DatasetCore::CutPart(const SeekCondition& part, const char* anchor, bool forward, int rows,
@@ -215,9 +212,6 @@ bool DatasetCore::AnchorMeets(const QString& condition, const std::vector<QVaria
 }
 
 void DatasetCore::OpenCutFromStart() {
-  CloseCursor();
-  cursorAnchor.assign(layout.length, 0);
-  cursorLast.clear();
-  cursorParts = {SeekCondition{}};
+  ahead.Begin({SeekCondition{}}, std::vector<char>(layout.length, 0));
   OpenNextCursorPart();
 }

@@ -133,7 +133,7 @@ bool DatasetRevival::FindAgain(DatasetCore& d, const KeptDataset& kept, int& at)
   // In sequence, as the rows come.
   for (int scanned = 0;; ++scanned) {
     if (scanned >= d.RowCount()) {
-      if (!d.cursor || d.FetchRows(kScanBatch, false) == 0) break;
+      if (!d.ahead.IsOpen() || d.FetchRows(kScanBatch, false) == 0) break;
     }
     if (scanned < d.RowCount() && same(scanned)) {
       d.position.Refound(scanned, d.RowCount());
