@@ -23,9 +23,9 @@ const char* DatasetCore::RowBuffer(int row) const {
 }
 
 bool DatasetCore::SamePlace(const char* a, const char* b) const {
-  for (const OrderColumn& c : order)
+  for (const OrderColumn& c : Order())
     if (!fb::SameValue(layout.columns[static_cast<size_t>(c.column)], a, b)) return false;
-  return !order.empty();
+  return !Order().empty();
 }
 
 const char* DatasetCore::FirstHeldRow() const {
@@ -295,8 +295,7 @@ void DatasetCore::Clear() noexcept {
   behind.Close();
   keyedStatements.clear();
   select.reset();
-  order.clear();
-  keyed = false;
+  resolved.Unkeyed();
   rows.Clear();
   position.Reset();
   edit.Clear();

@@ -27,6 +27,7 @@
 #include "toolkit/db/Prepared_p.h"
 #include "toolkit/db/ReadCursors_p.h"
 #include "toolkit/db/RecordState_p.h"
+#include "toolkit/db/ResolvedOrder_p.h"
 #include "toolkit/db/ResultGenerations_p.h"
 #include "toolkit/db/RowIndex_p.h"
 #include "toolkit/db/Transaction.h"
@@ -67,9 +68,8 @@ class DatasetCore {
   DatasetNotifier events;
 
   // --- order, and the rows held as a window of the result
-  std::vector<OrderColumn> order;  // the order while open, key included when keyed
-  bool keyed = false;              // total order: far rows are reached by key
-  ResultGenerations generations;   // the reads of the result anew, the changes of its select
+  ResolvedOrder resolved;         // the order while open, and whether it is keyed
+  ResultGenerations generations;  // the reads of the result anew, the changes of its select
   int sequentialReach = 10000;
   // Rows held while the user scrolls on or back before those far from the current row are let
   // go (read again by key when needed).
@@ -86,6 +86,10 @@ class DatasetCore {
   // --- rows
   int RowCount() const { return rows.Count(); }
   int Current() const { return position.Current(); }
+  // The order while open, key included when keyed; keyed: a total order, far rows are reached
+  // by key.
+  const std::vector<OrderColumn>& Order() const { return resolved.Columns(); }
+  bool Keyed() const { return resolved.Keyed(); }
   bool Editing() const { return record.Editing(); }
   const char* RowBuffer(int row) const;  // the edit buffer for the row being edited
   const char* RecordBuffer() const;      // current record; nullptr when there is none

@@ -55,7 +55,7 @@ void KeepRowsBefore(DatasetCore& d, const CountState& progress) {
   if (!progress.beforeWindow || d.position.AtStart() || progress.anchor.empty()) return;
   const char* row = d.FirstHeldRow();
   if (!row) return;
-  for (const OrderColumn& c : d.order)
+  for (const OrderColumn& c : d.Order())
     if (!fb::SameValue(d.layout.columns[static_cast<size_t>(c.column)], row,
                        progress.anchor.data()))
       return;
@@ -165,7 +165,7 @@ bool Dataset::CountStep(CountProgress& counting, int slice) try {
   }
   std::vector<SeekCondition> parts;
   if (progress.beforeWindow)
-    parts = RowsBeyond(d.order, d.layout, progress.anchor.data(), false, false);
+    parts = RowsBeyond(d.Order(), d.layout, progress.anchor.data(), false, false);
   const size_t partCount = progress.beforeWindow ? parts.size() : 1;
   if (progress.part < partCount) {
     const SeekCondition* part = progress.beforeWindow ? &parts[progress.part] : nullptr;

@@ -140,7 +140,7 @@ void Dataset::Delete() try {
 
   const int removed = d.Current();
   std::vector<char> gone;
-  if (d.keyed && !d.ahead.IsOpen() && removed + 1 >= d.RowCount()) {
+  if (d.Keyed() && !d.ahead.IsOpen() && removed + 1 >= d.RowCount()) {
     const char* row = d.RowBuffer(removed);
     gone.assign(row, row + d.layout.length);
   }

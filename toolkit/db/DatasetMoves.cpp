@@ -13,7 +13,7 @@ void Dataset::First() try {
   d.CheckActive();
   d.Settle();
   // Rows held from far away are let go: the first rows are read again (by the index).
-  if (!d.position.AtStart() || (d.keyed && d.RowCount() > d.sequentialReach)) {
+  if (!d.position.AtStart() || (d.Keyed() && d.RowCount() > d.sequentialReach)) {
     d.ReopenAtStart();
     d.position.ToFirst(d.RowCount());
     d.Notify(DataEvent::DataSetChange);
@@ -58,7 +58,7 @@ void Dataset::Last() try {
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
-  if (!d.keyed) {
+  if (!d.Keyed()) {
     d.FetchAll(true);
   } else {
     // A short way to the end is read; a long one is skipped: the last rows are asked for
@@ -126,7 +126,7 @@ int Dataset::RecNo() const {
 }
 
 bool Dataset::KeyedPositioning() const {
-  return Active() && core_->keyed;
+  return Active() && core_->Keyed();
 }
 
 void Dataset::SetSequentialReach(int rows) {
@@ -138,7 +138,7 @@ void Dataset::SetHeldRows(int rows) {
 }
 
 bool Dataset::CanFetchBefore() const {
-  return Active() && core_->keyed && !core_->position.AtStart();
+  return Active() && core_->Keyed() && !core_->position.AtStart();
 }
 
 int Dataset::FetchBefore(int maxRows) try {

@@ -47,7 +47,7 @@ void Dataset::Refresh() try {
   // Far from the start the rows are read again around the current one, by its key. In a new
   // order the row is looked for on the first screen, and read around by key when not there.
   const bool far = !reshaped && (!d.position.AtStart() || oldIndex >= d.sequentialReach);
-  if (d.keyed && !probe.empty() && far) {
+  if (d.Keyed() && !probe.empty() && far) {
     const qint64 before = d.position.RowsBeforeWindow();
     d.AnchorAt(probe.data(), qMin(oldIndex, kBatchBefore));
     d.position.Anchored(d.RowCount());
@@ -70,7 +70,7 @@ void Dataset::Refresh() try {
   int found = -1;
   if (!probe.empty()) {
     int scanned = 0;
-    const int limit = !d.keyed ? INT_MAX : reshaped ? kBatchBefore : oldIndex + d.sequentialReach;
+    const int limit = !d.Keyed() ? INT_MAX : reshaped ? kBatchBefore : oldIndex + d.sequentialReach;
     while (found < 0) {
       for (; scanned < d.RowCount() && found < 0; ++scanned) {
         const char* row = d.RowBuffer(scanned);

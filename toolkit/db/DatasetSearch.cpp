@@ -203,7 +203,7 @@ shape::Condition RangeCondition(const Field& field,
 // Whether two messages hold the same values in the order's columns: in a total order, the
 // same row.
 bool SameRow(const DatasetCore& d, const char* a, const char* b) {
-  for (const OrderColumn& c : d.order)
+  for (const OrderColumn& c : d.Order())
     if (!fb::SameValue(d.layout.columns[static_cast<size_t>(c.column)], a, b)) return false;
   return true;
 }
@@ -215,7 +215,7 @@ std::vector<char> Earliest(DatasetCore& d, std::vector<std::vector<char>> rows) 
   std::vector<QVariant> values;
   for (const std::vector<char>& row : rows) {
     QStringList equal;
-    for (const OrderColumn& c : d.order) {
+    for (const OrderColumn& c : d.Order()) {
       const fb::Column& column = d.layout.columns[static_cast<size_t>(c.column)];
       if (column.IsNull(row.data())) {
         equal << QuotedName(c.name) + QStringLiteral(" is null");
@@ -384,7 +384,7 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
   s.done = true;
   if (field.IsBlob()) return;
   const MatchKind kind = KindOf(field);
-  if (kind == MatchKind::Other || !d.keyed) {
+  if (kind == MatchKind::Other || !d.Keyed()) {
     s.found = FindFirstAtOnce(*this, d, field, text);
     s.match.clear();
     s.scanned.clear();
@@ -414,11 +414,11 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
   if (kind == MatchKind::Number) {
     const auto ranges = NumberRanges(field, text);
     const auto* f = static_cast<const FieldImpl*>(&field);
-    if (!d.order.empty() && d.order.front().column == f->Column()) {
+    if (!d.Order().empty() && d.Order().front().column == f->Column()) {
       // Ordered by the number itself: range after range in the order's direction, the first
       // one holding a row holds the first match.
       std::vector<std::pair<qint64, qint64>> inOrder = ranges;
-      if (d.order.front().descending) std::reverse(inOrder.begin(), inOrder.end());
+      if (d.Order().front().descending) std::reverse(inOrder.begin(), inOrder.end());
       for (const auto& range : inOrder) {
         const shape::Condition c = RangeCondition(field, {range});
         if (d.FindBeyond(c.sql, c.params, from, true, row, inclusive)) {
@@ -520,7 +520,7 @@ bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forwa
   int hit = -1;
   if (!forward) {
     hit = Scan(*this, field, wanted, d.Current() - 1, -1, -1);
-    while (hit < 0 && d.keyed && !d.position.AtStart() && d.RecordBuffer()) {
+    while (hit < 0 && d.Keyed() && !d.position.AtStart() && d.RecordBuffer()) {
       if (kind != MatchKind::Other) return askDatabase();
       const int got = d.FetchBefore(kSearchBatch, true);
       if (got == 0) break;
@@ -531,7 +531,7 @@ bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forwa
     for (int from = d.Current() + 1;; from = d.RowCount()) {
       hit = Scan(*this, field, wanted, from, d.RowCount(), 1);
       if (hit >= 0 || !d.ahead.IsOpen()) break;
-      if (d.keyed && kind != MatchKind::Other && d.RecordBuffer()) return askDatabase();
+      if (d.Keyed() && kind != MatchKind::Other && d.RecordBuffer()) return askDatabase();
       d.FetchRows(kSearchBatch, true);
     }
   }

@@ -28,15 +28,13 @@ QString WithRows(const QString& sql, int rows) {
 }  // namespace
 
 void DatasetCore::ResolveKeyedOrder() {
-  order.clear();
-  keyed = false;
+  resolved.Unkeyed();
   walks.Forget();
   if (keyColumns.isEmpty() || keyColumns.contains(kRowIdentifier, Qt::CaseInsensitive)) return;
   if (shape.Shaped()) {
     // An order of the user's, or a filter: keyed when the order leaves no tie.
     if (!shape.orderTotal) return;
-    order = shape.orderColumns;
-    keyed = true;
+    resolved.KeyedBy(shape.orderColumns);
     return;
   }
   std::vector<OrderColumn> key;
@@ -46,12 +44,11 @@ void DatasetCore::ResolveKeyedOrder() {
     key.push_back({layout.columns[static_cast<size_t>(column)].name, column, false});
   }
   if (!orderedSelect || orderedSelect(QString(), OrderByClause(key, false)).isEmpty()) return;
-  order = std::move(key);
-  keyed = true;
+  resolved.KeyedBy(std::move(key));
 }
 
 bool DatasetCore::IsKeyColumn(int column) const {
-  return keyed && keyColumns.size() == 1 && ColumnIndex(keyColumns.front()) == column;
+  return Keyed() && keyColumns.size() == 1 && ColumnIndex(keyColumns.front()) == column;
 }
 
 fb::Prepared& DatasetCore::KeyedStatement(const QString& sql) {
@@ -94,7 +91,7 @@ void DatasetCore::BindSeek(fb::Prepared& statement, const SeekCondition* seek, c
 
 std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxRows) {
   if (!behind.ResumesAt(row))
-    behind.Begin(row ? RowsBeyond(order, layout, row, false, false)
+    behind.Begin(row ? RowsBeyond(Order(), layout, row, false, false)
                      : std::vector<SeekCondition>{SeekCondition{}},
                  row ? std::vector<char>(row, row + layout.length) : std::vector<char>());
   std::vector<std::vector<char>> out;
@@ -114,7 +111,7 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
       if (part.continues) {
         // A cut piece ended: on from the last row read.
         if (!behind.AnchorAtLast()) break;
-        behind.ReplaceParts(RowsBeyond(order, layout, behind.Anchor(), false, false));
+        behind.ReplaceParts(RowsBeyond(Order(), layout, behind.Anchor(), false, false));
         continue;
       }
       if (ReadsBackwardByRanges() && (part.sql.isEmpty() || part.leadingOnly)) {
@@ -127,7 +124,7 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
         continue;
       }
       fb::Prepared& statement =
-          KeyedStatement(WithRows(KeyedSelect(part.sql, OrderByClause(order, true)), kAllRows));
+          KeyedStatement(WithRows(KeyedSelect(part.sql, OrderByClause(Order(), true)), kAllRows));
       BindSeek(statement, part.sql.isEmpty() ? nullptr : &part, behind.Anchor());
       behind.Opened(statement.OpenCursor(TransactionHandle()));
     }
@@ -144,17 +141,17 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
 }
 
 bool DatasetCore::ReadsBackwardByRanges() const {
-  if (order.empty() || order.front().descending || !shape.filter.isEmpty()) return false;
-  const fb::Column& c = layout.columns[static_cast<size_t>(order.front().column)];
+  if (Order().empty() || Order().front().descending || !shape.filter.isEmpty()) return false;
+  const fb::Column& c = layout.columns[static_cast<size_t>(Order().front().column)];
   return !c.nullable && c.scale == 0 &&
          (c.sqlType == SQL_SHORT || c.sqlType == SQL_LONG || c.sqlType == SQL_INT64);
 }
 
 bool DatasetCore::FirstAtLeast(std::optional<qint64> from, qint64& value) {
-  const OrderColumn& first = order.front();
+  const OrderColumn& first = Order().front();
   const QString where = from ? QuotedName(first.name) + QStringLiteral(" >= ?") : QString();
   fb::Prepared& probe =
-      KeyedStatement(WithRows(KeyedSelect(where, OrderByClause(order, false)), 1));
+      KeyedStatement(WithRows(KeyedSelect(where, OrderByClause(Order(), false)), 1));
   BindSeek(probe, nullptr, nullptr,
            from ? std::vector<QVariant>{QVariant(*from)} : std::vector<QVariant>{});
   const std::vector<std::vector<char>> found = ReadAll(probe, 1);
@@ -165,7 +162,7 @@ bool DatasetCore::FirstAtLeast(std::optional<qint64> from, qint64& value) {
 }
 
 bool DatasetCore::EdgeValue(bool highest, qint64& value) {
-  const fb::Column& c = layout.columns[static_cast<size_t>(order.front().column)];
+  const fb::Column& c = layout.columns[static_cast<size_t>(Order().front().column)];
   const qint64 top = c.sqlType == SQL_SHORT  ? std::numeric_limits<short>::max()
                      : c.sqlType == SQL_LONG ? std::numeric_limits<int>::max()
                                              : std::numeric_limits<qint64>::max();
@@ -198,7 +195,7 @@ bool DatasetCore::StartBackwardRanges(const SeekCondition& part, int wanted) {
     if (!EdgeValue(true, high)) return false;
   } else {
     // The part holds the values below the anchor's.
-    const fb::Column& c = layout.columns[static_cast<size_t>(order.front().column)];
+    const fb::Column& c = layout.columns[static_cast<size_t>(Order().front().column)];
     const qint64 anchor = fb::Decode(c, behind.Anchor()).toLongLong();
     if (anchor == std::numeric_limits<qint64>::min()) return false;
     high = anchor - 1;
@@ -213,10 +210,10 @@ bool DatasetCore::OpenBackwardRange() {
   const std::optional<std::pair<qint64, qint64>> range = behind.NextRange();
   if (!range) return false;
   const auto [low, high] = *range;
-  const QString name = QuotedName(order.front().name);
+  const QString name = QuotedName(Order().front().name);
   const QString where = name + QStringLiteral(" >= ? and ") + name + QStringLiteral(" <= ?");
   fb::Prepared& statement =
-      KeyedStatement(WithRows(KeyedSelect(where, OrderByClause(order, true)), kAllRows));
+      KeyedStatement(WithRows(KeyedSelect(where, OrderByClause(Order(), true)), kAllRows));
   BindSeek(statement, nullptr, nullptr, {QVariant(low), QVariant(high)});
   behind.RangeOpened(statement.OpenCursor(TransactionHandle()), low);
   return true;
@@ -240,7 +237,7 @@ bool DatasetCore::OpenNextCursorPart() {
     if (part.continues) {
       // A cut piece ended: on from the last row read.
       if (!ahead.AnchorAtLast()) return false;
-      ahead.ReplaceParts(RowsBeyond(order, layout, ahead.Anchor(), true, false));
+      ahead.ReplaceParts(RowsBeyond(Order(), layout, ahead.Anchor(), true, false));
       continue;
     }
     std::vector<SeekCondition> pieces;
@@ -248,7 +245,7 @@ bool DatasetCore::OpenNextCursorPart() {
     ahead.ReplaceParts(std::move(pieces));
   }
   fb::Prepared& statement =
-      KeyedStatement(WithRows(KeyedSelect(part.sql, OrderByClause(order, false)), kAllRows));
+      KeyedStatement(WithRows(KeyedSelect(part.sql, OrderByClause(Order(), false)), kAllRows));
   BindSeek(statement, part.sql.isEmpty() ? nullptr : &part, ahead.Anchor());
   CloseCursor();
   ahead.Opened(statement.OpenCursor(TransactionHandle()));
@@ -315,7 +312,7 @@ void DatasetCore::AnchorAt(const char* row, int rowsBefore) {
   }
   DropRows();
   rows.Prepend(before);
-  OpenCursorBeyond(RowsBeyond(order, layout, anchor.data(), true, true), anchor.data());
+  OpenCursorBeyond(RowsBeyond(Order(), layout, anchor.data(), true, true), anchor.data());
   FetchRows(kWindowRows, false);
   const int got = static_cast<int>(before.size());
   position.Window(rowsBefore > 0 && got<rowsBefore, RowCount()> got ? got : RowCount() - 1);
@@ -323,11 +320,11 @@ void DatasetCore::AnchorAt(const char* row, int rowsBefore) {
 }
 
 void DatasetCore::ContinueAfter(const char* row) {
-  OpenCursorBeyond(RowsBeyond(order, layout, row, true, false), row);
+  OpenCursorBeyond(RowsBeyond(Order(), layout, row, true, false), row);
 }
 
 int DatasetCore::FetchBefore(int maxRows, bool notify) {
-  if (!keyed || position.AtStart() || maxRows <= 0) return 0;
+  if (!Keyed() || position.AtStart() || maxRows <= 0) return 0;
   const char* front = FirstHeldRow();
   if (!front) {
     position.RowsPrepended(0, true);
@@ -349,14 +346,14 @@ int DatasetCore::FetchBefore(int maxRows, bool notify) {
 }
 
 bool DatasetCore::LetsRowsGo() {
-  if (!keyed || record.State() != DatasetState::Browse || rows.PendingInsert() >= 0 ||
+  if (!Keyed() || record.State() != DatasetState::Browse || rows.PendingInsert() >= 0 ||
       RowCount() <= heldRows)
     return false;
   if (walksShape_ != generations.Shape()) {
     walksShape_ = generations.Shape();
     // Rows read back through a sort of everything before them would cost more than holding
     // them: in such an order they stay.
-    const QString back = WithRows(KeyedSelect(QString(), OrderByClause(order, true)), 1);
+    const QString back = WithRows(KeyedSelect(QString(), OrderByClause(Order(), true)), 1);
     walksBothWays_ =
         OrderWalksIndex() &&
         (ReadsBackwardByRanges() || !KeyedStatement(back).Plan().contains(QLatin1String("SORT")));
@@ -407,11 +404,11 @@ bool DatasetCore::ReadByKey(int column, const char* probe, std::vector<char>& ro
 bool DatasetCore::FindBeyond(const QString& condition, const std::vector<QVariant>& params,
                              const char* from, bool forward, std::vector<char>& row,
                              bool inclusive) {
-  const QString orderBy = OrderByClause(order, !forward);
+  const QString orderBy = OrderByClause(Order(), !forward);
   const std::vector<char> anchor =
       from ? std::vector<char>(from, from + layout.length) : std::vector<char>(layout.length, 0);
   const std::vector<SeekCondition> parts =
-      from ? RowsBeyond(order, layout, anchor.data(), forward, inclusive)
+      from ? RowsBeyond(Order(), layout, anchor.data(), forward, inclusive)
            : std::vector<SeekCondition>{EveryRow()};
   // Part after part, the first row that meets the condition.
   for (const SeekCondition& part : parts) {
@@ -439,7 +436,7 @@ bool DatasetCore::ScanSlice(const QString& condition, const std::vector<QVariant
   const std::vector<char> anchor =
       after ? std::vector<char>(after, after + layout.length) : std::vector<char>(layout.length, 0);
   const std::vector<SeekCondition> parts =
-      after ? RowsBeyond(order, layout, anchor.data(), true, false)
+      after ? RowsBeyond(Order(), layout, anchor.data(), true, false)
             : std::vector<SeekCondition>{EveryRow()};
   for (const SeekCondition& part : parts) {
     std::vector<SeekCondition> pieces;
@@ -451,7 +448,7 @@ bool DatasetCore::ScanSlice(const QString& condition, const std::vector<QVariant
         fb::Prepared& first =
             KeyedStatement(WithRows(QStringLiteral("select * from (\n%1\n) sliced where %2 %3")
                                         .arg(WithRows(KeyedSelect(piece.sql, QString()), kAllRows),
-                                             condition, OrderByClause(order, false)),
+                                             condition, OrderByClause(Order(), false)),
                                     1));
         const int count = static_cast<int>(piece.params.size());
         const int cut = static_cast<int>(piece.boundParams.size());
@@ -478,7 +475,7 @@ bool DatasetCore::ScanSlice(const QString& condition, const std::vector<QVariant
     // The slice: that many rows of the part, walked up the order's index from its bound.
     const QString slicedRows =
         QStringLiteral("select * from (\n%1\n) sliced")
-            .arg(WithRows(KeyedSelect(part.sql, OrderByClause(order, false)), slice));
+            .arg(WithRows(KeyedSelect(part.sql, OrderByClause(Order(), false)), slice));
     const int partParams = static_cast<int>(part.params.size());
     auto bind = [&](fb::Prepared& statement, bool withCondition) {
       int index =
@@ -493,7 +490,7 @@ bool DatasetCore::ScanSlice(const QString& condition, const std::vector<QVariant
     };
     fb::Prepared& first =
         KeyedStatement(WithRows(slicedRows + QStringLiteral(" where ") + condition +
-                                    QLatin1Char(' ') + OrderByClause(order, false),
+                                    QLatin1Char(' ') + OrderByClause(Order(), false),
                                 1));
     bind(first, true);
     std::vector<std::vector<char>> hit = ReadAll(first, 1);
@@ -502,7 +499,7 @@ bool DatasetCore::ScanSlice(const QString& condition, const std::vector<QVariant
       return true;
     }
     fb::Prepared& end =
-        KeyedStatement(WithRows(slicedRows + QLatin1Char(' ') + OrderByClause(order, true), 1));
+        KeyedStatement(WithRows(slicedRows + QLatin1Char(' ') + OrderByClause(Order(), true), 1));
     bind(end, false);
     std::vector<std::vector<char>> tail = ReadAll(end, 1);
     if (!tail.empty()) {
@@ -521,9 +518,9 @@ bool DatasetCore::AnyRowMeets(const QString& condition, const std::vector<QVaria
 }
 
 bool DatasetCore::OrderWalksIndex() {
-  if (order.empty()) return false;
+  if (Order().empty()) return false;
   if (CutsReads()) return WalkServed(true);
-  const QString sql = WithRows(KeyedSelect(QString(), OrderByClause(order, false)), 1);
+  const QString sql = WithRows(KeyedSelect(QString(), OrderByClause(Order(), false)), 1);
   return !KeyedStatement(sql).Plan().contains(QLatin1String("SORT"));
 }
 
@@ -532,7 +529,7 @@ qint64 DatasetCore::CountBeforeWindow() {
   if (!front) return 0;
   const std::vector<char> anchor(front, front + layout.length);
   qint64 total = 0;
-  for (const SeekCondition& part : RowsBeyond(order, layout, anchor.data(), false, false)) {
+  for (const SeekCondition& part : RowsBeyond(Order(), layout, anchor.data(), false, false)) {
     Firebird::ITransaction* handle = TransactionHandle();
     fb::Prepared count(Attachment(), handle,
                        QStringLiteral("select count(*) from (\n") +

@@ -13,8 +13,8 @@ QString WithRows(const QString& sql, int rows) {
 }  // namespace
 
 bool DatasetCore::CutsReads() const {
-  return keyed && shape.walkedColumns > 0 &&
-         static_cast<size_t>(shape.walkedColumns) < order.size();
+  return Keyed() && shape.walkedColumns > 0 &&
+         static_cast<size_t>(shape.walkedColumns) < Order().size();
 }
 
 namespace {
@@ -28,7 +28,7 @@ std::vector<OrderColumn> Walked(const std::vector<OrderColumn>& order, int colum
 bool DatasetCore::WalkServed(bool forward) {
   if (const std::optional<bool> known = walks.Known(forward)) return *known;
   const QString sql = WithRows(
-      KeyedSelect(QString(), OrderByClause(Walked(order, shape.walkedColumns), !forward)), 1);
+      KeyedSelect(QString(), OrderByClause(Walked(Order(), shape.walkedColumns), !forward)), 1);
   return walks.Learned(forward, !KeyedStatement(sql).Plan().contains(QLatin1String("SORT")));
 }
 
@@ -42,7 +42,7 @@ bool DatasetCore::CutPart(const SeekCondition& part, const char* anchor, bool fo
   if (!WalkServed(forward))
     return !forward && condition.isEmpty() && WalkServed(true) &&
            CutAgainstWalk(part, anchor, rows, pieces);
-  const std::vector<OrderColumn> walked = Walked(order, shape.walkedColumns);
+  const std::vector<OrderColumn> walked = Walked(Order(), shape.walkedColumns);
   QStringList where;
   if (!condition.isEmpty()) where << QLatin1Char('(') + condition + QLatin1Char(')');
   if (!part.sql.isEmpty()) where << QLatin1Char('(') + part.sql + QLatin1Char(')');
@@ -88,8 +88,8 @@ bool DatasetCore::CutAgainstWalk(const SeekCondition& part, const char* anchor, 
   // value (the engine does not stop before them), so this is done only when those are few;
   // otherwise, or when no such piece holds a row, the engine sorts the part as it is.
   const int j = part.fixedColumns;
-  const std::vector<OrderColumn> walked = Walked(order, shape.walkedColumns);
-  const OrderColumn& c = order[static_cast<size_t>(j)];
+  const std::vector<OrderColumn> walked = Walked(Order(), shape.walkedColumns);
+  const OrderColumn& c = Order()[static_cast<size_t>(j)];
   const fb::Column& column = layout.columns[static_cast<size_t>(c.column)];
   if (!anchor || c.descending || part.params.empty() || part.params.back() != c.column ||
       (column.sqlType != SQL_VARYING && column.sqlType != SQL_TEXT) || column.IsOctets())
@@ -99,7 +99,7 @@ bool DatasetCore::CutAgainstWalk(const SeekCondition& part, const char* anchor, 
   QStringList held;
   std::vector<int> heldColumns;
   for (int i = 0; i < j; ++i) {
-    const OrderColumn& h = order[static_cast<size_t>(i)];
+    const OrderColumn& h = Order()[static_cast<size_t>(i)];
     if (layout.columns[static_cast<size_t>(h.column)].IsNull(anchor)) {
       held << QuotedName(h.name) + QStringLiteral(" is null");
     } else {
@@ -145,7 +145,7 @@ bool DatasetCore::FirstOf(const QString& where, const std::vector<QVariant>& par
                           const SeekCondition* part, const char* anchor, bool reversed,
                           std::vector<char>& row) {
   fb::Prepared& statement =
-      KeyedStatement(WithRows(KeyedSelect(where, OrderByClause(order, reversed)), 1));
+      KeyedStatement(WithRows(KeyedSelect(where, OrderByClause(Order(), reversed)), 1));
   BindSeek(statement, part, anchor, params);
   std::vector<std::vector<char>> found = ReadAll(statement, 1);
   if (found.empty()) return false;
@@ -160,7 +160,7 @@ bool DatasetCore::FirstByWalk(const QString& condition, const std::vector<QVaria
   if (!CutsReads() || !part.bound.empty() || part.fixedColumns >= shape.walkedColumns ||
       !WalkServed(forward))
     return false;
-  const std::vector<OrderColumn> walked = Walked(order, shape.walkedColumns);
+  const std::vector<OrderColumn> walked = Walked(Order(), shape.walkedColumns);
   // The engine walks the index from the last bound the text gives on its first column, not
   // from the higher one: the part's bound goes last when the row it is beyond meets the
   // condition (the walk starts inside the condition's rows), the condition's otherwise.

@@ -123,7 +123,7 @@ bool DatasetRevival::FindAgain(DatasetCore& d, const KeptDataset& kept, int& at)
         return false;
     return true;
   };
-  if (d.keyed) {
+  if (d.Keyed()) {
     // Read around it by its key: the row itself, or the next one when it is gone.
     d.AnchorAt(kept.asRead.data(), qMin(qMax(kept.row, 0), kRowsBefore));
     d.position.Anchored(d.RowCount());
