@@ -72,10 +72,10 @@ void Dataset::Open() try {
       return OrderedSelect(where, orderBy);
     };
     d.PrepareSelect(handle, SelectStatement());
-    d.layout = d.select->Output();
+    d.prepared.TakeLayout();
     d.ResolveKeyedOrder();
     d.BuildFields();
-    d.rows.Reset(d.layout);
+    d.rows.Reset(d.Layout());
     d.OpenCursor();
     d.position.FromStart();
     // The first row only, so that there is a current record; the rest when asked for.

@@ -24,7 +24,7 @@ const char* DatasetCore::RowBuffer(int row) const {
 
 bool DatasetCore::SamePlace(const char* a, const char* b) const {
   for (const OrderColumn& c : Order())
-    if (!fb::SameValue(layout.columns[static_cast<size_t>(c.column)], a, b)) return false;
+    if (!fb::SameValue(Layout().columns[static_cast<size_t>(c.column)], a, b)) return false;
   return !Order().empty();
 }
 
@@ -42,7 +42,7 @@ int DatasetCore::FetchRows(int maxRows, bool notify) {
   if (!ahead.IsOpen() || maxRows <= 0) return 0;
   const int before = RowCount();
   int fetched = 0;
-  const size_t length = layout.length;
+  const size_t length = Layout().length;
   while (fetched < maxRows && ahead.IsOpen()) {
     // A batch read as one call through the connection's runner (the engine may scan or sort
     // long for it); the rows join the dataset once the call is back.
@@ -87,8 +87,8 @@ void DatasetCore::OpenCursor() {
     return;
   }
   Firebird::ITransaction* handle = TransactionHandle();
-  BindSelectParams(*select);
-  ahead.OpenWhole(select->OpenCursor(handle));
+  BindSelectParams(prepared.Statement());
+  ahead.OpenWhole(prepared.Statement().OpenCursor(handle));
 }
 
 // ---------------------------------------------------------------------------------- values
@@ -113,7 +113,7 @@ QByteArray DatasetCore::BlobContent(int column, int row) const {
   }
   const char* buffer = RowBuffer(row);
   if (!buffer) return {};
-  const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+  const fb::Column& c = Layout().columns[static_cast<size_t>(column)];
   // A row being inserted has no stored blob yet.
   if (editing && record.Inserting()) return {};
   const auto slot = rows.SlotOf(row);
@@ -135,7 +135,7 @@ QVariant DatasetCore::ColumnValue(int column, int row) const {
   if (column < 0 || !record.Active()) return {};
   const char* buffer = RowBuffer(row);
   if (!buffer) return {};
-  const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+  const fb::Column& c = Layout().columns[static_cast<size_t>(column)];
   if (c.IsBlob()) {
     if (Editing() && row == Current()) {
       if (const QVariant* pending = blobs.Pending(column)) return *pending;
@@ -152,13 +152,13 @@ QVariant DatasetCore::OldValue(int column) const {
   if (record.Inserting() || Current() < 0) return {};
   const auto slot = rows.SlotOf(Current());
   if (!slot) return {};
-  const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+  const fb::Column& c = Layout().columns[static_cast<size_t>(column)];
   if (c.IsBlob()) return {};
   return fb::Decode(c, rows.Row(*slot));
 }
 
 void DatasetCore::BindColumn(fb::Prepared& statement, int param, int column, bool old) {
-  const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+  const fb::Column& c = Layout().columns[static_cast<size_t>(column)];
   const auto slot = Current() >= 0 ? rows.SlotOf(Current()) : std::nullopt;
   const char* oldRow = (slot && !record.Inserting()) ? rows.Row(*slot) : nullptr;
   const char* source = old ? oldRow : RecordBuffer();
@@ -225,15 +225,15 @@ void DatasetCore::StoreRefreshedRow(const fb::Layout& from, const char* message)
   const auto slot = Current() >= 0 ? rows.SlotOf(Current()) : std::nullopt;
   if (!slot) return;
   const char* stored = rows.Row(*slot);
-  std::vector<char> row(stored, stored + layout.length);
-  for (int target : CopyByName(from, message, layout, row.data()))
-    if (layout.columns[static_cast<size_t>(target)].IsBlob()) blobs.ForgetPosted(*slot, target);
+  std::vector<char> row(stored, stored + Layout().length);
+  for (int target : CopyByName(from, message, Layout(), row.data()))
+    if (Layout().columns[static_cast<size_t>(target)].IsBlob()) blobs.ForgetPosted(*slot, target);
   rows.Write(*slot, row.data());
   blobs.ForgetCache();
 }
 
 void DatasetCore::TakeReturned(const fb::Layout& from, const char* message) {
-  if (Editing()) CopyByName(from, message, layout, edit.Data());
+  if (Editing()) CopyByName(from, message, Layout(), edit.Data());
 }
 
 // ---------------------------------------------------------------------------------- protocol
@@ -264,12 +264,12 @@ void DatasetCore::BuildFields() {
   QStringList names;
   if (!fieldNames.isEmpty()) {
     for (const QString& n : fieldNames) {
-      if (layout.IndexOf(n) < 0)
+      if (Layout().IndexOf(n) < 0)
         throw DatabaseError(QStringLiteral("No se encuentra la columna '%1'").arg(n));
       names << n;
     }
   } else {
-    for (const fb::Column& c : layout.columns)
+    for (const fb::Column& c : Layout().columns)
       if (!internalColumns.contains(c.name, Qt::CaseInsensitive)) names << c.name;
   }
   // Field objects survive a reopen under the same name: controls may hold them.
@@ -280,9 +280,9 @@ void DatasetCore::BuildFields() {
       if (old && old->FieldName().compare(n, Qt::CaseInsensitive) == 0) field = std::move(old);
     if (!field)
       field = std::make_unique<FieldImpl>(
-          *this, layout.columns[static_cast<size_t>(layout.IndexOf(n))].name);
-    const int column = layout.IndexOf(n);
-    const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+          *this, Layout().columns[static_cast<size_t>(Layout().IndexOf(n))].name);
+    const int column = Layout().IndexOf(n);
+    const fb::Column& c = Layout().columns[static_cast<size_t>(column)];
     field->Bind(static_cast<int>(next.size()), column, c.fieldType, c.chars, c.IsOctets());
     field->SetVisible(!hiddenFields.contains(n, Qt::CaseInsensitive));
     next.push_back(std::move(field));
@@ -293,8 +293,7 @@ void DatasetCore::BuildFields() {
 void DatasetCore::Clear() noexcept {
   ahead.Close();
   behind.Close();
-  keyedStatements.clear();
-  select.reset();
+  prepared.Drop();
   resolved.Unkeyed();
   rows.Clear();
   position.Reset();

@@ -24,6 +24,7 @@
 #include "toolkit/db/IndexWalks_p.h"
 #include "toolkit/db/KeyedOrder_p.h"
 #include "toolkit/db/MessageLayout_p.h"
+#include "toolkit/db/PreparedSelect_p.h"
 #include "toolkit/db/Prepared_p.h"
 #include "toolkit/db/ReadCursors_p.h"
 #include "toolkit/db/RecordState_p.h"
@@ -57,8 +58,7 @@ class DatasetCore {
 
   RecordState record;  // browsed, edited or inserted, and whether the edit changed a value
 
-  std::unique_ptr<fb::Prepared> select;
-  fb::Layout layout;
+  PreparedSelect prepared;  // the select, the layout of its rows, the reads by key's statements
   std::vector<std::unique_ptr<FieldImpl>> fields;
 
   RowIndex rows;
@@ -76,7 +76,6 @@ class DatasetCore {
   int heldRows = 20000;
   // The kind's select with a filter and an order; empty when the kind cannot give one.
   std::function<QString(const QString& where, const QString& orderBy)> orderedSelect;
-  std::map<QString, std::unique_ptr<fb::Prepared>> keyedStatements;
   // The reads of the result kept open between calls: the rows after the held ones and those
   // before them.
   PartedRead ahead;
@@ -90,6 +89,7 @@ class DatasetCore {
   // by key.
   const std::vector<OrderColumn>& Order() const { return resolved.Columns(); }
   bool Keyed() const { return resolved.Keyed(); }
+  const fb::Layout& Layout() const { return prepared.Layout(); }
   bool Editing() const { return record.Editing(); }
   const char* RowBuffer(int row) const;  // the edit buffer for the row being edited
   const char* RecordBuffer() const;      // current record; nullptr when there is none
@@ -121,7 +121,7 @@ class DatasetCore {
   QVariant ColumnValue(int column, int row) const;  // blobs: content
   // The value as read, before the edit (null for a row being inserted).
   QVariant OldValue(int column) const;
-  int ColumnIndex(const QString& name) const { return layout.IndexOf(name); }
+  int ColumnIndex(const QString& name) const { return Layout().IndexOf(name); }
   // Binds one parameter of a writing statement: the column's current value (or as read).
   void BindColumn(fb::Prepared& statement, int param, int column, bool old);
   // Takes a re-read of the current row: columns by name, blob ids included.

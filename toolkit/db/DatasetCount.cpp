@@ -56,14 +56,14 @@ void KeepRowsBefore(DatasetCore& d, const CountState& progress) {
   const char* row = d.FirstHeldRow();
   if (!row) return;
   for (const OrderColumn& c : d.Order())
-    if (!fb::SameValue(d.layout.columns[static_cast<size_t>(c.column)], row,
+    if (!fb::SameValue(d.Layout().columns[static_cast<size_t>(c.column)], row,
                        progress.anchor.data()))
       return;
   d.position.BeforeWindowCounted(progress.rows);
 }
 
 QString SliceKeyName(const DatasetCore& d) {
-  return QuotedName(d.layout.columns[static_cast<size_t>(d.SliceKey())].name);
+  return QuotedName(d.Layout().columns[static_cast<size_t>(d.SliceKey())].name);
 }
 
 // The next `slice` rows in key order after the last key counted; true when they were the last.
@@ -153,7 +153,7 @@ bool Dataset::CountStep(CountProgress& counting, int slice) try {
         progress.done = true;
         return true;
       }
-      progress.anchor.assign(row, row + d.layout.length);
+      progress.anchor.assign(row, row + d.Layout().length);
     }
   }
   if (d.SliceKey() < 0 || slice <= 0) {
@@ -165,7 +165,7 @@ bool Dataset::CountStep(CountProgress& counting, int slice) try {
   }
   std::vector<SeekCondition> parts;
   if (progress.beforeWindow)
-    parts = RowsBeyond(d.Order(), d.layout, progress.anchor.data(), false, false);
+    parts = RowsBeyond(d.Order(), d.Layout(), progress.anchor.data(), false, false);
   const size_t partCount = progress.beforeWindow ? parts.size() : 1;
   if (progress.part < partCount) {
     const SeekCondition* part = progress.beforeWindow ? &parts[progress.part] : nullptr;

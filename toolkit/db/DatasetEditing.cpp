@@ -18,7 +18,7 @@ void Dataset::Insert() try {
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
-  d.edit.StartEmpty(d.layout);
+  d.edit.StartEmpty(d.Layout());
   d.blobs.ClearPending();
   d.SetModified(false);
   const int at = d.position.BeginInsert();
@@ -40,7 +40,7 @@ void Dataset::Edit() {
     Insert();
     return;
   }
-  d.edit.StartFrom(d.RowBuffer(d.Current()), d.layout.length);
+  d.edit.StartFrom(d.RowBuffer(d.Current()), d.Layout().length);
   d.blobs.ClearPending();
   d.SetModified(false);
   d.SetState(DatasetState::Edit);
@@ -71,7 +71,7 @@ void Dataset::Post() try {
 
   // Written: the edit buffer becomes the stored row, with the blobs it set.
   for (const auto& [column, content] : d.blobs.AllPending())
-    d.layout.columns[static_cast<size_t>(column)].SetNull(d.edit.Data(), !content.isValid());
+    d.Layout().columns[static_cast<size_t>(column)].SetNull(d.edit.Data(), !content.isValid());
   uint32_t slot = 0;
   if (inserting) {
     slot = d.rows.InsertAt(d.rows.PendingInsert(), d.edit.Data());
@@ -142,7 +142,7 @@ void Dataset::Delete() try {
   std::vector<char> gone;
   if (d.Keyed() && !d.ahead.IsOpen() && removed + 1 >= d.RowCount()) {
     const char* row = d.RowBuffer(removed);
-    gone.assign(row, row + d.layout.length);
+    gone.assign(row, row + d.Layout().length);
   }
   d.blobs.DropRow(d.rows.RemoveAt(removed));
   d.position.TakenOut();

@@ -80,7 +80,7 @@ void DatasetCore::ResolveOrder(std::vector<OrderColumn>& tieBreak) {
   auto add = [&](std::vector<OrderColumn>& to, const QString& name, bool descending) {
     const int column = ColumnIndex(name);
     if (column < 0) throw DatabaseError(QStringLiteral("No se encuentra el campo '%1'").arg(name));
-    to.push_back({layout.columns[static_cast<size_t>(column)].name, column, descending});
+    to.push_back({Layout().columns[static_cast<size_t>(column)].name, column, descending});
   };
   auto has = [&](const QString& name) {
     for (const OrderColumn& c : items)
@@ -141,14 +141,14 @@ void DatasetCore::ResolveOrder(std::vector<OrderColumn>& tieBreak) {
 
 void DatasetCore::PrepareSelect(Firebird::ITransaction* handle, const QString& base) {
   shape.base = base;
-  if (layout.columns.empty() && (!shape.order.isEmpty() || !shape.filter.isEmpty())) {
+  if (Layout().columns.empty() && (!shape.order.isEmpty() || !shape.filter.isEmpty())) {
     // The first open: the columns are known only once the dataset's own select is prepared.
-    select = std::make_unique<fb::Prepared>(Attachment(), handle, shape.base);
-    layout = select->Output();
+    prepared.Prepare(Attachment(), handle, shape.base);
+    prepared.TakeLayout();
   }
   std::vector<OrderColumn> tieBreak;
   ResolveOrder(tieBreak);
-  select = std::make_unique<fb::Prepared>(Attachment(), handle, shape::Wrap(shape.base, shape));
+  prepared.Prepare(Attachment(), handle, shape::Wrap(shape.base, shape));
   if (shape.walkedColumns > 0) {
     // The walk of the index's columns alone, as the cut reads ask for it: when a filter makes
     // the engine gather and sort those rows anyway, the whole order is sorted at once instead.
@@ -158,15 +158,15 @@ void DatasetCore::PrepareSelect(Firebird::ITransaction* handle, const QString& b
                        shape::Wrap(shape.base, walked) + QStringLiteral(" rows 1"));
     if (probe.Plan().contains(QLatin1String("SORT"))) shape.walkedColumns = 0;
   }
-  if (!tieBreak.empty() && select->Plan().contains(QLatin1String("SORT"))) {
+  if (!tieBreak.empty() && prepared.Statement().Plan().contains(QLatin1String("SORT"))) {
     // The engine sorts instead of walking the index (a filter made it choose so): then the
     // ties need the key, and the order is total.
     shape.orderColumns.insert(shape.orderColumns.end(), tieBreak.begin(), tieBreak.end());
     shape.orderTotal = true;
-    select = std::make_unique<fb::Prepared>(Attachment(), handle, shape::Wrap(shape.base, shape));
+    prepared.Prepare(Attachment(), handle, shape::Wrap(shape.base, shape));
   }
   shape.changed = false;
-  BindSelectParams(*select);
+  BindSelectParams(prepared.Statement());
 }
 
 int DatasetCore::BindSelectParams(fb::Prepared& statement, const std::vector<QVariant>& extra,

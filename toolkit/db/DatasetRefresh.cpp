@@ -34,7 +34,7 @@ void Dataset::Refresh() try {
   const int oldIndex = d.Current();
   if (!keys.empty() && oldIndex >= 0) {
     const char* row = d.RowBuffer(oldIndex);
-    probe.assign(row, row + d.layout.length);
+    probe.assign(row, row + d.Layout().length);
   }
   // A new order or filter: the same columns, other rows.
   const bool reshaped = d.shape.changed;
@@ -76,7 +76,8 @@ void Dataset::Refresh() try {
         const char* row = d.RowBuffer(scanned);
         bool same = true;
         for (int k : keys)
-          same = same && fb::SameValue(d.layout.columns[static_cast<size_t>(k)], row, probe.data());
+          same =
+              same && fb::SameValue(d.Layout().columns[static_cast<size_t>(k)], row, probe.data());
         if (same) found = scanned;
       }
       if (found >= 0 || !d.ahead.IsOpen()) break;
@@ -110,9 +111,9 @@ bool Dataset::Locate(const QString& fieldName, const QVariant& value) try {
   Field& field = FieldByName(fieldName);
   d.Settle();
   auto* f = static_cast<FieldImpl*>(&field);
-  const fb::Column& c = d.layout.columns[static_cast<size_t>(f->Column())];
+  const fb::Column& c = d.Layout().columns[static_cast<size_t>(f->Column())];
   if (c.IsBlob()) return false;
-  std::vector<char> probe(d.layout.length, 0);
+  std::vector<char> probe(d.Layout().length, 0);
   try {
     const QVariant target = CoerceValue(c.fieldType, 0, value, c.name, c.IsOctets());
     fb::Encode(c, probe.data(), target, c.name);
@@ -123,7 +124,7 @@ bool Dataset::Locate(const QString& fieldName, const QVariant& value) try {
   std::vector<char> back;  // the current row, to come back to when a search from the start fails
   if (!byKey && !d.position.AtStart()) {
     // Any other column is searched from the first row on.
-    if (const char* row = d.RecordBuffer()) back.assign(row, row + d.layout.length);
+    if (const char* row = d.RecordBuffer()) back.assign(row, row + d.Layout().length);
     d.ReopenAtStart();
     d.Notify(DataEvent::DataSetChange);
   }

@@ -204,7 +204,7 @@ shape::Condition RangeCondition(const Field& field,
 // same row.
 bool SameRow(const DatasetCore& d, const char* a, const char* b) {
   for (const OrderColumn& c : d.Order())
-    if (!fb::SameValue(d.layout.columns[static_cast<size_t>(c.column)], a, b)) return false;
+    if (!fb::SameValue(d.Layout().columns[static_cast<size_t>(c.column)], a, b)) return false;
   return true;
 }
 
@@ -216,7 +216,7 @@ std::vector<char> Earliest(DatasetCore& d, std::vector<std::vector<char>> rows) 
   for (const std::vector<char>& row : rows) {
     QStringList equal;
     for (const OrderColumn& c : d.Order()) {
-      const fb::Column& column = d.layout.columns[static_cast<size_t>(c.column)];
+      const fb::Column& column = d.Layout().columns[static_cast<size_t>(c.column)];
       if (column.IsNull(row.data())) {
         equal << QuotedName(c.name) + QStringLiteral(" is null");
       } else {
@@ -402,7 +402,7 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
     if (!d.ahead.IsOpen()) return;
     if (d.RowCount() > 0) {
       const char* last = d.RowBuffer(d.RowCount() - 1);
-      s.scanned.assign(last, last + d.layout.length);
+      s.scanned.assign(last, last + d.Layout().length);
     }
   }
   const char* from = !s.match.empty()     ? s.match.data()

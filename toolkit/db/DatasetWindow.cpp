@@ -39,9 +39,9 @@ void DatasetCore::ResolveKeyedOrder() {
   }
   std::vector<OrderColumn> key;
   for (const QString& k : keyColumns) {
-    const int column = layout.IndexOf(k);
+    const int column = Layout().IndexOf(k);
     if (column < 0) return;
-    key.push_back({layout.columns[static_cast<size_t>(column)].name, column, false});
+    key.push_back({Layout().columns[static_cast<size_t>(column)].name, column, false});
   }
   if (!orderedSelect || orderedSelect(QString(), OrderByClause(key, false)).isEmpty()) return;
   resolved.KeyedBy(std::move(key));
@@ -52,15 +52,15 @@ bool DatasetCore::IsKeyColumn(int column) const {
 }
 
 fb::Prepared& DatasetCore::KeyedStatement(const QString& sql) {
-  auto it = keyedStatements.find(sql);
-  if (it == keyedStatements.end()) {
-    auto prepared = std::make_unique<fb::Prepared>(Attachment(), TransactionHandle(), sql);
-    if (prepared->Output().length != layout.length)
+  fb::Prepared* statement = prepared.KeyedStatement(sql);
+  if (!statement) {
+    auto made = std::make_unique<fb::Prepared>(Attachment(), TransactionHandle(), sql);
+    if (made->Output().length != Layout().length)
       throw DatabaseError(QStringLiteral("La consulta ordenada no lee las mismas columnas"));
-    it = keyedStatements.emplace(sql, std::move(prepared)).first;
+    statement = &prepared.AddKeyedStatement(sql, std::move(made));
   }
-  it->second->SetTransaction(TransactionHandle());
-  return *it->second;
+  statement->SetTransaction(TransactionHandle());
+  return *statement;
 }
 
 QString DatasetCore::KeyedSelect(const QString& where, const QString& orderBy) const {
@@ -79,23 +79,24 @@ void DatasetCore::BindSeek(fb::Prepared& statement, const SeekCondition* seek, c
   const int cut = seek ? static_cast<int>(seek->boundParams.size()) : 0;
   const int first = BindSelectParams(statement, extra, count + cut);
   for (int i = 0; i < count; ++i) {
-    const fb::Column& c = layout.columns[static_cast<size_t>(seek->params[static_cast<size_t>(i)])];
+    const fb::Column& c =
+        Layout().columns[static_cast<size_t>(seek->params[static_cast<size_t>(i)])];
     statement.SetParamFrom(first + i, c, row, c.name);
   }
   for (int i = 0; i < cut; ++i) {
     const fb::Column& c =
-        layout.columns[static_cast<size_t>(seek->boundParams[static_cast<size_t>(i)])];
+        Layout().columns[static_cast<size_t>(seek->boundParams[static_cast<size_t>(i)])];
     statement.SetParamFrom(first + count + i, c, seek->bound.data(), c.name);
   }
 }
 
 std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxRows) {
   if (!behind.ResumesAt(row))
-    behind.Begin(row ? RowsBeyond(Order(), layout, row, false, false)
+    behind.Begin(row ? RowsBeyond(Order(), Layout(), row, false, false)
                      : std::vector<SeekCondition>{SeekCondition{}},
-                 row ? std::vector<char>(row, row + layout.length) : std::vector<char>());
+                 row ? std::vector<char>(row, row + Layout().length) : std::vector<char>());
   std::vector<std::vector<char>> out;
-  std::vector<char> message(layout.length);
+  std::vector<char> message(Layout().length);
   fb::Status status;
   while (static_cast<int>(out.size()) < maxRows) {
     if (!behind.IsOpen()) {
@@ -111,7 +112,7 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
       if (part.continues) {
         // A cut piece ended: on from the last row read.
         if (!behind.AnchorAtLast()) break;
-        behind.ReplaceParts(RowsBeyond(Order(), layout, behind.Anchor(), false, false));
+        behind.ReplaceParts(RowsBeyond(Order(), Layout(), behind.Anchor(), false, false));
         continue;
       }
       if (ReadsBackwardByRanges() && (part.sql.isEmpty() || part.leadingOnly)) {
@@ -142,7 +143,7 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
 
 bool DatasetCore::ReadsBackwardByRanges() const {
   if (Order().empty() || Order().front().descending || !shape.filter.isEmpty()) return false;
-  const fb::Column& c = layout.columns[static_cast<size_t>(Order().front().column)];
+  const fb::Column& c = Layout().columns[static_cast<size_t>(Order().front().column)];
   return !c.nullable && c.scale == 0 &&
          (c.sqlType == SQL_SHORT || c.sqlType == SQL_LONG || c.sqlType == SQL_INT64);
 }
@@ -156,13 +157,13 @@ bool DatasetCore::FirstAtLeast(std::optional<qint64> from, qint64& value) {
            from ? std::vector<QVariant>{QVariant(*from)} : std::vector<QVariant>{});
   const std::vector<std::vector<char>> found = ReadAll(probe, 1);
   if (found.empty()) return false;
-  value = fb::Decode(layout.columns[static_cast<size_t>(first.column)], found.front().data())
+  value = fb::Decode(Layout().columns[static_cast<size_t>(first.column)], found.front().data())
               .toLongLong();
   return true;
 }
 
 bool DatasetCore::EdgeValue(bool highest, qint64& value) {
-  const fb::Column& c = layout.columns[static_cast<size_t>(Order().front().column)];
+  const fb::Column& c = Layout().columns[static_cast<size_t>(Order().front().column)];
   const qint64 top = c.sqlType == SQL_SHORT  ? std::numeric_limits<short>::max()
                      : c.sqlType == SQL_LONG ? std::numeric_limits<int>::max()
                                              : std::numeric_limits<qint64>::max();
@@ -195,7 +196,7 @@ bool DatasetCore::StartBackwardRanges(const SeekCondition& part, int wanted) {
     if (!EdgeValue(true, high)) return false;
   } else {
     // The part holds the values below the anchor's.
-    const fb::Column& c = layout.columns[static_cast<size_t>(Order().front().column)];
+    const fb::Column& c = Layout().columns[static_cast<size_t>(Order().front().column)];
     const qint64 anchor = fb::Decode(c, behind.Anchor()).toLongLong();
     if (anchor == std::numeric_limits<qint64>::min()) return false;
     high = anchor - 1;
@@ -220,11 +221,11 @@ bool DatasetCore::OpenBackwardRange() {
 }
 
 void DatasetCore::KeepBeforeFront() {
-  behind.LeftOffAt(FirstHeldRow(), layout.length);
+  behind.LeftOffAt(FirstHeldRow(), Layout().length);
 }
 
 void DatasetCore::OpenCursorBeyond(std::vector<SeekCondition> parts, const char* row) {
-  ahead.Begin(std::move(parts), std::vector<char>(row, row + layout.length));
+  ahead.Begin(std::move(parts), std::vector<char>(row, row + Layout().length));
   OpenNextCursorPart();
 }
 
@@ -237,7 +238,7 @@ bool DatasetCore::OpenNextCursorPart() {
     if (part.continues) {
       // A cut piece ended: on from the last row read.
       if (!ahead.AnchorAtLast()) return false;
-      ahead.ReplaceParts(RowsBeyond(Order(), layout, ahead.Anchor(), true, false));
+      ahead.ReplaceParts(RowsBeyond(Order(), Layout(), ahead.Anchor(), true, false));
       continue;
     }
     std::vector<SeekCondition> pieces;
@@ -259,7 +260,7 @@ std::vector<std::vector<char>> DatasetCore::ReadAll(fb::Prepared& statement, int
   DataLayerAccess::RunLong(*database, [&] {
     fb::Ref<Firebird::IResultSet> rs(statement.OpenCursor(handle));
     fb::Status status;
-    std::vector<char> message(layout.length);
+    std::vector<char> message(Layout().length);
     while (static_cast<int>(out.size()) < maxRows) {
       const int result = rs->fetchNext(&status, message.data());
       status.Check();
@@ -302,7 +303,7 @@ void DatasetCore::JumpToEnd() {
 }
 
 void DatasetCore::AnchorAt(const char* row, int rowsBefore) {
-  const std::vector<char> anchor(row, row + layout.length);  // the row may live in the store
+  const std::vector<char> anchor(row, row + Layout().length);  // the row may live in the store
   std::vector<std::vector<char>> before;
   if (rowsBefore > 0) {
     before = ReadBefore(anchor.data(), rowsBefore);
@@ -312,7 +313,7 @@ void DatasetCore::AnchorAt(const char* row, int rowsBefore) {
   }
   DropRows();
   rows.Prepend(before);
-  OpenCursorBeyond(RowsBeyond(Order(), layout, anchor.data(), true, true), anchor.data());
+  OpenCursorBeyond(RowsBeyond(Order(), Layout(), anchor.data(), true, true), anchor.data());
   FetchRows(kWindowRows, false);
   const int got = static_cast<int>(before.size());
   position.Window(rowsBefore > 0 && got<rowsBefore, RowCount()> got ? got : RowCount() - 1);
@@ -320,7 +321,7 @@ void DatasetCore::AnchorAt(const char* row, int rowsBefore) {
 }
 
 void DatasetCore::ContinueAfter(const char* row) {
-  OpenCursorBeyond(RowsBeyond(Order(), layout, row, true, false), row);
+  OpenCursorBeyond(RowsBeyond(Order(), Layout(), row, true, false), row);
 }
 
 int DatasetCore::FetchBefore(int maxRows, bool notify) {
@@ -330,7 +331,7 @@ int DatasetCore::FetchBefore(int maxRows, bool notify) {
     position.RowsPrepended(0, true);
     return 0;
   }
-  const std::vector<char> anchor(front, front + layout.length);
+  const std::vector<char> anchor(front, front + Layout().length);
   std::vector<std::vector<char>> before = ReadBefore(anchor.data(), maxRows);
   const int got = static_cast<int>(before.size());
   if (got == 0) {
@@ -380,7 +381,7 @@ void DatasetCore::LetGoAhead(bool notify) {
   const int count = RowCount() - end;
   if (count < heldRows / 4) return;
   const char* last = RowBuffer(end - 1);
-  const std::vector<char> anchor(last, last + layout.length);
+  const std::vector<char> anchor(last, last + Layout().length);
   ahead.Close();
   blobs.KeepSlots(rows.Keep(0, end));
   // The rows after the last one held are read again by key, others' new rows among them.
@@ -389,7 +390,7 @@ void DatasetCore::LetGoAhead(bool notify) {
 }
 
 bool DatasetCore::ReadByKey(int column, const char* probe, std::vector<char>& row) {
-  const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+  const fb::Column& c = Layout().columns[static_cast<size_t>(column)];
   if (c.IsNull(probe)) return false;
   const QString where = QuotedName(c.name) + QStringLiteral(" = ?");
   fb::Prepared& point = KeyedStatement(KeyedSelect(where, QString()));
@@ -405,10 +406,10 @@ bool DatasetCore::FindBeyond(const QString& condition, const std::vector<QVarian
                              const char* from, bool forward, std::vector<char>& row,
                              bool inclusive) {
   const QString orderBy = OrderByClause(Order(), !forward);
-  const std::vector<char> anchor =
-      from ? std::vector<char>(from, from + layout.length) : std::vector<char>(layout.length, 0);
+  const std::vector<char> anchor = from ? std::vector<char>(from, from + Layout().length)
+                                        : std::vector<char>(Layout().length, 0);
   const std::vector<SeekCondition> parts =
-      from ? RowsBeyond(Order(), layout, anchor.data(), forward, inclusive)
+      from ? RowsBeyond(Order(), Layout(), anchor.data(), forward, inclusive)
            : std::vector<SeekCondition>{EveryRow()};
   // Part after part, the first row that meets the condition.
   for (const SeekCondition& part : parts) {
@@ -433,10 +434,10 @@ bool DatasetCore::ScanSlice(const QString& condition, const std::vector<QVariant
                             const char* after, int slice, std::vector<char>& found,
                             std::vector<char>& last) {
   last.clear();
-  const std::vector<char> anchor =
-      after ? std::vector<char>(after, after + layout.length) : std::vector<char>(layout.length, 0);
+  const std::vector<char> anchor = after ? std::vector<char>(after, after + Layout().length)
+                                         : std::vector<char>(Layout().length, 0);
   const std::vector<SeekCondition> parts =
-      after ? RowsBeyond(Order(), layout, anchor.data(), true, false)
+      after ? RowsBeyond(Order(), Layout(), anchor.data(), true, false)
             : std::vector<SeekCondition>{EveryRow()};
   for (const SeekCondition& part : parts) {
     std::vector<SeekCondition> pieces;
@@ -454,11 +455,11 @@ bool DatasetCore::ScanSlice(const QString& condition, const std::vector<QVariant
         const int cut = static_cast<int>(piece.boundParams.size());
         int index = BindSelectParams(first, {}, count + cut + static_cast<int>(params.size()));
         for (int column : piece.params) {
-          const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+          const fb::Column& c = Layout().columns[static_cast<size_t>(column)];
           first.SetParamFrom(index++, c, anchor.data(), c.name);
         }
         for (int column : piece.boundParams) {
-          const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+          const fb::Column& c = Layout().columns[static_cast<size_t>(column)];
           first.SetParamFrom(index++, c, piece.bound.data(), c.name);
         }
         for (const QVariant& v : params) first.SetParam(index++, v);
@@ -482,7 +483,7 @@ bool DatasetCore::ScanSlice(const QString& condition, const std::vector<QVariant
           BindSelectParams(statement, {}, partParams + (withCondition ? int(params.size()) : 0));
       for (int i = 0; i < partParams; ++i) {
         const fb::Column& c =
-            layout.columns[static_cast<size_t>(part.params[static_cast<size_t>(i)])];
+            Layout().columns[static_cast<size_t>(part.params[static_cast<size_t>(i)])];
         statement.SetParamFrom(index++, c, anchor.data(), c.name);
       }
       if (withCondition)
@@ -527,9 +528,9 @@ bool DatasetCore::OrderWalksIndex() {
 qint64 DatasetCore::CountBeforeWindow() {
   const char* front = FirstHeldRow();
   if (!front) return 0;
-  const std::vector<char> anchor(front, front + layout.length);
+  const std::vector<char> anchor(front, front + Layout().length);
   qint64 total = 0;
-  for (const SeekCondition& part : RowsBeyond(Order(), layout, anchor.data(), false, false)) {
+  for (const SeekCondition& part : RowsBeyond(Order(), Layout(), anchor.data(), false, false)) {
     Firebird::ITransaction* handle = TransactionHandle();
     fb::Prepared count(Attachment(), handle,
                        QStringLiteral("select count(*) from (\n") +
@@ -546,9 +547,9 @@ int DatasetCore::SliceKey() const {
   if (keyColumns.size() != 1 || keyColumns.contains(kRowIdentifier, Qt::CaseInsensitive) ||
       !orderedSelect)
     return -1;
-  const int column = layout.IndexOf(keyColumns.front());
+  const int column = Layout().IndexOf(keyColumns.front());
   if (column < 0) return -1;
-  const QString key = QuotedName(layout.columns[static_cast<size_t>(column)].name);
+  const QString key = QuotedName(Layout().columns[static_cast<size_t>(column)].name);
   return orderedSelect(key + QStringLiteral(" > ?"), QStringLiteral("order by ") + key).isEmpty()
              ? -1
              : column;
@@ -557,7 +558,7 @@ int DatasetCore::SliceKey() const {
 qint64 DatasetCore::SliceKeyHighest() const {
   const int column = SliceKey();
   if (column < 0) return 0;
-  const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+  const fb::Column& c = Layout().columns[static_cast<size_t>(column)];
   if (c.scale != 0) return 0;
   switch (c.sqlType) {
     case SQL_SHORT:
@@ -576,7 +577,7 @@ DatasetCore::SliceCount DatasetCore::CountSlice(const SeekCondition* part,
                                                 const QString& bounds,
                                                 const std::vector<QVariant>& boundValues,
                                                 int rows) {
-  const QString key = QuotedName(layout.columns[static_cast<size_t>(SliceKey())].name);
+  const QString key = QuotedName(Layout().columns[static_cast<size_t>(SliceKey())].name);
   // Either the rows between two keys or at most `rows` of them in key order: each step reads
   // a bounded number of rows however few pass; the filter and the part are counted over them.
   const QString inner =
@@ -602,7 +603,8 @@ DatasetCore::SliceCount DatasetCore::CountSlice(const SeekCondition* part,
   int index = 0;
   for (const QVariant& v : shape.filterParams) count.SetParam(index++, v);
   for (int i = 0; i < partCount; ++i) {
-    const fb::Column& c = layout.columns[static_cast<size_t>(part->params[static_cast<size_t>(i)])];
+    const fb::Column& c =
+        Layout().columns[static_cast<size_t>(part->params[static_cast<size_t>(i)])];
     count.SetParamFrom(index++, c, anchor.data(), c.name);
   }
   for (int i = 0; i < own; ++i)

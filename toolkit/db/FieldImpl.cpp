@@ -37,7 +37,7 @@ QString FieldImpl::EditText() const {
 void FieldImpl::Store(const QVariant& canonical) {
   core_.CheckEditing(name_);
   const QVariant before = Value();
-  const fb::Column& c = core_.layout.columns[static_cast<size_t>(column_)];
+  const fb::Column& c = core_.Layout().columns[static_cast<size_t>(column_)];
   if (c.IsBlob())
     core_.blobs.SetPending(column_, canonical);
   else

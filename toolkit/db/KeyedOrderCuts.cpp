@@ -53,7 +53,7 @@ bool DatasetCore::CutPart(const SeekCondition& part, const char* anchor, bool fo
   BindSeek(probe, part.sql.isEmpty() ? nullptr : &part, anchor, params);
   const std::vector<std::vector<char>> at = ReadAll(probe, 1);
   if (at.empty()) return false;
-  pieces = CutAt(part, walked, layout, at.front().data(), forward);
+  pieces = CutAt(part, walked, Layout(), at.front().data(), forward);
   return true;
 }
 
@@ -90,17 +90,17 @@ bool DatasetCore::CutAgainstWalk(const SeekCondition& part, const char* anchor, 
   const int j = part.fixedColumns;
   const std::vector<OrderColumn> walked = Walked(Order(), shape.walkedColumns);
   const OrderColumn& c = Order()[static_cast<size_t>(j)];
-  const fb::Column& column = layout.columns[static_cast<size_t>(c.column)];
+  const fb::Column& column = Layout().columns[static_cast<size_t>(c.column)];
   if (!anchor || c.descending || part.params.empty() || part.params.back() != c.column ||
       (column.sqlType != SQL_VARYING && column.sqlType != SQL_TEXT) || column.IsOctets())
     return false;
   const QString name = QuotedName(c.name);
-  const std::vector<char> base(anchor, anchor + layout.length);
+  const std::vector<char> base(anchor, anchor + Layout().length);
   QStringList held;
   std::vector<int> heldColumns;
   for (int i = 0; i < j; ++i) {
     const OrderColumn& h = Order()[static_cast<size_t>(i)];
-    if (layout.columns[static_cast<size_t>(h.column)].IsNull(anchor)) {
+    if (Layout().columns[static_cast<size_t>(h.column)].IsNull(anchor)) {
       held << QuotedName(h.name) + QStringLiteral(" is null");
     } else {
       held << QuotedName(h.name) + QStringLiteral(" = ?");
@@ -180,7 +180,7 @@ bool DatasetCore::FirstByWalk(const QString& condition, const std::vector<QVaria
     const int partCount = static_cast<int>(part.params.size());
     int index = BindSelectParams(walk, {}, partCount + static_cast<int>(params.size()));
     for (int column : part.params) {
-      const fb::Column& c = layout.columns[static_cast<size_t>(column)];
+      const fb::Column& c = Layout().columns[static_cast<size_t>(column)];
       walk.SetParamFrom(index++, c, anchor, c.name);
     }
     for (const QVariant& v : params) walk.SetParam(index++, v);
@@ -188,7 +188,7 @@ bool DatasetCore::FirstByWalk(const QString& condition, const std::vector<QVaria
   const std::vector<std::vector<char>> first = ReadAll(walk, 1);
   if (first.empty()) return true;
   // ...then the first of the rows that tie with it there.
-  const SeekCondition ties = WithinTies(part, walked, layout, first.front().data());
+  const SeekCondition ties = WithinTies(part, walked, Layout(), first.front().data());
   where = condition.isEmpty() ? ties.sql : QStringLiteral("(%1) and (%2)").arg(condition, ties.sql);
   found = FirstOf(where, params, &ties, anchor, !forward, row);
   return true;
@@ -201,7 +201,8 @@ bool DatasetCore::AnchorMeets(const QString& condition, const std::vector<QVaria
   for (const QString& k : keyColumns) {
     const int column = ColumnIndex(k);
     if (column < 0) return true;
-    terms << QuotedName(layout.columns[static_cast<size_t>(column)].name) + QStringLiteral(" = ?");
+    terms << QuotedName(Layout().columns[static_cast<size_t>(column)].name) +
+                 QStringLiteral(" = ?");
     byKey.params.push_back(column);
   }
   byKey.sql = terms.join(QStringLiteral(" and "));
@@ -212,6 +213,6 @@ bool DatasetCore::AnchorMeets(const QString& condition, const std::vector<QVaria
 }
 
 void DatasetCore::OpenCutFromStart() {
-  ahead.Begin({SeekCondition{}}, std::vector<char>(layout.length, 0));
+  ahead.Begin({SeekCondition{}}, std::vector<char>(Layout().length, 0));
   OpenNextCursorPart();
 }

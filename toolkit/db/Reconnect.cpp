@@ -86,19 +86,19 @@ KeptDataset DatasetRevival::Keep(Dataset& dataset) {
   kept.state = d.record.State();
   kept.row = d.Current();
   kept.modified = d.record.Modified();
-  kept.length = d.layout.length;
-  for (const fb::Column& c : d.layout.columns) kept.columns.push_back(c.name);
+  kept.length = d.Layout().length;
+  for (const fb::Column& c : d.Layout().columns) kept.columns.push_back(c.name);
   // An insertion stands before the row that follows it.
   const int anchor = d.record.Inserting() ? d.Current() + 1 : d.Current();
   std::optional<uint32_t> slot = anchor >= 0 ? d.rows.SlotOf(anchor) : std::nullopt;
   if (!slot && d.record.Inserting() && d.Current() > 0) slot = d.rows.SlotOf(d.Current() - 1);
   if (slot) {
     const char* row = d.rows.Row(*slot);
-    kept.asRead.assign(row, row + d.layout.length);
+    kept.asRead.assign(row, row + d.Layout().length);
   }
   if (d.Editing()) {
     const char* typed = d.edit.Data();
-    kept.typed.assign(typed, typed + d.layout.length);
+    kept.typed.assign(typed, typed + d.Layout().length);
     kept.blobs = d.blobs.AllPending();
   }
   return kept;
@@ -119,7 +119,7 @@ bool DatasetRevival::FindAgain(DatasetCore& d, const KeptDataset& kept, int& at)
     const char* held = d.RowBuffer(row);
     if (!held || keys.empty()) return false;
     for (int k : keys)
-      if (!fb::SameValue(d.layout.columns[static_cast<size_t>(k)], held, kept.asRead.data()))
+      if (!fb::SameValue(d.Layout().columns[static_cast<size_t>(k)], held, kept.asRead.data()))
         return false;
     return true;
   };
@@ -151,7 +151,7 @@ void DatasetRevival::PutBack(const KeptDataset& kept) {
   if (!dataset) return;
   dataset->Open();
   DatasetCore& d = *dataset->core_;
-  const bool sameLayout = SameLayout(kept, d.layout);
+  const bool sameLayout = SameLayout(kept, d.Layout());
   int at = 0;
   bool found = false;
   if (sameLayout && !kept.asRead.empty()) {
@@ -168,14 +168,14 @@ void DatasetRevival::PutBack(const KeptDataset& kept) {
     if (found) {
       const uint32_t slot = *d.rows.SlotOf(at);
       const char* fresh = d.rows.Row(slot);
-      for (const fb::Column& c : d.layout.columns)
+      for (const fb::Column& c : d.Layout().columns)
         if (c.IsBlob() || d.internalColumns.contains(c.name)) CopyColumn(c, fresh, asRead.data());
       d.rows.Write(slot, asRead.data());
     } else {
       // Gone: it comes back on its own, with no identifier, so that a save finds nothing to
       // write to and says the row was deleted, the typed values kept.
       // Its blob ids are the old connection's too: none is read through the new one.
-      for (const fb::Column& c : d.layout.columns)
+      for (const fb::Column& c : d.Layout().columns)
         if (c.IsBlob() || d.internalColumns.contains(c.name)) c.SetNull(asRead.data(), true);
       d.rows.InsertAt(at, asRead.data());
       d.Notify(DataEvent::RowInserted, nullptr, at);
@@ -183,7 +183,7 @@ void DatasetRevival::PutBack(const KeptDataset& kept) {
     d.AnnounceMove(d.position.To(at));
     dataset->Edit();
     char* edit = d.edit.Data();
-    for (const fb::Column& c : d.layout.columns)
+    for (const fb::Column& c : d.Layout().columns)
       if (!c.IsBlob() && !d.internalColumns.contains(c.name) &&
           !fb::SameValue(c, kept.typed.data(), kept.asRead.data()))
         CopyColumn(c, kept.typed.data(), edit);

@@ -104,7 +104,7 @@ class RowComparer {
     for (const fb::Column& their : out_.columns) {
       const int column = d_.ColumnIndex(their.name);
       if (column < 0 || d_.internalColumns.contains(their.name)) continue;
-      const fb::Column& mine = d_.layout.columns[static_cast<size_t>(column)];
+      const fb::Column& mine = d_.Layout().columns[static_cast<size_t>(column)];
       if (their.IsBlob() != mine.IsBlob()) continue;
       found.columns.push_back({their, mine, !deleting_ && EditChanged(mine, column)});
       if (mine.IsBlob())
@@ -250,8 +250,8 @@ std::vector<int> EditedColumns(const DatasetCore& d) {
   const auto slot = d.rows.SlotOf(d.Current());
   const char* stored = slot ? d.rows.Row(*slot) : nullptr;
   const char* edit = d.edit.Data();
-  for (size_t i = 0; i < d.layout.columns.size(); ++i) {
-    const fb::Column& c = d.layout.columns[i];
+  for (size_t i = 0; i < d.Layout().columns.size(); ++i) {
+    const fb::Column& c = d.Layout().columns[i];
     if (d.internalColumns.contains(c.name)) continue;
     const int column = static_cast<int>(i);
     const bool changed =
