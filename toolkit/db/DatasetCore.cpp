@@ -272,22 +272,18 @@ void DatasetCore::BuildFields() {
     for (const fb::Column& c : Layout().columns)
       if (!internalColumns.contains(c.name, Qt::CaseInsensitive)) names << c.name;
   }
-  // Field objects survive a reopen under the same name: controls may hold them.
-  std::vector<std::unique_ptr<FieldImpl>> next;
-  for (const QString& n : names) {
-    std::unique_ptr<FieldImpl> field;
-    for (auto& old : fields)
-      if (old && old->FieldName().compare(n, Qt::CaseInsensitive) == 0) field = std::move(old);
-    if (!field)
-      field = std::make_unique<FieldImpl>(
-          *this, Layout().columns[static_cast<size_t>(Layout().IndexOf(n))].name);
+  fields.Rebuild(names, [this](const QString& n) {
+    return std::make_unique<FieldImpl>(
+        *this, Layout().columns[static_cast<size_t>(Layout().IndexOf(n))].name);
+  });
+  for (int i = 0; i < fields.Count(); ++i) {
+    const QString& n = names[i];
     const int column = Layout().IndexOf(n);
     const fb::Column& c = Layout().columns[static_cast<size_t>(column)];
-    field->Bind(static_cast<int>(next.size()), column, c.fieldType, c.chars, c.IsOctets());
+    FieldImpl* field = fields.At(i);
+    field->Bind(i, column, c.fieldType, c.chars, c.IsOctets());
     field->SetVisible(!hiddenFields.contains(n, Qt::CaseInsensitive));
-    next.push_back(std::move(field));
   }
-  fields = std::move(next);
 }
 
 void DatasetCore::Clear() noexcept {

@@ -20,6 +20,7 @@
 #include "toolkit/db/DatasetPosition_p.h"
 #include "toolkit/db/DatasetShape_p.h"
 #include "toolkit/db/EditBuffer_p.h"
+#include "toolkit/db/FieldSet_p.h"
 #include "toolkit/db/FirebirdApi_p.h"
 #include "toolkit/db/IndexWalks_p.h"
 #include "toolkit/db/KeyedOrder_p.h"
@@ -59,7 +60,7 @@ class DatasetCore {
   RecordState record;  // browsed, edited or inserted, and whether the edit changed a value
 
   PreparedSelect prepared;  // the select, the layout of its rows, the reads by key's statements
-  std::vector<std::unique_ptr<FieldImpl>> fields;
+  FieldSet fields;
 
   RowIndex rows;
   DatasetPosition position;  // the current row and where the held rows lie in the result

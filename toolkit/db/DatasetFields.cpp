@@ -15,22 +15,21 @@ void Dataset::SetFieldNames(const QStringList& names) {
 
 void Dataset::SetHiddenFields(const QStringList& names) {
   core_->hiddenFields = names;
-  for (auto& f : core_->fields) f->SetVisible(!names.contains(f->FieldName(), Qt::CaseInsensitive));
+  for (const auto& f : core_->fields.All())
+    f->SetVisible(!names.contains(f->FieldName(), Qt::CaseInsensitive));
 }
 
 int Dataset::FieldCount() const {
-  return static_cast<int>(core_->fields.size());
+  return core_->fields.Count();
 }
 
 Field* Dataset::Fields(int index) const {
   if (index < 0 || index >= FieldCount()) return nullptr;
-  return core_->fields[static_cast<size_t>(index)].get();
+  return core_->fields.At(index);
 }
 
 Field* Dataset::FindField(const QString& name) const {
-  for (const auto& f : core_->fields)
-    if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
-  return nullptr;
+  return core_->fields.Find(name);
 }
 
 Field& Dataset::FieldByName(const QString& name) const {
