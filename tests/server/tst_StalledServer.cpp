@@ -1,8 +1,8 @@
 // A server that accepts connections but does not answer: the server of the test stopped with
-// SIGSTOP during a save, and a listening socket that never speaks. The window keeps turning,
-// Cancelar ends the wait, an unanswered call ends after the connection's time with the
-// lost-connection message, the typed values stay, and the same save goes through once the
-// server answers again.
+// SIGSTOP during a save, a read towards the start or a count half done, and a listening socket
+// that never speaks. The window keeps turning, Cancelar ends the wait, an unanswered call ends
+// after the connection's time with the lost-connection message, the typed values stay, and the
+// same action goes through once the server answers again.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,12 +17,19 @@
 #include <functional>
 
 #include "tests/server/SharedDesk.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/server/FirebirdServer.h"
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Statement.h"
+#include "toolkit/ui/DataSource.h"
+#include "toolkit/ui/RecordCounter.h"
 #include "toolkit/ui/WorkerCallRunner.h"
 
 namespace {
+
+// Rows enough that a read towards the start or a count in slices is far from done after its
+// first step; a name's order is the key's.
+constexpr int kManyRows = 20000;
 
 // The server's process held still while it lives (SIGSTOP), continued at the end at the
 // latest, so that a failed check never leaves it stopped for the next test.
@@ -112,6 +119,22 @@ class StalledServerTest : public QObject {
     QVERIFY2(server_.Start(), qPrintable(server_.error()));
     QVERIFY(server_.serverPid() > 0);
     qputenv("ISC_PASSWORD", server_.password().toUtf8());
+    Database db;
+    db.SetDatabaseName(server_.databaseName());
+    Transaction t;
+    t.SetDefaultDatabase(&db);
+    Statement::ExecuteImmediate(
+        db, t,
+        "create table MANYROWS (ID integer not null primary key, NAME varchar(20) not null)");
+    Statement::ExecuteImmediate(db, t, "create index MANYROWS_NAME on MANYROWS (NAME)");
+    t.Commit();
+    Statement::ExecuteImmediate(db, t,
+                                QStringLiteral("execute block as declare i integer = 1; begin "
+                                               "while (i <= %1) do begin insert into MANYROWS "
+                                               "values (:i, 'N' || lpad(:i, 6, '0')); i = i + 1; "
+                                               "end end")
+                                    .arg(kManyRows));
+    t.Commit();
   }
 
   void init() {
@@ -165,6 +188,109 @@ class StalledServerTest : public QObject {
     desk.rows->Post();
     QCOMPARE(desk.rows->State(), DatasetState::Browse);
     QCOMPARE(Stored(empno, "PHONEEXT").toString(), QString("777"));
+    desk.database.SetLongCallRunner(nullptr);
+  }
+
+  // Halfway through the rows before the held ones (in the name's order, read through an open
+  // cursor) or through a count in slices, the server stops: the step shows the box and ends,
+  // and after the server is back the dataset reads and counts on from where it stands.
+  void readOrCountHalfDoneWhileTheServerIsStopped_data() {
+    QTest::addColumn<bool>("count");
+    QTest::addColumn<bool>("pressCancel");
+    QTest::addColumn<int>("timeout");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("waitingFor");
+    for (const bool count : {false, true}) {
+      const QString what = count ? "Contando los registros…" : "Leyendo los registros…";
+      const char* name = count ? "count" : "rows before";
+      QTest::addRow("%s, Cancelar", name) << count << true << 3600 << "Operación cancelada" << what;
+      QTest::addRow("%s, no answer in time", name)
+          << count << false << 2 << "Se ha perdido la conexión con la base de datos" << what;
+    }
+  }
+  void readOrCountHalfDoneWhileTheServerIsStopped() {
+    QFETCH(bool, count);
+    QFETCH(bool, pressCancel);
+    QFETCH(int, timeout);
+    QFETCH(QString, error);
+    QFETCH(QString, waitingFor);
+    SharedDesk desk(server_.databaseName(), "MANYROWS");
+    WorkerCallRunner runner;
+    desk.database.SetLongCallRunner(&runner);
+    desk.database.SetServerTimeout(timeout);
+    desk.rows->SetHeldRows(10 * kManyRows);
+    const int current = 3 * kManyRows / 4;
+    Dataset::CountProgress counting;
+    if (count) {
+      QVERIFY(!desk.rows->CountStep(counting, 1000));
+    } else {
+      desk.rows->SetOrder({{"NAME", false}});
+      QVERIFY(desk.Go("ID", current));
+      QCOMPARE(desk.rows->FetchBefore(100), 100);
+      QVERIFY(desk.rows->CanFetchBefore());
+    }
+    {
+      StoppedProcess stopped(server_.serverPid());
+      WaitWatcher watcher(window_.get(), pressCancel);
+      QString said;
+      try {
+        if (count)
+          desk.rows->CountStep(counting, 1000);
+        else
+          desk.rows->FetchBefore(kManyRows);
+      } catch (const DatabaseError& e) {
+        said = e.message();
+      }
+      QCOMPARE(said, error);
+      QCOMPARE(watcher.boxText, waitingFor);
+      QVERIFY(watcher.cancelEnabled);
+      QVERIFY(watcher.ticksWithBox > 1);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(OtherAttachments(), 0, 60000);
+    if (count) {
+      while (!desk.rows->CountStep(counting, 1000)) {
+      }
+      QCOMPARE(counting.Rows(), qint64(kManyRows));
+      QCOMPARE(desk.rows->CountRows(), qint64(kManyRows));
+      return;
+    }
+    // Still on its row; the rows before it come anew, each once and in order.
+    QCOMPARE(desk.Value("ID").toInt(), current);
+    while (desk.rows->CanFetchBefore()) desk.rows->FetchBefore(kManyRows);
+    QCOMPARE(desk.rows->RecNo(), current - 1);
+    const int id = desk.rows->FieldByName("ID").Index();
+    for (int row = 0; row <= desk.rows->RecNo(); ++row)
+      QCOMPARE(desk.rows->RowValue(row, id).toInt(), row + 1);
+    desk.database.SetLongCallRunner(nullptr);
+  }
+
+  // The record counter under a grid counts in the background, a slice at a time; a server
+  // stopped meanwhile shows the box over the window instead of holding it, Cancelar stops the
+  // count with its message, and once the server is back a re-read counts the rows.
+  void counterWhileTheServerIsStopped() {
+    ScriptedDialogs dialogs;
+    SharedDesk desk(server_.databaseName(), "MANYROWS");
+    WorkerCallRunner runner;
+    desk.database.SetLongCallRunner(&runner);
+    desk.database.SetServerTimeout(3600);
+    DataSource source;
+    source.SetDataSet(desk.rows.get());
+    auto* counter = new RecordCounter(window_.get());
+    counter->SetDataSource(&source);
+    {
+      StoppedProcess stopped(server_.serverPid());
+      WaitWatcher watcher(window_.get(), true);
+      counter->show();  // a shown counter counts
+      QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages.size(), 1, 60000);
+      QCOMPARE(dialogs.messages.front().text, QString("Operación cancelada."));
+      QCOMPARE(watcher.boxText, QString("Contando los registros…"));
+      QVERIFY(watcher.ticksWithBox > 1);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(OtherAttachments(), 0, 60000);
+    desk.rows->Refresh();
+    QTRY_COMPARE_WITH_TIMEOUT(counter->text(), QStringLiteral("Registro 1 de %1").arg(kManyRows),
+                              60000);
+    QCOMPARE(dialogs.messages.size(), 1);
     desk.database.SetLongCallRunner(nullptr);
   }
 

@@ -143,6 +143,7 @@ bool Dataset::CanFetchBefore() const {
 
 int Dataset::FetchBefore(int maxRows) try {
   const DatasetAction action(*this);
+  const LongCallTopic topic(QStringLiteral("Leyendo los registros"));
   if (!Active()) return 0;
   const int got = core_->FetchBefore(maxRows, true);
   core_->LetGoAhead(true);

@@ -129,14 +129,27 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
       BindSeek(statement, part.sql.isEmpty() ? nullptr : &part, behind.Anchor());
       behind.Opened(statement.OpenCursor(TransactionHandle()));
     }
-    const int result = behind.Cursor()->fetchNext(&status, message.data());
-    status.Check();
-    if (result != Firebird::IStatus::RESULT_OK) {
-      behind.CloseCursor();
-      continue;
+    // The rows of the open cursor as one call through the connection's runner; one that fails
+    // (no answer, Cancelar) ends the read towards the start, which then begins anew.
+    bool ended = false;
+    try {
+      DataLayerAccess::RunLong(*database, [&] {
+        while (static_cast<int>(out.size()) < maxRows) {
+          const int result = behind.Cursor()->fetchNext(&status, message.data());
+          status.Check();
+          if (result != Firebird::IStatus::RESULT_OK) {
+            ended = true;
+            return;
+          }
+          behind.Gave(message);
+          out.push_back(message);
+        }
+      });
+    } catch (...) {
+      CloseBeforeCursor();
+      throw;
     }
-    behind.Gave(message);
-    out.push_back(message);
+    if (ended) behind.CloseCursor();
   }
   return out;
 }

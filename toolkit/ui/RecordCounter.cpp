@@ -3,7 +3,6 @@
 #include <QTimer>
 
 #include "toolkit/db/Database.h"
-#include "toolkit/db/LongCall.h"
 
 #include "toolkit/ui/DataSource.h"
 #include "toolkit/ui/ErrorDisplay.h"
@@ -78,8 +77,9 @@ RecordCounter::RecordCounter(QWidget* parent)
     bool more = false;
     // A failed count is said once and not tried again until the rows are read anew.
     failed_ = !RunGuarded([&] {
-      // A slice is short by design: it runs here, between events.
-      const LongCallsInline here;
+      // A slice is short by design and mostly back before any wait begins; through the
+      // runner all the same, so that a server that stops answering shows the box with
+      // Cancelar instead of holding the window.
       Dataset* dataset = link_->DataSet();
       more = dataset && dataset->Active() && !CountStep(*dataset);
       setText(Compose());
@@ -87,6 +87,8 @@ RecordCounter::RecordCounter(QWidget* parent)
     if (!more || failed_) {
       stepper_->stop();
       if (!failed_) Follow();  // a shown total's recount waits for its turn
+    } else if (stepper_->interval() != 0) {
+      stepper_->start(0);  // deferred from inside the slice's own wait: the next one now
     }
   });
 }
