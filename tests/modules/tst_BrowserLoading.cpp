@@ -83,8 +83,8 @@ void BrowserLoadingTest::largeTableOpensWithoutFetchingItWhole() {
   // Scrolling down fetches more, still not everything.
   const int before = dataset->RowCount();
   frame->rejillaEmpleados->scrollToBottom();
-  QApplication::processEvents();
-  QVERIFY(dataset->RowCount() > before);
+  // The rows come once the connection is free: a background count may be on its way.
+  QTRY_VERIFY(dataset->RowCount() > before);
   QVERIFY(dataset->RowCount() < kRows);
   // Last reaches the end.
   QVERIFY(BrowserFixture::Execute(frame, kAcUltimo));
