@@ -68,9 +68,9 @@ void Dataset::Open() try {
   d.generations.Opened();
   try {
     Firebird::ITransaction* handle = d.TransactionHandle();
-    d.orderedSelect = [this](const QString& where, const QString& orderBy) {
+    d.settings.SetOrderedSelect([this](const QString& where, const QString& orderBy) {
       return OrderedSelect(where, orderBy);
-    };
+    });
     d.PrepareSelect(handle, SelectStatement());
     d.prepared.TakeLayout();
     d.ResolveKeyedOrder();

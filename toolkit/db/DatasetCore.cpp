@@ -262,15 +262,15 @@ void DatasetCore::CheckEditing(const QString& fieldName) const {
 
 void DatasetCore::BuildFields() {
   QStringList names;
-  if (!fieldNames.isEmpty()) {
-    for (const QString& n : fieldNames) {
+  if (!settings.FieldNames().isEmpty()) {
+    for (const QString& n : settings.FieldNames()) {
       if (Layout().IndexOf(n) < 0)
         throw DatabaseError(QStringLiteral("No se encuentra la columna '%1'").arg(n));
       names << n;
     }
   } else {
     for (const fb::Column& c : Layout().columns)
-      if (!internalColumns.contains(c.name, Qt::CaseInsensitive)) names << c.name;
+      if (!settings.InternalColumns().contains(c.name, Qt::CaseInsensitive)) names << c.name;
   }
   fields.Rebuild(names, [this](const QString& n) {
     return std::make_unique<FieldImpl>(
@@ -282,7 +282,7 @@ void DatasetCore::BuildFields() {
     const fb::Column& c = Layout().columns[static_cast<size_t>(column)];
     FieldImpl* field = fields.At(i);
     field->Bind(i, column, c.fieldType, c.chars, c.IsOctets());
-    field->SetVisible(!hiddenFields.contains(n, Qt::CaseInsensitive));
+    field->SetVisible(!settings.HiddenFields().contains(n, Qt::CaseInsensitive));
   }
 }
 

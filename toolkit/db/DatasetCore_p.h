@@ -1,14 +1,13 @@
 #pragma once
-// Private to the data layer: the state behind a Dataset, in parts that each own one thing (the
-// rows in their order, the position, the record's state, the counts of the result's reads, the
-// reads of the result kept open, the blob contents, the edit buffer, the observers), and what
-// reads and writes values across them. Owns the fields and the select statement; the database
-// and the transaction are only referred to.
+// Private to the data layer: the state behind a Dataset, in parts that each own one thing and
+// are the only code that writes it (the settings, the prepared select and its layout, the
+// fields, the rows in their order, the position, the record's state, the order while open, the
+// counts of the result's reads, the reads of the result kept open, the blob contents, the edit
+// buffer, the observers), and what reads and writes values across them. The database and the
+// transaction are only referred to.
 
 #include <QPointer>
 #include <QStringList>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "toolkit/db/Dataset.h"
 #include "toolkit/db/DatasetNotifier_p.h"
 #include "toolkit/db/DatasetPosition_p.h"
+#include "toolkit/db/DatasetSettings_p.h"
 #include "toolkit/db/DatasetShape_p.h"
 #include "toolkit/db/EditBuffer_p.h"
 #include "toolkit/db/FieldSet_p.h"
@@ -48,14 +48,8 @@ class DatasetCore {
   Dataset& self;
   QPointer<Database> database;
   QPointer<Transaction> transaction;
-  QStringList fieldNames;
-  QStringList hiddenFields;
-  // Columns the dataset reads but never exposes as fields (a table's row identifier).
-  QStringList internalColumns;
-  // Columns that identify a row again after a re-read; empty: by position.
-  QStringList keyColumns;
-  std::vector<QVariant> selectParams;
-  DatasetShape shape;  // order and filter the database adds to the select
+  DatasetSettings settings;  // fields and columns asked for, the select's parameters, limits
+  DatasetShape shape;        // order and filter the database adds to the select
 
   RecordState record;  // browsed, edited or inserted, and whether the edit changed a value
 
@@ -71,12 +65,6 @@ class DatasetCore {
   // --- order, and the rows held as a window of the result
   ResolvedOrder resolved;         // the order while open, and whether it is keyed
   ResultGenerations generations;  // the reads of the result anew, the changes of its select
-  int sequentialReach = 10000;
-  // Rows held while the user scrolls on or back before those far from the current row are let
-  // go (read again by key when needed).
-  int heldRows = 20000;
-  // The kind's select with a filter and an order; empty when the kind cannot give one.
-  std::function<QString(const QString& where, const QString& orderBy)> orderedSelect;
   // The reads of the result kept open between calls: the rows after the held ones and those
   // before them.
   PartedRead ahead;

@@ -10,11 +10,11 @@
 void Dataset::SetFieldNames(const QStringList& names) {
   if (Active())
     throw DatabaseError(QStringLiteral("No se pueden cambiar los campos de un conjunto abierto"));
-  core_->fieldNames = names;
+  core_->settings.SetFieldNames(names);
 }
 
 void Dataset::SetHiddenFields(const QStringList& names) {
-  core_->hiddenFields = names;
+  core_->settings.SetHiddenFields(names);
   for (const auto& f : core_->fields.All())
     f->SetVisible(!names.contains(f->FieldName(), Qt::CaseInsensitive));
 }
@@ -49,21 +49,19 @@ QVariant Dataset::RowValue(int row, int fieldIndex) const {
 }
 
 QStringList Dataset::FieldNames() const {
-  return core_->fieldNames;
+  return core_->settings.FieldNames();
 }
 
 void Dataset::SetInternalColumns(const QStringList& columns) {
-  core_->internalColumns = columns;
+  core_->settings.SetInternalColumns(columns);
 }
 
 void Dataset::SetKeyColumns(const QStringList& columns) {
-  core_->keyColumns = columns;
+  core_->settings.SetKeyColumns(columns);
 }
 
 void Dataset::SetSelectParam(int index, const QVariant& value) {
-  auto& params = core_->selectParams;
-  if (static_cast<size_t>(index) >= params.size()) params.resize(static_cast<size_t>(index) + 1);
-  params[static_cast<size_t>(index)] = value;
+  core_->settings.SetSelectParam(index, value);
 }
 
 int Dataset::ColumnIndex(const QString& name) const {

@@ -13,7 +13,7 @@ void Dataset::First() try {
   d.CheckActive();
   d.Settle();
   // Rows held from far away are let go: the first rows are read again (by the index).
-  if (!d.position.AtStart() || (d.Keyed() && d.RowCount() > d.sequentialReach)) {
+  if (!d.position.AtStart() || (d.Keyed() && d.RowCount() > d.settings.SequentialReach())) {
     d.ReopenAtStart();
     d.position.ToFirst(d.RowCount());
     d.Notify(DataEvent::DataSetChange);
@@ -63,8 +63,8 @@ void Dataset::Last() try {
   } else {
     // A short way to the end is read; a long one is skipped: the last rows are asked for
     // (so are they when many rows are held: others may have added rows since).
-    if (d.RowCount() <= d.sequentialReach) d.FetchWithinReach(true);
-    if (d.ahead.IsOpen() || !d.position.AtStart() || d.RowCount() > d.sequentialReach) {
+    if (d.RowCount() <= d.settings.SequentialReach()) d.FetchWithinReach(true);
+    if (d.ahead.IsOpen() || !d.position.AtStart() || d.RowCount() > d.settings.SequentialReach()) {
       d.JumpToEnd();
       d.position.ToLast(d.RowCount());
       d.Notify(DataEvent::DataSetChange);
@@ -130,11 +130,11 @@ bool Dataset::KeyedPositioning() const {
 }
 
 void Dataset::SetSequentialReach(int rows) {
-  core_->sequentialReach = qMax(1, rows);
+  core_->settings.SetSequentialReach(rows);
 }
 
 void Dataset::SetHeldRows(int rows) {
-  core_->heldRows = qMax(8, rows);
+  core_->settings.SetHeldRows(rows);
 }
 
 bool Dataset::CanFetchBefore() const {

@@ -88,14 +88,14 @@ void DatasetCore::ResolveOrder(std::vector<OrderColumn>& tieBreak) {
     return false;
   };
   // A real key: a row identifier is no column to order by.
-  QStringList key = keyColumns;
+  QStringList key = settings.KeyColumns();
   for (const QString& k : key)
     if (ColumnIndex(k) < 0 || SameName(k, QStringLiteral("RDB$DB_KEY"))) key.clear();
   if (shape.order.isEmpty()) {
     // A filter over the kind's own order by the key: the order is said outside the filter,
     // where an index on the key serves it.
-    if (!shape.filter.isEmpty() && !key.isEmpty() && orderedSelect &&
-        !orderedSelect(QString(), QString()).isEmpty()) {
+    if (!shape.filter.isEmpty() && !key.isEmpty() && settings.HasOrderedSelect() &&
+        !settings.OrderedSelect(QString(), QString()).isEmpty()) {
       for (const QString& k : key) add(items, k, false);
       shape.orderTotal = true;
     }
@@ -174,10 +174,7 @@ int DatasetCore::BindSelectParams(fb::Prepared& statement, const std::vector<QVa
   const int total = static_cast<int>(statement.Input().columns.size());
   const int own = total - static_cast<int>(shape.filterParams.size() + extra.size()) - trailing;
   int index = 0;
-  for (; index < own; ++index)
-    statement.SetParam(index, index < static_cast<int>(selectParams.size())
-                                  ? selectParams[static_cast<size_t>(index)]
-                                  : QVariant());
+  for (; index < own; ++index) statement.SetParam(index, settings.SelectParam(index));
   for (const QVariant& v : shape.filterParams) statement.SetParam(index++, v);
   for (const QVariant& v : extra) statement.SetParam(index++, v);
   return index;

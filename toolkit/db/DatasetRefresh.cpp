@@ -28,7 +28,7 @@ void Dataset::Refresh() try {
   d.CloseBeforeCursor();  // its rows are read again too
   // What identifies the current row once the rows are read again.
   std::vector<int> keys;
-  for (const QString& k : d.keyColumns)
+  for (const QString& k : d.settings.KeyColumns())
     if (d.ColumnIndex(k) >= 0) keys.push_back(d.ColumnIndex(k));
   std::vector<char> probe;
   const int oldIndex = d.Current();
@@ -46,7 +46,7 @@ void Dataset::Refresh() try {
   }
   // Far from the start the rows are read again around the current one, by its key. In a new
   // order the row is looked for on the first screen, and read around by key when not there.
-  const bool far = !reshaped && (!d.position.AtStart() || oldIndex >= d.sequentialReach);
+  const bool far = !reshaped && (!d.position.AtStart() || oldIndex >= d.settings.SequentialReach());
   if (d.Keyed() && !probe.empty() && far) {
     const qint64 before = d.position.RowsBeforeWindow();
     d.AnchorAt(probe.data(), qMin(oldIndex, kBatchBefore));
@@ -70,7 +70,9 @@ void Dataset::Refresh() try {
   int found = -1;
   if (!probe.empty()) {
     int scanned = 0;
-    const int limit = !d.Keyed() ? INT_MAX : reshaped ? kBatchBefore : oldIndex + d.sequentialReach;
+    const int limit = !d.Keyed() ? INT_MAX
+                      : reshaped ? kBatchBefore
+                                 : oldIndex + d.settings.SequentialReach();
     while (found < 0) {
       for (; scanned < d.RowCount() && found < 0; ++scanned) {
         const char* row = d.RowBuffer(scanned);
@@ -138,7 +140,8 @@ bool Dataset::Locate(const QString& fieldName, const QVariant& value) try {
       }
     }
     // Rows past the held ones cost more read in sequence than by key where reads are cut.
-    if (!d.ahead.IsOpen() || (byKey && (read >= d.sequentialReach || d.CutsReads()))) break;
+    if (!d.ahead.IsOpen() || (byKey && (read >= d.settings.SequentialReach() || d.CutsReads())))
+      break;
     read += d.FetchRows(kLocateBatch, true);
   }
   if (!back.empty()) {

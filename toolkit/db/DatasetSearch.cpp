@@ -273,7 +273,7 @@ bool FindFirstAtOnce(Dataset& ds, DatasetCore& d, Field& field, const QString& t
   // The rows held do not hold it: the database says which row is the first, by its key; the
   // index is asked for the typed spellings before the insensitive comparison runs.
   QStringList keys;
-  for (const QString& k : d.keyColumns) keys << shape::Quoted(k);
+  for (const QString& k : d.settings.KeyColumns()) keys << shape::Quoted(k);
   Firebird::ITransaction* handle = d.TransactionHandle();
   auto firstKey = [&](const shape::Condition& condition, std::vector<QVariant>& key) {
     fb::Prepared first(
@@ -297,7 +297,8 @@ bool FindFirstAtOnce(Dataset& ds, DatasetCore& d, Field& field, const QString& t
   }
   if (found.size() > 1 && keys.size() == 1) {
     // The first of them in the order.
-    shape::Condition among{shape::Quoted(d.keyColumns.first()) + QStringLiteral(" in ("), {}};
+    shape::Condition among{shape::Quoted(d.settings.KeyColumns().first()) + QStringLiteral(" in ("),
+                           {}};
     for (size_t i = 0; i < found.size(); ++i) {
       among.sql += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
       among.params.push_back(found[i].front());
@@ -311,11 +312,11 @@ bool FindFirstAtOnce(Dataset& ds, DatasetCore& d, Field& field, const QString& t
              !firstKey(shape::StartsWith(fieldName, true, text, field.Size()), key)) {
     return false;
   }
-  if (key.size() == 1 && ds.FindField(d.keyColumns.first()))
-    return ds.Locate(d.keyColumns.first(), key[0]);
+  if (key.size() == 1 && ds.FindField(d.settings.KeyColumns().first()))
+    return ds.Locate(d.settings.KeyColumns().first(), key[0]);
   // A key the fields do not show (the row identifier): read on until that row.
   std::vector<int> columns;
-  for (const QString& k : d.keyColumns) columns.push_back(d.ColumnIndex(k));
+  for (const QString& k : d.settings.KeyColumns()) columns.push_back(d.ColumnIndex(k));
   int scanned = 0;
   for (;;) {
     for (; scanned < d.RowCount(); ++scanned) {

@@ -30,7 +30,9 @@ QString WithRows(const QString& sql, int rows) {
 void DatasetCore::ResolveKeyedOrder() {
   resolved.Unkeyed();
   walks.Forget();
-  if (keyColumns.isEmpty() || keyColumns.contains(kRowIdentifier, Qt::CaseInsensitive)) return;
+  if (settings.KeyColumns().isEmpty() ||
+      settings.KeyColumns().contains(kRowIdentifier, Qt::CaseInsensitive))
+    return;
   if (shape.Shaped()) {
     // An order of the user's, or a filter: keyed when the order leaves no tie.
     if (!shape.orderTotal) return;
@@ -38,17 +40,20 @@ void DatasetCore::ResolveKeyedOrder() {
     return;
   }
   std::vector<OrderColumn> key;
-  for (const QString& k : keyColumns) {
+  for (const QString& k : settings.KeyColumns()) {
     const int column = Layout().IndexOf(k);
     if (column < 0) return;
     key.push_back({Layout().columns[static_cast<size_t>(column)].name, column, false});
   }
-  if (!orderedSelect || orderedSelect(QString(), OrderByClause(key, false)).isEmpty()) return;
+  if (!settings.HasOrderedSelect() ||
+      settings.OrderedSelect(QString(), OrderByClause(key, false)).isEmpty())
+    return;
   resolved.KeyedBy(std::move(key));
 }
 
 bool DatasetCore::IsKeyColumn(int column) const {
-  return Keyed() && keyColumns.size() == 1 && ColumnIndex(keyColumns.front()) == column;
+  return Keyed() && settings.KeyColumns().size() == 1 &&
+         ColumnIndex(settings.KeyColumns().front()) == column;
 }
 
 fb::Prepared& DatasetCore::KeyedStatement(const QString& sql) {
@@ -64,8 +69,8 @@ fb::Prepared& DatasetCore::KeyedStatement(const QString& sql) {
 }
 
 QString DatasetCore::KeyedSelect(const QString& where, const QString& orderBy) const {
-  if (!shape.Shaped() && orderedSelect) {
-    const QString own = orderedSelect(where, orderBy);
+  if (!shape.Shaped() && settings.HasOrderedSelect()) {
+    const QString own = settings.OrderedSelect(where, orderBy);
     if (!own.isEmpty()) return own;
   }
   return shape::WrapOrdered(shape.base, shape, where, orderBy);
@@ -295,8 +300,8 @@ void DatasetCore::DropRows() {
 
 void DatasetCore::FetchWithinReach(bool notify) {
   int read = 0;
-  while (ahead.IsOpen() && read < sequentialReach)
-    read += FetchRows(std::min(4096, sequentialReach - read), notify);
+  while (ahead.IsOpen() && read < settings.SequentialReach())
+    read += FetchRows(std::min(4096, settings.SequentialReach() - read), notify);
 }
 
 void DatasetCore::ReopenAtStart() {
@@ -361,7 +366,7 @@ int DatasetCore::FetchBefore(int maxRows, bool notify) {
 
 bool DatasetCore::LetsRowsGo() {
   if (!Keyed() || record.State() != DatasetState::Browse || rows.PendingInsert() >= 0 ||
-      RowCount() <= heldRows)
+      RowCount() <= settings.HeldRows())
     return false;
   if (walksShape_ != generations.Shape()) {
     walksShape_ = generations.Shape();
@@ -379,8 +384,9 @@ void DatasetCore::LetGoBehind(bool notify) {
   if (!LetsRowsGo()) return;
   // Half the held rows stay: those before the current row, up to a quarter, and the rest up
   // to the end, where the screen is while it scrolls on.
-  const int count = std::min(RowCount() - heldRows / 2, Current() - heldRows / 4);
-  if (count < heldRows / 4) return;  // the screen is still near the start
+  const int count =
+      std::min(RowCount() - settings.HeldRows() / 2, Current() - settings.HeldRows() / 4);
+  if (count < settings.HeldRows() / 4) return;  // the screen is still near the start
   blobs.KeepSlots(rows.Keep(count, rows.StoredCount() - count));
   // The read towards the start went on from the first row held: it starts anew.
   CloseBeforeCursor();
@@ -390,9 +396,9 @@ void DatasetCore::LetGoBehind(bool notify) {
 
 void DatasetCore::LetGoAhead(bool notify) {
   if (!LetsRowsGo()) return;
-  const int end = std::max(Current() + 1 + heldRows / 4, heldRows / 2);
+  const int end = std::max(Current() + 1 + settings.HeldRows() / 4, settings.HeldRows() / 2);
   const int count = RowCount() - end;
-  if (count < heldRows / 4) return;
+  if (count < settings.HeldRows() / 4) return;
   const char* last = RowBuffer(end - 1);
   const std::vector<char> anchor(last, last + Layout().length);
   ahead.Close();
@@ -557,13 +563,15 @@ qint64 DatasetCore::CountBeforeWindow() {
 }
 
 int DatasetCore::SliceKey() const {
-  if (keyColumns.size() != 1 || keyColumns.contains(kRowIdentifier, Qt::CaseInsensitive) ||
-      !orderedSelect)
+  if (settings.KeyColumns().size() != 1 ||
+      settings.KeyColumns().contains(kRowIdentifier, Qt::CaseInsensitive) ||
+      !settings.HasOrderedSelect())
     return -1;
-  const int column = Layout().IndexOf(keyColumns.front());
+  const int column = Layout().IndexOf(settings.KeyColumns().front());
   if (column < 0) return -1;
   const QString key = QuotedName(Layout().columns[static_cast<size_t>(column)].name);
-  return orderedSelect(key + QStringLiteral(" > ?"), QStringLiteral("order by ") + key).isEmpty()
+  return settings.OrderedSelect(key + QStringLiteral(" > ?"), QStringLiteral("order by ") + key)
+                 .isEmpty()
              ? -1
              : column;
 }
@@ -594,8 +602,8 @@ DatasetCore::SliceCount DatasetCore::CountSlice(const SeekCondition* part,
   // Either the rows between two keys or at most `rows` of them in key order: each step reads
   // a bounded number of rows however few pass; the filter and the part are counted over them.
   const QString inner =
-      rows > 0 ? WithRows(orderedSelect(bounds, QStringLiteral("order by ") + key), rows)
-               : orderedSelect(bounds, QString());
+      rows > 0 ? WithRows(settings.OrderedSelect(bounds, QStringLiteral("order by ") + key), rows)
+               : settings.OrderedSelect(bounds, QString());
   QStringList conditions;
   if (!shape.filter.isEmpty()) conditions << QLatin1Char('(') + shape.filter + QLatin1Char(')');
   if (part) conditions << QLatin1Char('(') + part->sql + QLatin1Char(')');
@@ -620,10 +628,7 @@ DatasetCore::SliceCount DatasetCore::CountSlice(const SeekCondition* part,
         Layout().columns[static_cast<size_t>(part->params[static_cast<size_t>(i)])];
     count.SetParamFrom(index++, c, anchor.data(), c.name);
   }
-  for (int i = 0; i < own; ++i)
-    count.SetParam(index++, i < static_cast<int>(selectParams.size())
-                                ? selectParams[static_cast<size_t>(i)]
-                                : QVariant());
+  for (int i = 0; i < own; ++i) count.SetParam(index++, settings.SelectParam(i));
   for (const QVariant& v : boundValues) count.SetParam(index++, v);
   std::vector<char> out(count.Output().length);
   SliceCount result;

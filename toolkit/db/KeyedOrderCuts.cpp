@@ -198,7 +198,7 @@ bool DatasetCore::AnchorMeets(const QString& condition, const std::vector<QVaria
                               const char* anchor) {
   SeekCondition byKey;
   QStringList terms;
-  for (const QString& k : keyColumns) {
+  for (const QString& k : settings.KeyColumns()) {
     const int column = ColumnIndex(k);
     if (column < 0) return true;
     terms << QuotedName(Layout().columns[static_cast<size_t>(column)].name) +

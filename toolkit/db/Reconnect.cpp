@@ -113,7 +113,7 @@ KeptDataset DatasetRevival::KeepForRetry(Dataset& dataset) {
 
 bool DatasetRevival::FindAgain(DatasetCore& d, const KeptDataset& kept, int& at) {
   std::vector<int> keys;
-  for (const QString& k : d.keyColumns)
+  for (const QString& k : d.settings.KeyColumns())
     if (d.ColumnIndex(k) >= 0) keys.push_back(d.ColumnIndex(k));
   auto same = [&](int row) {
     const char* held = d.RowBuffer(row);
@@ -169,14 +169,16 @@ void DatasetRevival::PutBack(const KeptDataset& kept) {
       const uint32_t slot = *d.rows.SlotOf(at);
       const char* fresh = d.rows.Row(slot);
       for (const fb::Column& c : d.Layout().columns)
-        if (c.IsBlob() || d.internalColumns.contains(c.name)) CopyColumn(c, fresh, asRead.data());
+        if (c.IsBlob() || d.settings.InternalColumns().contains(c.name))
+          CopyColumn(c, fresh, asRead.data());
       d.rows.Write(slot, asRead.data());
     } else {
       // Gone: it comes back on its own, with no identifier, so that a save finds nothing to
       // write to and says the row was deleted, the typed values kept.
       // Its blob ids are the old connection's too: none is read through the new one.
       for (const fb::Column& c : d.Layout().columns)
-        if (c.IsBlob() || d.internalColumns.contains(c.name)) c.SetNull(asRead.data(), true);
+        if (c.IsBlob() || d.settings.InternalColumns().contains(c.name))
+          c.SetNull(asRead.data(), true);
       d.rows.InsertAt(at, asRead.data());
       d.Notify(DataEvent::RowInserted, nullptr, at);
     }
@@ -184,7 +186,7 @@ void DatasetRevival::PutBack(const KeptDataset& kept) {
     dataset->Edit();
     char* edit = d.edit.Data();
     for (const fb::Column& c : d.Layout().columns)
-      if (!c.IsBlob() && !d.internalColumns.contains(c.name) &&
+      if (!c.IsBlob() && !d.settings.InternalColumns().contains(c.name) &&
           !fb::SameValue(c, kept.typed.data(), kept.asRead.data()))
         CopyColumn(c, kept.typed.data(), edit);
   } else {

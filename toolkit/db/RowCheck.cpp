@@ -103,7 +103,7 @@ class RowComparer {
     found.conflict.deleting = deleting_;
     for (const fb::Column& their : out_.columns) {
       const int column = d_.ColumnIndex(their.name);
-      if (column < 0 || d_.internalColumns.contains(their.name)) continue;
+      if (column < 0 || d_.settings.InternalColumns().contains(their.name)) continue;
       const fb::Column& mine = d_.Layout().columns[static_cast<size_t>(column)];
       if (their.IsBlob() != mine.IsBlob()) continue;
       found.columns.push_back({their, mine, !deleting_ && EditChanged(mine, column)});
@@ -252,7 +252,7 @@ std::vector<int> EditedColumns(const DatasetCore& d) {
   const char* edit = d.edit.Data();
   for (size_t i = 0; i < d.Layout().columns.size(); ++i) {
     const fb::Column& c = d.Layout().columns[i];
-    if (d.internalColumns.contains(c.name)) continue;
+    if (d.settings.InternalColumns().contains(c.name)) continue;
     const int column = static_cast<int>(i);
     const bool changed =
         c.IsBlob() ? d.blobs.Pending(column) != nullptr : !stored || !SameValue(c, edit, c, stored);
