@@ -54,7 +54,7 @@ void TwndEmpleados::ShowRecord(quint8 mode) {
   if (dataModule == nullptr) return;  // not made yet: nothing to open the record on
   Dataset* dataset = dataModule->tblEmpleados();
   QVariant key;
-  if (dataset->Active() && dataset->RecNo() >= 0) {
+  if (dataset->Active() && (dataset->RecNo() >= 0 || dataset->CurrentLetGo())) {
     key = dataset->FieldByName(dataModule->GetKeyFieldName().toString()).Value();
   }
   const TModuleParams params = employee_record::MakeParams(key, mode, dataset);

@@ -1,7 +1,8 @@
 // Scrolling through more rows than a dataset holds: rows far behind the current one are let go
 // and read again by key on the way back, in every order an index serves both ways, checked row
 // by row against a plain read of the table, with ties, nulls and another connection's inserts
-// and deletes meanwhile. Orders no index serves keep every row read.
+// and deletes meanwhile. Orders no index serves keep every row read. A grid's screen far from
+// the current row lets the current row go too, which stays the current record.
 
 #include <QtTest>
 
@@ -15,6 +16,8 @@ class ScrollWindowTest : public QObject {
  private slots:
   void downThenUpGivesThePlainRead_data();
   void downThenUpGivesThePlainRead();
+  void screenFarFromTheCurrentRowLetsItGo_data();
+  void screenFarFromTheCurrentRowLetsItGo();
   void editAfterScrollingBackWritesThatRow();
 };
 
@@ -39,6 +42,16 @@ QList<int> PlainIds(TestDatabase& db, const QString& order) {
 
 int CurrentId(Dataset& ds) {
   return ds.FieldByName("ID").Value().toInt();
+}
+
+int RowId(Dataset& ds, int row) {
+  return ds.RowValue(row, ds.FieldByName("ID").Index()).toInt();
+}
+
+QList<int> HeldIds(Dataset& ds, int first, int count) {
+  QList<int> ids;
+  for (int row = first; row < first + count; ++row) ids << RowId(ds, row);
+  return ids;
 }
 
 }  // namespace
@@ -150,6 +163,111 @@ void ScrollWindowTest::downThenUpGivesThePlainRead() {
     if (!ds.Eof()) again << CurrentId(ds);
   }
   QCOMPARE(again, expected);
+}
+
+void ScrollWindowTest::screenFarFromTheCurrentRowLetsItGo_data() {
+  downThenUpGivesThePlainRead_data();
+}
+
+void ScrollWindowTest::screenFarFromTheCurrentRowLetsItGo() {
+  // A grid's screen scrolled far from the current row (its scroll bar dragged, its wheel
+  // turned) reads rows as the screen needs them, with the current row left where it is.
+  QFETCH(QList<SortColumn>, order);
+  QFETCH(QStringList, indexes);
+  QFETCH(QString, plainOrder);
+  QFETCH(bool, letsGo);
+  QFETCH(bool, others);
+  TestDatabase db;
+  CreateTiedItems(db);
+  for (const QString& sql : indexes) db.exec(sql);
+  OtherUser other(db.path());
+  TableDataset ds;
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("ITEMS");
+  ds.SetOrder(order);
+  ds.SetHeldRows(kHeld);
+  ds.Open();
+  constexpr int kPlace = 5;
+  for (int i = 0; i < kPlace; ++i) ds.Next();
+  const int current = CurrentId(ds);
+
+  // The screen down to the end: every row once, in order; the current record stays, and its
+  // number with the rows before the held ones as they are let go.
+  const QList<int> atStart = PlainIds(db, plainOrder);
+  QList<int> down = HeldIds(ds, 0, ds.RowCount());
+  int mostHeld = 0;
+  for (int step = 0; ds.CanFetchMore(); ++step) {
+    const int got = ds.FetchMore(50);
+    down << HeldIds(ds, ds.RowCount() - got, got);
+    mostHeld = qMax(mostHeld, ds.RowCount());
+    QCOMPARE(ds.RowsBeforeWindow(false) + ds.RowCount(), qint64(down.size()));
+    QCOMPARE(CurrentId(ds), current);
+    QCOMPARE(ds.RowsBeforeWindow(false) + ds.CurrentPlace(), qint64(kPlace));
+    if (others && step == kRows / 100) {
+      // Far behind the screen, before the current row and after it.
+      other.Exec(QStringLiteral("delete from ITEMS where ID = %1").arg(atStart[100]));
+      other.Exec(QStringLiteral("insert into ITEMS select -1, NAME from ITEMS where ID = %1")
+                     .arg(atStart[2]));
+    }
+  }
+  QCOMPARE(down, atStart);
+  if (letsGo) {
+    QVERIFY2(mostHeld <= kHeld + 100, qPrintable(QString::number(mostHeld)));
+    QVERIFY(ds.CurrentLetGo());
+    QCOMPARE(ds.RecNo(), -1);
+  } else {
+    QCOMPARE(ds.RowCount(), kRows);
+    QCOMPARE(ds.RecNo(), kPlace);
+  }
+
+  // Back up to the start: the rows let go are read again as the table has them now, and the
+  // current row is held again on the way, at its place.
+  const QList<int> now = PlainIds(db, plainOrder);
+  const QList<int> expected = letsGo ? now : atStart;
+  QList<int> up = HeldIds(ds, 0, ds.RowCount());
+  mostHeld = 0;
+  while (ds.CanFetchBefore()) {
+    const int got = ds.FetchBefore(30);
+    up = HeldIds(ds, 0, got) + up;
+    mostHeld = qMax(mostHeld, ds.RowCount());
+    if (!ds.CurrentLetGo()) QCOMPARE(RowId(ds, ds.RecNo()), current);
+  }
+  QCOMPARE(up, expected);
+  QVERIFY(!ds.CurrentLetGo());
+  QCOMPARE(CurrentId(ds), current);
+  QCOMPARE(ds.RecNo(), int(expected.indexOf(current)));
+  if (letsGo) QVERIFY2(mostHeld <= kHeld + 100, qPrintable(QString::number(mostHeld)));
+
+  // The current row the last one (reached by key), the screen up to the start and down
+  // again: let go below the screen, and held again at the end.
+  ds.SetSequentialReach(50);
+  ds.Last();
+  const int last = CurrentId(ds);
+  const qint64 total = now.size();  // every row is read again from here on
+  QCOMPARE(ds.RowsBeforeWindow(true) + ds.RecNo(), total - 1);
+  while (ds.CanFetchBefore()) {
+    ds.FetchBefore(30);
+    QCOMPARE(ds.RowsBeforeWindow(false) + ds.CurrentPlace(), total - 1);
+  }
+  QCOMPARE(ds.CurrentLetGo(), letsGo);
+  QCOMPARE(CurrentId(ds), last);
+  QList<int> again = HeldIds(ds, 0, ds.RowCount());
+  while (ds.CanFetchMore()) {
+    const int got = ds.FetchMore(50);
+    again << HeldIds(ds, ds.RowCount() - got, got);
+  }
+  QCOMPARE(again, now);
+  QVERIFY(!ds.CurrentLetGo());
+  QCOMPARE(ds.RecNo(), ds.RowCount() - 1);
+
+  // A move from the current row let go reads the rows around it first.
+  while (ds.CanFetchBefore()) ds.FetchBefore(30);
+  QCOMPARE(ds.CurrentLetGo(), letsGo);
+  ds.Prior();
+  QVERIFY(!ds.CurrentLetGo());
+  QCOMPARE(CurrentId(ds), now[now.size() - 2]);
+  QCOMPARE(ds.RowsBeforeWindow(true) + ds.RecNo(), total - 2);
 }
 
 void ScrollWindowTest::editAfterScrollingBackWritesThatRow() {

@@ -20,10 +20,13 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/ui/GridTestWindow.h"
@@ -364,6 +367,90 @@ class TestGridPanel : public QObject {
     QTRY_COMPARE(panel_->Counter()->text(), QString("Registro 1 de 3000"));
   }
 
+  void scrollingFarFromTheCurrentRowLetsItGo_data() {
+    QTest::addColumn<bool>("wheel");  // otherwise the scroll bar's thumb is dragged
+    QTest::newRow("wheel") << true;
+    QTest::newRow("scroll bar dragged") << false;
+  }
+
+  void scrollingFarFromTheCurrentRowLetsItGo() {
+    // The screen scrolled to the end and back with the current row left on the first one:
+    // rows far from the screen are let go, the current row among them, and every row shows
+    // once, in order, with the counter's number and the record indicator the current row's.
+    QFETCH(bool, wheel);
+    QVERIFY(Build(3000));
+    items_->SetHeldRows(200);
+    grid_->setFocus();
+    QCOMPARE(CurrentId(), 1);
+    DatasetTableModel* model = grid_->DataModel();
+    QScrollBar* bar = grid_->verticalScrollBar();
+    int mostHeld = 0;
+    int lastTop = 0;
+    auto check = [&](bool down) {
+      const QList<int> shown = ShownIds();
+      QVERIFY(!shown.isEmpty());
+      QVERIFY2(down ? shown.first() >= lastTop : shown.first() <= lastTop,
+               qPrintable(QStringLiteral("%1 after %2").arg(shown.first()).arg(lastTop)));
+      lastTop = shown.first();
+      // The held rows: each once, in order.
+      for (int row = 1; row < model->rowCount(); ++row)
+        QCOMPARE(model->data(model->index(row, 0)).toInt(),
+                 model->data(model->index(row - 1, 0)).toInt() + 1);
+      QCOMPARE(CurrentId(), 1);
+      QCOMPARE(panel_->Counter()->text().section(' ', 1, 1), QString("1"));
+      // No other row is current, nor marked so.
+      const int current = model->CurrentRow();
+      if (current >= 0) QCOMPARE(model->data(model->index(current, 0)).toInt(), 1);
+      QVERIFY(!grid_->currentIndex().isValid() || grid_->currentIndex().row() == current);
+      for (int row = grid_->rowAt(0);
+           row >= 0 && row <= grid_->rowAt(grid_->viewport()->height() - 1); ++row)
+        if (row != current) QCOMPARE(model->headerData(row, Qt::Vertical).toString(), QString());
+      mostHeld = qMax(mostHeld, items_->RowCount());
+    };
+    auto scroll = [&](bool down) {
+      if (wheel)
+        Wheel(down ? -10 : 10);
+      else
+        DragThumb(down);
+      QCoreApplication::processEvents();  // the rows before the screen come queued
+    };
+    for (int steps = 0; (bar->value() < bar->maximum() || items_->CanFetchMore()) && steps < 1000;
+         ++steps) {
+      scroll(true);
+      check(true);
+      if (QTest::currentTestFailed()) return;
+    }
+    QCOMPARE(ShownIds().last(), 3000);
+    QVERIFY(items_->CurrentLetGo());
+    QVERIFY2(mostHeld < 600, qPrintable(QString::number(mostHeld)));
+    QTRY_COMPARE(panel_->Counter()->text(), QString("Registro 1 de 3000"));
+
+    for (int steps = 0; (bar->value() > 0 || items_->CanFetchBefore()) && steps < 1000; ++steps) {
+      scroll(false);
+      check(false);
+      if (QTest::currentTestFailed()) return;
+    }
+    QCOMPARE(ShownIds().first(), 1);
+    QVERIFY(!items_->CurrentLetGo());
+    QVERIFY2(mostHeld < 600, qPrintable(QString::number(mostHeld)));
+    // The current row read again is the grid's current cell and carries the indicator.
+    QCOMPARE(grid_->currentIndex().row(), model->CurrentRow());
+    QCOMPARE(model->data(grid_->currentIndex()).toInt(), 1);
+    QCOMPARE(model->headerData(model->CurrentRow(), Qt::Vertical).toString(),
+             DatasetTableModel::kBrowseMark);
+
+    // Far down again, a key moves from the current row: it is read again with its neighbours.
+    for (int steps = 0; (bar->value() < bar->maximum() || items_->CanFetchMore()) && steps < 1000;
+         ++steps)
+      scroll(true);
+    QVERIFY(items_->CurrentLetGo());
+    QTest::keyClick(grid_, Qt::Key_Down);
+    QCOMPARE(CurrentId(), 2);
+    QVERIFY(ShownIds().contains(2));
+    QCOMPARE(model->data(grid_->currentIndex()).toInt(), 2);
+    QTRY_COMPARE(panel_->Counter()->text(), QString("Registro 2 de 3000"));
+  }
+
   void copyPutsTheSelectedRowsOnTheClipboard() {
     QVERIFY(Build());
     const QRect second = grid_->visualRect(grid_->DataModel()->index(1, 1));
@@ -551,6 +638,40 @@ class TestGridPanel : public QObject {
       QApplication::sendEvent(target, &press);
       QApplication::sendEvent(target, &release);
     }
+  }
+
+  // The mouse wheel over the grid's rows, turned by notches (below 0: towards the end).
+  void Wheel(int notches) {
+    QWidget* rows = grid_->viewport();
+    const QPoint at = rows->rect().center();
+    QWheelEvent event(at, rows->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(rows, &event);
+  }
+
+  // The vertical scroll bar's thumb pressed, dragged to the bar's end (or its start) and let go.
+  void DragThumb(bool down) {
+    QScrollBar* bar = grid_->verticalScrollBar();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarSlider, bar);
+    const QPoint from = thumb.center();
+    const QPoint to(from.x(), down ? bar->height() - 1 : 0);
+    auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+      QMouseEvent event(type, at, bar->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+      QApplication::sendEvent(bar, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
   }
 
   void ClickTitle(int column, Qt::KeyboardModifiers modifiers = {}) {

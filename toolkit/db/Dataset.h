@@ -125,8 +125,17 @@ class Dataset : public QObject {
   int RowCount() const;  // rows fetched so far, a pending inserted row included
   bool CanFetchMore() const;
   int FetchMore(int maxRows);  // returns how many rows were fetched
-  int RecNo() const;           // index of the current row, -1 when there is none
-  void MoveTo(int row);        // settles a pending edit first, like any move
+  int RecNo() const;           // index of the current row, -1 when none held is current
+  // Whether the current row was let go with the rows around it as a grid's screen scrolled
+  // far from it: it is still the current record (its fields read as ever, RecNo() is -1), is
+  // held again when the grid reads its rows back, and is read again with the rows around it
+  // by the first move or change that needs it (or HoldCurrent).
+  bool CurrentLetGo() const;
+  // The current row's place counted from row 0, held or let go (before row 0: below 0; after
+  // the held rows: RowCount() or more); -1 when there is none.
+  int CurrentPlace() const;
+  void HoldCurrent();    // reads the rows around the current row again when it was let go
+  void MoveTo(int row);  // settles a pending edit first, like any move
   QString DisplayText(int row, int fieldIndex) const;
   QVariant RowValue(int row, int fieldIndex) const;
 

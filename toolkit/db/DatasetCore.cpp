@@ -16,6 +16,7 @@ DatasetCore::~DatasetCore() = default;
 // ---------------------------------------------------------------------------------- rows
 
 const char* DatasetCore::RowBuffer(int row) const {
+  if (row == kLetGoRow && position.CurrentLetGo()) return letGoRow.data();
   if (row < 0 || row >= RowCount()) return nullptr;
   if (Editing() && row == Current()) return edit.Data();
   const auto slot = rows.SlotOf(row);
@@ -35,7 +36,7 @@ const char* DatasetCore::FirstHeldRow() const {
 
 const char* DatasetCore::RecordBuffer() const {
   if (!record.Active()) return nullptr;
-  return RowBuffer(Current());
+  return RowBuffer(RecordRow());
 }
 
 int DatasetCore::FetchRows(int maxRows, bool notify) {
@@ -73,6 +74,7 @@ int DatasetCore::FetchRows(int maxRows, bool notify) {
       if (!OpenNextCursorPart()) break;
     }
   }
+  RetakeCurrent(before, fetched);
   if (fetched > 0 && notify) Notify(DataEvent::RowsFetched, nullptr, before, fetched);
   return fetched;
 }

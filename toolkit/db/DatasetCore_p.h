@@ -65,6 +65,8 @@ class DatasetCore {
   // --- order, and the rows held as a window of the result
   ResolvedOrder resolved;         // the order while open, and whether it is keyed
   ResultGenerations generations;  // the reads of the result anew, the changes of its select
+  // The current row as read while it is let go (position.CurrentLetGo()).
+  std::vector<char> letGoRow;
   // The reads of the result kept open between calls: the rows after the held ones and those
   // before them.
   PartedRead ahead;
@@ -72,8 +74,13 @@ class DatasetCore {
   IndexWalks walks;  // whether an index walks the order's leading columns each way
 
   // --- rows
+  // The row number that stands for the current row while it is let go (RowBuffer and the
+  // values read it from letGoRow).
+  static constexpr int kLetGoRow = -2;
   int RowCount() const { return rows.Count(); }
   int Current() const { return position.Current(); }
+  // The current record's row: Current(), or kLetGoRow while the current row is let go.
+  int RecordRow() const { return position.CurrentLetGo() ? kLetGoRow : Current(); }
   // The order while open, key included when keyed; keyed: a total order, far rows are reached
   // by key.
   const std::vector<OrderColumn>& Order() const { return resolved.Columns(); }
@@ -142,8 +149,17 @@ class DatasetCore {
   // behind (or ahead of) the current row are let go, so that memory follows the screen. Only
   // in an order whose rows are read again by key up an index both ways, and not while an
   // edit or insertion is pending.
-  void LetGoBehind(bool notify);
-  void LetGoAhead(bool notify);
+  // The rows kept are those near the screen: the current row's, or a grid's (the row it
+  // shows); the current row far from a grid's screen is let go with the others. It stays the
+  // current record and is held again when it is read again (RetakeCurrent), or read around
+  // when a move or a change needs it (BringBackCurrent).
+  void LetGoBehind(bool notify, int screen = -1);
+  void LetGoAhead(bool notify, int screen = -1);
+  // Of the rows [first, first + count) just read: the current row let go, held again.
+  void RetakeCurrent(int first, int count);
+  // The rows around the current row, read again when it was let go (announced as a new
+  // window); nothing otherwise.
+  void BringBackCurrent();
   // The row whose key column holds the probe's value, read from the database.
   bool ReadByKey(int column, const char* probe, std::vector<char>& row);
   // Opens the read ahead on its next part; false when none is left.
@@ -259,6 +275,9 @@ class DatasetCore {
   // Whether rows let go can be read again cheaply: the order is keyed and walks an index
   // towards the end and towards the start (worked out once an order).
   bool LetsRowsGo();
+  // Keeps the current row's values when it is among the rows [first, first + count) about to
+  // be let go.
+  void KeepLetGoCurrent(int first, int count);
   // Opens the cursor on the rows beyond the row, read part after part.
   void OpenCursorBeyond(std::vector<SeekCondition> parts, const char* row);
   // Runs a query to its end (at most maxRows rows), keeping the messages.

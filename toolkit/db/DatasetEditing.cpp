@@ -18,6 +18,7 @@ void Dataset::Insert() try {
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
+  d.BringBackCurrent();  // the new row goes in by the current one
   d.edit.StartEmpty(d.Layout());
   d.blobs.ClearPending();
   d.SetModified(false);
@@ -36,6 +37,7 @@ void Dataset::Edit() {
   DatasetCore& d = *core_;
   d.CheckActive();
   if (d.Editing()) return;
+  d.BringBackCurrent();
   if (d.Current() < 0 || d.RowCount() == 0) {
     Insert();
     return;
@@ -132,6 +134,7 @@ void Dataset::Delete() try {
   }
   CheckFileWritable();
   if (d.record.State() == DatasetState::Edit) Cancel();
+  d.BringBackCurrent();
   if (d.Current() < 0 || d.RowCount() == 0)
     throw DatabaseError(QStringLiteral("No hay ningún registro que borrar"));
   PrepareWriting();

@@ -31,6 +31,7 @@ void Dataset::Prior() try {
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
+  d.BringBackCurrent();
   if (d.Current() == 0) d.FetchBefore(kBatchBefore, true);
   d.AnnounceMove(d.position.Back(d.RowCount()));
   d.LetGoAhead(true);
@@ -44,6 +45,7 @@ void Dataset::Next() try {
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
+  d.BringBackCurrent();
   if (d.Current() + 1 >= d.RowCount()) d.FetchRows(1, true);
   d.AnnounceMove(d.position.Forward(d.RowCount()));
   d.LetGoBehind(true);
@@ -113,8 +115,10 @@ bool Dataset::CanFetchMore() const {
 int Dataset::FetchMore(int maxRows) try {
   const DatasetAction action(*this);
   if (!Active()) return 0;
+  // A grid reads on for its screen, which shows the last row held.
+  const int screen = core_->RowCount() - 1;
   const int got = core_->FetchRows(maxRows, true);
-  core_->LetGoBehind(true);
+  core_->LetGoBehind(true, screen);
   return got;
 } catch (const DatabaseError&) {
   const RetryAfterLoss retry(*this);
@@ -123,6 +127,22 @@ int Dataset::FetchMore(int maxRows) try {
 
 int Dataset::RecNo() const {
   return Active() ? core_->Current() : -1;
+}
+
+bool Dataset::CurrentLetGo() const {
+  return Active() && core_->position.CurrentLetGo();
+}
+
+int Dataset::CurrentPlace() const {
+  return Active() ? core_->position.Place() : -1;
+}
+
+void Dataset::HoldCurrent() try {
+  const DatasetAction action(*this);
+  if (Active()) core_->BringBackCurrent();
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  return HoldCurrent();
 }
 
 bool Dataset::KeyedPositioning() const {
@@ -145,8 +165,9 @@ int Dataset::FetchBefore(int maxRows) try {
   const DatasetAction action(*this);
   const LongCallTopic topic(QStringLiteral("Leyendo los registros"));
   if (!Active()) return 0;
+  // A grid reads back for its screen, which shows the first row held.
   const int got = core_->FetchBefore(maxRows, true);
-  core_->LetGoAhead(true);
+  core_->LetGoAhead(true, got);
   return got;
 } catch (const DatabaseError&) {
   const RetryAfterLoss retry(*this);

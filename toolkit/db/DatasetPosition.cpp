@@ -1,8 +1,9 @@
 #include "toolkit/db/DatasetPosition_p.h"
 
 bool DatasetPosition::Place(int row) {
-  if (row == current_) return false;
+  if (row == current_ && !letGo_) return false;
   current_ = row;
+  letGo_ = false;
   return true;
 }
 
@@ -54,6 +55,7 @@ void DatasetPosition::Anchored(int rows) {
 
 void DatasetPosition::Reset() {
   current_ = -1;
+  letGo_ = false;
   bof_ = eof_ = true;
   FromStart();
 }
@@ -69,6 +71,7 @@ void DatasetPosition::Window(bool atStart, int current) {
   rowsBeforeWindow_ = -1;
   beforeCarried_ = false;
   current_ = current;
+  letGo_ = false;
 }
 
 void DatasetPosition::RowsPrepended(int got, bool reachedStart) {
@@ -76,6 +79,7 @@ void DatasetPosition::RowsPrepended(int got, bool reachedStart) {
   if (got <= 0) return;
   if (rowsBeforeWindow_ >= 0) rowsBeforeWindow_ = qMax<qint64>(0, rowsBeforeWindow_ - got);
   if (current_ >= 0) current_ += got;
+  if (letGo_) letGoPlace_ += got;
 }
 
 void DatasetPosition::FrontLetGo(int count) {
@@ -83,8 +87,29 @@ void DatasetPosition::FrontLetGo(int count) {
   const qint64 before = RowsBeforeWindow();
   atStart_ = false;
   rowsBeforeWindow_ = before < 0 ? -1 : before + count;
-  if (current_ >= 0) current_ = qMax(0, current_ - count);
+  if (letGo_) {
+    letGoPlace_ -= count;
+  } else if (current_ >= count) {
+    current_ -= count;
+  } else if (current_ >= 0) {
+    letGo_ = true;
+    letGoPlace_ = current_ - count;
+    current_ = -1;
+  }
   bof_ = false;
+}
+
+void DatasetPosition::BackLetGo(int end) {
+  if (letGo_ || current_ < end) return;
+  letGo_ = true;
+  letGoPlace_ = current_;
+  current_ = -1;
+  eof_ = false;
+}
+
+void DatasetPosition::Retaken(int row) {
+  letGo_ = false;
+  current_ = row;
 }
 
 void DatasetPosition::BeforeWindowCounted(qint64 rows) {
@@ -100,6 +125,7 @@ void DatasetPosition::BeforeWindowCarried(qint64 rows) {
 int DatasetPosition::BeginInsert() {
   const int at = current_ < 0 ? 0 : current_;
   current_ = at;
+  letGo_ = false;
   bof_ = eof_ = false;
   return at;
 }

@@ -7,12 +7,20 @@
 // read before the held ones, an insertion begun or cancelled, a row taken out) is one call
 // that keeps them true together. The moves return whether the current row changed, so that
 // the caller can announce it.
+//
+// The current row may be let go with the rows around it when the screen scrolled far from it
+// (CurrentLetGo): it is still the current record, no held row is current (Current() is -1), and
+// Place() says where it lies counted from row 0 (below 0 before the held rows, the count of
+// held rows or more after them) until it is held again or the rows are read anew.
 
 #include <QtGlobal>
 
 class DatasetPosition {
  public:
-  int Current() const { return current_; }  // -1 when there is no current row
+  int Current() const { return current_; }  // -1 when no held row is current
+  bool CurrentLetGo() const { return letGo_; }
+  // The current row's place from row 0, held or let go; -1 when there is none held or let go.
+  int Place() const { return letGo_ ? letGoPlace_ : current_; }
   bool Bof() const { return bof_; }
   bool Eof() const { return eof_; }
   bool AtStart() const { return atStart_; }  // row 0 is the first row of the result
@@ -38,9 +46,12 @@ class DatasetPosition {
   void Anchored(int rows);
 
   // --- the rows held
-  void Reset();                      // no rows, and none read yet
-  void Dropped() { current_ = -1; }  // the held rows are let go
-  void FromStart();                  // the rows are read again from the first one of the result
+  void Reset();     // no rows, and none read yet
+  void Dropped() {  // the held rows are let go
+    current_ = -1;
+    letGo_ = false;
+  }
+  void FromStart();  // the rows are read again from the first one of the result
   // The rows were read somewhere in the result: whether from its first row, and the current
   // row among them. The rows before them are not counted yet.
   void Window(bool atStart, int current);
@@ -48,8 +59,13 @@ class DatasetPosition {
   // them): the current row and the rows before the window move by as many.
   void RowsPrepended(int got, bool reachedStart);
   // The first `count` held rows were let go: they join the rows before the window (still
-  // counted when they were), and the current row moves up by as many.
+  // counted when they were), and the current row moves up by as many (let go with them when
+  // it was among them).
   void FrontLetGo(int count);
+  // The held rows from `end` on were let go, the current row with them when it was among them.
+  void BackLetGo(int end);
+  // The current row, let go, is held again at this row.
+  void Retaken(int row);
   // The database counted the rows before row 0.
   void BeforeWindowCounted(qint64 rows);
   // The rows were read again around the current row, which stands where it stood: as many
@@ -70,6 +86,8 @@ class DatasetPosition {
   bool Place(int row);
 
   int current_ = -1;
+  bool letGo_ = false;
+  int letGoPlace_ = 0;
   bool bof_ = true;
   bool eof_ = true;
   bool atStart_ = true;

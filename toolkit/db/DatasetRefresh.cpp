@@ -24,6 +24,7 @@ void Dataset::Refresh() try {
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
+  d.BringBackCurrent();
   d.generations.ReadAgain();
   d.CloseBeforeCursor();  // its rows are read again too
   // What identifies the current row once the rows are read again.

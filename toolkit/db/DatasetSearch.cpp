@@ -369,6 +369,7 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
   Field& field = FieldByName(fieldName);
   FindProgress::State& s = *progress.state_;
   d.Settle();
+  d.BringBackCurrent();
   // A longer text matches only rows the shorter one matched: the rows compared stay no match,
   // and the spellings of the longer text lie from the last match on.
   const bool goesOn = s.field == field.FieldName() && s.generation == d.generations.Result() &&
@@ -510,6 +511,7 @@ bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forwa
   Field& field = FieldByName(fieldName);
   if (field.IsBlob()) return false;
   d.Settle();
+  d.BringBackCurrent();
   const QString wanted = shape::Folded(text);
   const MatchKind kind = KindOf(field);
   // Past the rows held, in a keyed order, the database says which row is the next one.

@@ -360,6 +360,7 @@ int DatasetCore::FetchBefore(int maxRows, bool notify) {
   rows.Prepend(before);
   KeepBeforeFront();
   position.RowsPrepended(got, got < maxRows);
+  RetakeCurrent(0, got);
   if (notify) Notify(DataEvent::RowsFetched, nullptr, 0, got);
   return got;
 }
@@ -380,13 +381,16 @@ bool DatasetCore::LetsRowsGo() {
   return walksBothWays_;
 }
 
-void DatasetCore::LetGoBehind(bool notify) {
+void DatasetCore::LetGoBehind(bool notify, int screen) {
   if (!LetsRowsGo()) return;
-  // Half the held rows stay: those before the current row, up to a quarter, and the rest up
-  // to the end, where the screen is while it scrolls on.
-  const int count =
-      std::min(RowCount() - settings.HeldRows() / 2, Current() - settings.HeldRows() / 4);
-  if (count < settings.HeldRows() / 4) return;  // the screen is still near the start
+  // Half the held rows stay: those before the screen, up to a quarter, and the rest up to the
+  // end, where the screen is while it scrolls on. The screen is the current row's, or a
+  // grid's far from it: then the current row goes with the others.
+  const int held = settings.HeldRows();
+  const int focus = screen >= 0 ? screen : Current();
+  const int count = std::min(RowCount() - held / 2, focus - held / 4);
+  if (count < held / 4) return;  // the screen is still near the start
+  KeepLetGoCurrent(0, count);
   blobs.KeepSlots(rows.Keep(count, rows.StoredCount() - count));
   // The read towards the start went on from the first row held: it starts anew.
   CloseBeforeCursor();
@@ -394,18 +398,56 @@ void DatasetCore::LetGoBehind(bool notify) {
   if (notify) Notify(DataEvent::RowsLetGo, nullptr, 0, count);
 }
 
-void DatasetCore::LetGoAhead(bool notify) {
+void DatasetCore::LetGoAhead(bool notify, int screen) {
   if (!LetsRowsGo()) return;
-  const int end = std::max(Current() + 1 + settings.HeldRows() / 4, settings.HeldRows() / 2);
+  const int focus = screen >= 0 ? screen : Current();
+  const int end = std::max(focus + 1 + settings.HeldRows() / 4, settings.HeldRows() / 2);
   const int count = RowCount() - end;
   if (count < settings.HeldRows() / 4) return;
   const char* last = RowBuffer(end - 1);
   const std::vector<char> anchor(last, last + Layout().length);
   ahead.Close();
+  KeepLetGoCurrent(end, count);
   blobs.KeepSlots(rows.Keep(0, end));
+  position.BackLetGo(end);
   // The rows after the last one held are read again by key, others' new rows among them.
   ContinueAfter(anchor.data());
   if (notify) Notify(DataEvent::RowsLetGo, nullptr, end, count);
+}
+
+void DatasetCore::KeepLetGoCurrent(int first, int count) {
+  const int current = Current();
+  if (current < first || current >= first + count) return;
+  const char* row = RowBuffer(current);
+  letGoRow.assign(row, row + Layout().length);
+}
+
+void DatasetCore::RetakeCurrent(int first, int count) {
+  if (!position.CurrentLetGo()) return;
+  // Found by its place in the order (the key breaks every tie), wherever others' changes put
+  // it among the rows read.
+  for (int row = first; row < first + count; ++row) {
+    if (SamePlace(RowBuffer(row), letGoRow.data())) {
+      position.Retaken(row);
+      letGoRow.clear();
+      return;
+    }
+  }
+}
+
+void DatasetCore::BringBackCurrent() {
+  if (!position.CurrentLetGo()) return;
+  const qint64 before = position.RowsBeforeWindow();
+  const int place = position.Place();
+  const std::vector<char> row = std::move(letGoRow);
+  letGoRow.clear();
+  AnchorAt(row.data(), kBatchBefore);
+  position.Anchored(RowCount());
+  // The rows before it are known: as many as before, so far as this program knows.
+  if (before >= 0 && !position.AtStart() && Current() >= 0 &&
+      SamePlace(RowBuffer(Current()), row.data()))
+    position.BeforeWindowCarried(before + place - Current());
+  Notify(DataEvent::DataSetChange);
 }
 
 bool DatasetCore::ReadByKey(int column, const char* probe, std::vector<char>& row) {

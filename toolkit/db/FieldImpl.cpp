@@ -13,8 +13,8 @@ bool FieldImpl::IsNull() const {
 }
 
 QVariant FieldImpl::Value() const {
-  if (!core_.record.Active() || core_.Current() < 0) return {};
-  return core_.ColumnValue(column_, core_.Current());
+  if (!core_.record.Active() || core_.RecordRow() == -1) return {};
+  return core_.ColumnValue(column_, core_.RecordRow());
 }
 
 QString FieldImpl::TextAt(int row) const {
@@ -26,7 +26,7 @@ QString FieldImpl::TextAt(int row) const {
 }
 
 QString FieldImpl::DisplayText() const {
-  return TextAt(core_.Current());
+  return TextAt(core_.RecordRow());
 }
 
 QString FieldImpl::EditText() const {

@@ -95,6 +95,9 @@ KeptDataset DatasetRevival::Keep(Dataset& dataset) {
   if (slot) {
     const char* row = d.rows.Row(*slot);
     kept.asRead.assign(row, row + d.Layout().length);
+  } else if (d.position.CurrentLetGo()) {
+    kept.asRead = d.letGoRow;  // the current row, let go with the rows around it
+    kept.row = kRowsBefore;
   }
   if (d.Editing()) {
     const char* typed = d.edit.Data();

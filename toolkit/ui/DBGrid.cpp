@@ -39,6 +39,22 @@ int ColumnChars(const Field& field) {
   return 10;
 }
 
+bool MovesTheCell(int key) {
+  switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool LeavesForReal(Qt::FocusReason reason) {
   // A popup or another window taking the focus does not leave the grid.
   return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
@@ -100,8 +116,21 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableMod
         Qt::QueuedConnection);
   });
   // Rows let go above the screen pull the shown ones up: scroll back by as many to keep them.
-  connect(model_, &DatasetTableModel::rowsAboutToBeLetGo, this,
-          [this](int, int) { topBeforeLetGo_ = verticalScrollBar()->value(); });
+  // The current row may go with them, far from the screen: no cell is current meanwhile.
+  connect(model_, &DatasetTableModel::rowsAboutToBeLetGo, this, [this](int first, int count) {
+    topBeforeLetGo_ = verticalScrollBar()->value();
+    const QModelIndex cell = currentIndex();
+    if (cell.isValid() && cell.row() >= first && cell.row() < first + count) {
+      const QScopedValueRollback following(following_, true);
+      columnBeforeReset_ = cell.column();
+      cellLetGo_ = true;
+      selectionModel()->clearCurrentIndex();
+    }
+  });
+  // Read again as the screen comes back to it, the current row is current in the grid again,
+  // without moving the screen.
+  connect(model_, &QAbstractItemModel::rowsInserted, this,
+          [this] { RunGuarded([&] { RetakeCurrentCell(); }); });
   connect(model_, &DatasetTableModel::rowsLetGo, this, [this](int first, int count) {
     if (first > 0) return;
     updateGeometries();
@@ -115,6 +144,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableMod
     });
   });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    cellLetGo_ = false;
     RunGuarded([&] {
       SizeColumns();
       RestoreTopRow();
@@ -205,6 +235,8 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
         dataset->Last();
       return;
     }
+    // A move goes from the current row: let go far from the screen, it is read again first.
+    if (dataset && dataset->CurrentLetGo() && MovesTheCell(event->key())) dataset->HoldCurrent();
     if (event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown) FetchAhead();
     if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp) &&
         currentIndex().row() <= VisibleRows())
@@ -253,6 +285,8 @@ bool DBGrid::focusNextPrevChild(bool next) {
 }
 
 void DBGrid::MoveCell(bool forward) {
+  if (Dataset* dataset = model_->DataSet(); dataset && dataset->CurrentLetGo())
+    dataset->HoldCurrent();
   const int columns = model_->columnCount();
   if (columns == 0 || model_->rowCount() == 0) return;
   QModelIndex current = currentIndex();
@@ -308,7 +342,17 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
   }
 }
 
-void DBGrid::FollowDataset(int row) {
+void DBGrid::RetakeCurrentCell() {
+  const int row = model_->CurrentRow();
+  if (!cellLetGo_ || row < 0) return;
+  cellLetGo_ = false;
+  const bool autoScrolls = hasAutoScroll();
+  setAutoScroll(false);
+  FollowDataset(row, false);
+  setAutoScroll(autoScrolls);
+}
+
+void DBGrid::FollowDataset(int row, bool scroll) {
   if (userMoving_) return;
   const QScopedValueRollback following(following_, true);
   if (row < 0 || row >= model_->rowCount()) {
@@ -326,7 +370,7 @@ void DBGrid::FollowDataset(int row) {
   else if (!selectionModel()->isRowSelected(row, QModelIndex()))
     selectionModel()->select(target,
                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  scrollTo(target);
+  if (scroll) scrollTo(target);
 }
 
 void DBGrid::keyboardSearch(const QString&) {

@@ -78,7 +78,9 @@ class DBGrid : public QTableView {
   // Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgUp, Ctrl+PgDn: the keys that leave the grid. True when the
   // key was one of them (then handled, or ignored for the widgets around to take it).
   bool LeavesByKey(QKeyEvent& event);
-  void FollowDataset(int row);
+  void FollowDataset(int row, bool scroll = true);
+  // The current row, let go far from the screen and now read again, gets its cell back.
+  void RetakeCurrentCell();
   void MoveCell(bool forward);
   void FetchAhead();
   void FetchBehind();  // the rows before the first held one, keeping the view where it is
@@ -99,4 +101,5 @@ class DBGrid : public QTableView {
   bool sizing_ = false;             // the grid itself sets the widths
   QHash<QString, int> userWidths_;  // by field name: the widths the user gave columns
   int topBeforeLetGo_ = 0;          // the scroll position before the dataset let rows go
+  bool cellLetGo_ = false;          // the current cell went with rows the dataset let go
 };

@@ -252,7 +252,7 @@ QString RecordCounter::Compose() {
       dataset->IsEmpty()
           ? QStringLiteral("Sin registros")
           : QStringLiteral("Registro %1 de %2")
-                .arg(before < 0 ? unknown : QString::number(before + dataset->RecNo() + 1))
+                .arg(before < 0 ? unknown : QString::number(before + dataset->CurrentPlace() + 1))
                 .arg(total.isEmpty() ? unknown : total);
   if (dataset->Filtered())
     text += QStringLiteral("  (filtrado: %1 empieza por \"%2\")")
