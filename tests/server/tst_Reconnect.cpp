@@ -19,6 +19,8 @@ class ReconnectTest : public QObject {
   void init();
   void pendingWorkAfterARestart_data();
   void pendingWorkAfterARestart();
+  void blobChangedAroundARestart_data();
+  void blobChangedAroundARestart();
   void firstActionAfterARestart_data();
   void firstActionAfterARestart();
   void serverStillAway();
@@ -254,6 +256,74 @@ void ReconnectTest::pendingWorkAfterARestart() {
     QCOMPARE(error, QString("Ya existe un registro con esa clave"));
   }
   QVERIFY(Stored(table, c.key, c.edited, typed).size() <= 1);
+}
+
+// A memo or picture of the row being edited that another user changed while this desktop was
+// cut off is compared by its content at the save, like any column: their change alone is kept
+// and told, a change of this user's as well asks.
+void ReconnectTest::blobChangedAroundARestart_data() {
+  QTest::addColumn<QString>("column");
+  QTest::addColumn<QVariant>("asRead");  // invalid: null
+  QTest::addColumn<QVariant>("theirs");
+  QTest::addColumn<bool>("mineToo");  // this user changed it as well, else only the name
+  const QVariant none;
+  const QVariant before = QByteArray("antes");
+  const QVariant theirs = QByteArray("de otro");
+  QTest::newRow("memo changed by the other user") << "NOTES" << before << theirs << false;
+  QTest::newRow("memo changed by both") << "NOTES" << before << theirs << true;
+  QTest::newRow("picture from none, by the other user") << "GRAPHIC" << none << theirs << false;
+  QTest::newRow("picture from none, by both") << "GRAPHIC" << none << theirs << true;
+  QTest::newRow("picture to none by the other, changed by both")
+      << "GRAPHIC" << before << none << true;
+}
+
+void ReconnectTest::blobChangedAroundARestart() {
+  QFETCH(QString, column);
+  QFETCH(QVariant, asRead);
+  QFETCH(QVariant, theirs);
+  QFETCH(bool, mineToo);
+  const auto literal = [](const QVariant& v) {
+    return v.isValid() ? "'" + v.toString() + "'" : QStringLiteral("null");
+  };
+  Commit({"delete from BIOLIFE where SPECIES_NO = 9001",
+          QStringLiteral("insert into BIOLIFE (SPECIES_NO, COMMON_NAME, %1) values (9001, 'Pez', "
+                         "%2)")
+              .arg(column, literal(asRead))});
+  SharedDesk desk(server_.databaseName(), "BIOLIFE");
+  QVERIFY(desk.Go("SPECIES_NO", 9001));
+  desk.Set("COMMON_NAME", "Pez nuevo");
+  if (mineToo) desk.rows->FieldByName(column).SetValue(QByteArray("mío"));
+
+  Restart();
+  Commit({QStringLiteral("update BIOLIFE set %1 = %2 where SPECIES_NO = 9001")
+              .arg(column, literal(theirs))});
+
+  bool aborted = false;
+  try {
+    desk.rows->Post();  // the first action after the restart
+  } catch (const SilentAbort&) {
+    aborted = true;
+  }
+  const QVariant stored = Stored("BIOLIFE", column, "SPECIES_NO", 9001).value(0);
+  QCOMPARE(stored.isValid() && !stored.isNull(), theirs.isValid());
+  if (theirs.isValid()) QCOMPARE(stored.toByteArray(), theirs.toByteArray());
+  if (!mineToo) {
+    QVERIFY(!aborted);
+    QVERIFY(desk.conflicts.isEmpty());
+    QCOMPARE(Stored("BIOLIFE", "COMMON_NAME", "SPECIES_NO", 9001).value(0).toString(),
+             QString("Pez nuevo"));
+    QCOMPARE(desk.othersKept.size(), 1);
+    QCOMPARE(desk.othersKept[0].size(), 1);
+    QCOMPARE(desk.othersKept[0][0].name, column);
+    return;
+  }
+  QVERIFY(aborted);
+  QCOMPARE(desk.conflicts.size(), 1);
+  QCOMPARE(desk.conflicts[0].fields.size(), 1);
+  QCOMPARE(desk.conflicts[0].fields[0].name, column);
+  QCOMPARE(desk.rows->State(), DatasetState::Edit);
+  QCOMPARE(desk.Value("COMMON_NAME").toString(), QString("Pez nuevo"));
+  QCOMPARE(desk.Value(column).toByteArray(), QByteArray("mío"));
 }
 
 void ReconnectTest::firstActionAfterARestart_data() {

@@ -24,6 +24,11 @@ class BlobValues {
 
   // --- written by a post
   const QByteArray* Posted(uint32_t slot, int column) const;
+  // The content the row at slot holds as this dataset read it, where its blob id cannot be
+  // read any more (another connection's): taken as written by this dataset.
+  void KeepAsRead(uint32_t slot, int column, const QByteArray& content) {
+    posted_[slot][column] = content;
+  }
   // A row refresh read the column again: its posted content is no longer needed.
   void ForgetPosted(uint32_t slot, int column);
   void DropRow(uint32_t slot);  // the row went away

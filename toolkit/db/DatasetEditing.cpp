@@ -5,6 +5,7 @@
 
 #include <QScopeGuard>
 
+#include "toolkit/db/DataLayerAccess_p.h"
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/DatasetAction_p.h"
 #include "toolkit/db/DatasetCore_p.h"
@@ -12,6 +13,19 @@
 #include "toolkit/db/LongCall.h"
 #include "toolkit/db/RowCheck_p.h"
 #include "toolkit/db/WriteStatements_p.h"
+
+namespace {
+
+// Through a server the row's blobs are read as its edit begins: should the connection be lost
+// and made again before the save, the old connection's blob ids cannot be read through the new
+// one, and the save still compares the contents as read with what another user wrote.
+void KeepBlobsAsRead(const DatasetCore& d) {
+  if (DataLayerAccess::ServerLimit(*d.database).count() == 0) return;
+  for (size_t i = 0; i < d.Layout().columns.size(); ++i)
+    if (d.Layout().columns[i].IsBlob()) d.BlobContent(static_cast<int>(i), d.Current());
+}
+
+}  // namespace
 
 void Dataset::Insert() try {
   const DatasetAction action(*this);
@@ -33,7 +47,8 @@ void Dataset::Insert() try {
   return Insert();
 }
 
-void Dataset::Edit() {
+void Dataset::Edit() try {
+  const DatasetAction action(*this);
   DatasetCore& d = *core_;
   d.CheckActive();
   if (d.Editing()) return;
@@ -42,10 +57,14 @@ void Dataset::Edit() {
     Insert();
     return;
   }
+  KeepBlobsAsRead(d);
   d.edit.StartFrom(d.RowBuffer(d.Current()), d.Layout().length);
   d.blobs.ClearPending();
   d.SetModified(false);
   d.SetState(DatasetState::Edit);
+} catch (const DatabaseError&) {
+  const RetryAfterLoss retry(*this);
+  Edit();
 }
 
 void Dataset::Post() try {

@@ -44,6 +44,9 @@ struct KeptDataset {
   std::vector<char> asRead;
   std::vector<char> typed;        // the record being edited or inserted
   std::map<int, QVariant> blobs;  // blob contents set while editing
+  // The contents of the row's blobs as read, where known: the old connection's blob ids
+  // cannot be read through the new one.
+  std::map<int, QByteArray> blobsAsRead;
 };
 
 // Each dataset an action of this thread used, as it stood before its first action since the
@@ -62,6 +65,18 @@ bool SameLayout(const KeptDataset& kept, const fb::Layout& layout) {
 void CopyColumn(const fb::Column& c, const char* from, char* to) {
   std::memcpy(to + c.offset, from + c.offset, c.length);
   c.SetNull(to, c.IsNull(from));
+}
+
+// The blob contents of the row at slot that this dataset holds: written or read by it.
+std::map<int, QByteArray> BlobsAsRead(const DatasetCore& d, uint32_t slot) {
+  std::map<int, QByteArray> known;
+  for (size_t i = 0; i < d.Layout().columns.size(); ++i) {
+    const int column = static_cast<int>(i);
+    const QByteArray* content = d.blobs.Posted(slot, column);
+    if (!content) content = d.blobs.Cached(slot, column);
+    if (content) known[column] = *content;
+  }
+  return known;
 }
 
 }  // namespace
@@ -103,6 +118,9 @@ KeptDataset DatasetRevival::Keep(Dataset& dataset) {
     const char* typed = d.edit.Data();
     kept.typed.assign(typed, typed + d.Layout().length);
     kept.blobs = d.blobs.AllPending();
+    if (d.record.State() == DatasetState::Edit && d.Current() >= 0)
+      if (const std::optional<uint32_t> current = d.rows.SlotOf(d.Current()); current.has_value())
+        kept.blobsAsRead = BlobsAsRead(d, current.value());
   }
   return kept;
 }
@@ -166,15 +184,19 @@ void DatasetRevival::PutBack(const KeptDataset& kept) {
   if (kept.state == DatasetState::Edit && !kept.asRead.empty()) {
     // The row as this user read it stays the one a save compares with, so that a change by
     // another user meanwhile still brings the question. Its identifier is the new
-    // connection's; blobs keep their new ids (an old one may no longer name anything).
+    // connection's. A blob takes its new id (an old one may no longer name anything) with
+    // its content as read; a blob read as null stays null.
     std::vector<char> asRead = kept.asRead;
     if (found) {
       const uint32_t slot = *d.rows.SlotOf(at);
       const char* fresh = d.rows.Row(slot);
       for (const fb::Column& c : d.Layout().columns)
-        if (c.IsBlob() || d.settings.InternalColumns().contains(c.name))
+        if ((c.IsBlob() && !c.IsNull(kept.asRead.data())) ||
+            d.settings.InternalColumns().contains(c.name))
           CopyColumn(c, fresh, asRead.data());
       d.rows.Write(slot, asRead.data());
+      for (const auto& [column, content] : kept.blobsAsRead)
+        d.blobs.KeepAsRead(slot, column, content);
     } else {
       // Gone: it comes back on its own, with no identifier, so that a save finds nothing to
       // write to and says the row was deleted, the typed values kept.
