@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "bench/BenchReport.h"
 #include "bench/Measuring.h"
@@ -30,6 +31,14 @@ struct Typed {
   double answersMs = std::numeric_limits<double>::infinity();
   double toTheEndMs = std::numeric_limits<double>::infinity();
   double longestMs = std::numeric_limits<double>::infinity();
+  // Of the fastest run, per key: its answer, its steps added up, their count and the longest.
+  struct Key {
+    double answerMs = 0;
+    double stepsMs = 0;
+    int steps = 0;
+    double longestStepMs = 0;
+  };
+  std::vector<Key> keys;
 };
 
 Typed TypeKeyByKey(OurSession& session, const SortOrder& order, const QString& field,
@@ -44,21 +53,28 @@ Typed TypeKeyByKey(OurSession& session, const SortOrder& order, const QString& f
     double answers = 0;
     double steps = 0;
     double longest = 0;
+    std::vector<Typed::Key> keys;
     for (qsizetype n = 1; n <= text.size(); ++n) {
+      Typed::Key k;
       Stopwatch key;
       table->StartFind(progress, field, text.left(n));
-      const double answer = key.Seconds() * 1000;
-      answers += answer;
-      longest = std::max(longest, answer);
+      k.answerMs = key.Seconds() * 1000;
+      answers += k.answerMs;
+      longest = std::max(longest, k.answerMs);
       for (bool done = progress.Done(); !done;) {
         Stopwatch step;
         done = table->FindStep(progress, kSlice);
         const double ms = step.Seconds() * 1000;
-        steps += ms;
+        k.stepsMs += ms;
+        ++k.steps;
+        k.longestStepMs = std::max(k.longestStepMs, ms);
         longest = std::max(longest, ms);
       }
+      steps += k.stepsMs;
+      keys.push_back(k);
     }
     if (!progress.Found() || !check(*table)) throw DatabaseError("the typed search went wrong");
+    if (answers + steps < best.toTheEndMs) best.keys = keys;
     best.answersMs = std::min(best.answersMs, answers);
     best.toTheEndMs = std::min(best.toTheEndMs, answers + steps);
     best.longestMs = std::min(best.longestMs, longest);
@@ -107,19 +123,31 @@ double RawFirstRowMs(const QString& path, const std::string& sql) {
   return best;
 }
 
+void PrintKeys(const char* what, const QString& text, const Typed& typed) {
+  std::printf("  %s, key by key (answer; the search's steps to its end: count, sum, longest):\n",
+              what);
+  for (size_t i = 0; i < typed.keys.size(); ++i) {
+    const Typed::Key& k = typed.keys[i];
+    std::printf("    %-18s %8.2f ms;  %4d steps %9.2f ms, longest %7.2f ms\n",
+                qPrintable(QLatin1Char('"') + text.left(qsizetype(i) + 1) + QLatin1Char('"')),
+                k.answerMs, k.steps, k.stepsMs, k.longestStepMs);
+  }
+}
+
 }  // namespace
 
-void RunFindFigures(const QString& path, double rawFetchAllMs, QStringList& errors) {
+void RunFindFigures(const QString& path, double rawFetchAllMs, QStringList& errors,
+                    bool typedOnly) {
   std::printf(
       "\nFind, sort and far rows (ours; ratio to the raw fetch of every row, %.1f ms; the "
       "longest single call beside each, which is what holds the window):\n",
       rawFetchAllMs);
   double rawSalaryMs = NAN;
-  try {
-    rawSalaryMs = RawFirstRowMs(path, "SELECT * FROM EMPLOYEE ORDER BY SALARY");
-  } catch (const std::exception& e) {
-    errors << QStringLiteral("raw order by SALARY: %1").arg(QString::fromUtf8(e.what()));
-  }
+  if (!typedOnly) try {
+      rawSalaryMs = RawFirstRowMs(path, "SELECT * FROM EMPLOYEE ORDER BY SALARY");
+    } catch (const std::exception& e) {
+      errors << QStringLiteral("raw order by SALARY: %1").arg(QString::fromUtf8(e.what()));
+    }
   try {
     OurSession session(path);
     QString lastName;
@@ -142,6 +170,19 @@ void RunFindFigures(const QString& path, double rawFetchAllMs, QStringList& erro
     const Typed byName =
         TypeKeyByKey(session, {{"LASTNAME", false}}, "LASTNAME", typedName, nameFound);
     const Typed inTableOrder = TypeKeyByKey(session, {}, "LASTNAME", typedName, nameFound);
+    std::printf("  last name typed: \"%s\"\n", qPrintable(typedName));
+    PrintKeys("name order", typedName, byName);
+    PrintKeys("table order", typedName, inTableOrder);
+    if (typedOnly) {
+      for (const auto& [what, typed] :
+           {std::pair{"name order", &byName}, std::pair{"table order", &inTableOrder}})
+        std::printf(
+            "  %-12s answers %9.2f ms %.4f x, to the end %9.2f ms %.4f x, longest call "
+            "%7.2f ms\n",
+            what, typed->answersMs, typed->answersMs / rawFetchAllMs, typed->toTheEndMs,
+            typed->toTheEndMs / rawFetchAllMs, typed->longestMs);
+      return;
+    }
     const QString empNo = QString::number(std::min(999000, lastEmpNo));
     const Typed number = TypeKeyByKey(session, {}, "EMPNO", empNo, [&](TableDataset& t) {
       return t.FieldByName("EMPNO").Value().toString() == empNo;
@@ -207,7 +248,6 @@ void RunFindFigures(const QString& path, double rawFetchAllMs, QStringList& erro
       std::printf("  %-58s %9.2f ms  %.4f x  longest call %7.2f ms%s\n", what, ms,
                   ms / rawFetchAllMs, longest, qPrintable(extra));
     };
-    std::printf("  last name typed: \"%s\"\n", qPrintable(typedName));
     line("name order: the keys' answers", byName.answersMs, byName.longestMs);
     line("name order: every key's search to its end", byName.toTheEndMs, byName.longestMs);
     line("table order: the keys' answers", inTableOrder.answersMs, inTableOrder.longestMs);

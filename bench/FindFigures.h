@@ -8,4 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-void RunFindFigures(const QString& path, double rawFetchAllMs, QStringList& errors);
+// typedOnly: the typed last name alone, key by key.
+void RunFindFigures(const QString& path, double rawFetchAllMs, QStringList& errors,
+                    bool typedOnly = false);

@@ -320,7 +320,7 @@ int main(int argc, char** argv) {
       kContenderNames.contains(args[2])) {
     return RunMemoryChild(QFileInfo(args[0]).absoluteFilePath(), args[2], args[1]);
   }
-  if (args.size() == 2 && args[1] == "--find") {
+  if (args.size() == 2 && (args[1] == "--find" || args[1] == "--find-typed")) {
     // The find, sort and far-row figures alone, against a raw fetch of every row in this run.
     const QString path = QFileInfo(args[0]).absoluteFilePath();
     double rawMs = std::numeric_limits<double>::infinity();
@@ -341,12 +341,12 @@ int main(int argc, char** argv) {
             error))
       errors << QStringLiteral("raw fetch: %1").arg(error);
     else
-      RunFindFigures(path, rawMs, errors);
+      RunFindFigures(path, rawMs, errors, args[1] == "--find-typed");
     PrintErrors(errors);
     return errors.isEmpty() ? 0 : 1;
   }
   if (args.size() != 1) {
-    std::fprintf(stderr, "usage: dataset_bench <database.fdb> [--find]\n");
+    std::fprintf(stderr, "usage: dataset_bench <database.fdb> [--find | --find-typed]\n");
     return 2;
   }
   return RunBenchmark(QFileInfo(args[0]).absoluteFilePath());
