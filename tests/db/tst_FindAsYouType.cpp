@@ -17,6 +17,8 @@ class FindAsYouTypeTest : public QObject {
  private slots:
   void typedKeyByKey_data();
   void typedKeyByKey();
+  void nameOrderJumpsOverNames_data();
+  void nameOrderJumpsOverNames();
   void numbersByRanges_data();
   void numbersByRanges();
   void goesOnWhileAnotherUserChangesRows();
@@ -154,6 +156,71 @@ void FindAsYouTypeTest::typedKeyByKey() {
   QVERIFY(ds.FindFirst("LASTNAME", "FERNANDEZ ZAM"));
   QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(),
            FirstMatch(db, "LASTNAME collate UNICODE_CI_AI starting with 'FERNANDEZ ZAM'", orderBy));
+}
+
+void FindAsYouTypeTest::nameOrderJumpsOverNames_data() {
+  QTest::addColumn<bool>("namedIndexesOnly");
+  QTest::addColumn<QString>("typed");
+  for (const bool named : {false, true}) {
+    const QString only = named ? QStringLiteral(", named indexes only") : QString();
+    // "za" and an accent written apart, as its own character.
+    for (const char* typed :
+         {"fernández zamorana", "FERNANDEZ ZAMORAX", "fernandez zz", "fernández zb", "fe",
+          "fernández  z", "fernández za\xcc\x81", "fernández zá", "fernández zª", "zamora", "ñu"})
+      QTest::newRow(qPrintable(QString::fromUtf8(typed) + only))
+          << named << QString::fromUtf8(typed);
+  }
+}
+
+void FindAsYouTypeTest::nameOrderJumpsOverNames() {
+  // In the name order the search goes up BYNAME from name to name, over those that cannot
+  // match: names sharing long beginnings that differ in one letter, its case or its accent,
+  // an accent written apart, two spaces, a name that is a beginning of another, nulls and ties.
+  QFETCH(bool, namedIndexesOnly);
+  QFETCH(QString, typed);
+  TestDatabase db;
+  FillEmployees(db, namedIndexesOnly);
+  const QStringList names = {QString::fromUtf8("Fernández Zamora"),
+                             QString::fromUtf8("Fernández Zamoran"),
+                             QString::fromUtf8("Fernández Zamorano"),
+                             QString::fromUtf8("FERNÁNDEZ ZAMORANA"),
+                             QString::fromUtf8("fernandez zamorana"),
+                             QString::fromUtf8("Fernández ZAMORAÑA"),
+                             QString::fromUtf8("Fernández  Zamora"),
+                             QString::fromUtf8("Fernández"),
+                             QString::fromUtf8("Fernández Z"),
+                             QString::fromUtf8("Fernández Zá"),
+                             QString::fromUtf8("Fernández Zb"),
+                             QString::fromUtf8("Fernández Zª"),
+                             QString::fromUtf8("Fernandez Za\xcc\x81"),
+                             QString::fromUtf8("Fernández Zzz"),
+                             QString::fromUtf8("Ñandú"),
+                             QString::fromUtf8("ñu"),
+                             QString::fromUtf8("Zamora"),
+                             QString::fromUtf8("zamora fernández"),
+                             QString::fromUtf8("Fernández Zamorana")};
+  for (int i = 0; i < names.size(); ++i)
+    for (int tie = 0; tie < 3; ++tie)  // ties of the same name, added against the key's order
+      db.exec(QStringLiteral("insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME) values (%1, "
+                             "'%2', %3)")
+                  .arg(3000 + i + (2 - tie) * 100)
+                  .arg(names[i], tie == 1 ? QStringLiteral("null") : QStringLiteral("'Ana'")));
+  TableDataset ds;
+  Open(ds, db, {{"LASTNAME", false}});
+  ds.Last();  // far from the rows held at the start
+  Dataset::FindProgress progress;
+  for (const QString& prefix : Prefixes(typed)) {
+    const int expected = FirstMatch(
+        db, QStringLiteral("LASTNAME collate UNICODE_CI_AI starting with '%1'").arg(prefix),
+        "LASTNAME, FIRSTNAME, EMPNO");
+    QVERIFY2(Find(ds, progress, "LASTNAME", prefix) == (expected != 0), qPrintable(prefix));
+    if (expected != 0)
+      QVERIFY2(ds.FieldByName("EMPNO").Value().toInt() == expected,
+               qPrintable(QStringLiteral("%1: %2 instead of %3")
+                              .arg(prefix)
+                              .arg(ds.FieldByName("EMPNO").Value().toInt())
+                              .arg(expected)));
+  }
 }
 
 void FindAsYouTypeTest::numbersByRanges_data() {

@@ -216,6 +216,11 @@ class DatasetCore {
   bool FirstByWalk(const QString& condition, const std::vector<QVariant>& params,
                    const SeekCondition& part, const char* anchor, bool forward, bool& found,
                    std::vector<char>& row);
+  // The first row up the index that walks the order's leading columns (all of them when it
+  // walks the whole order) that meets the condition, its ties left unsorted: one probe of the
+  // index (FoldedWalk.cpp).
+  bool FirstUpTheWalk(const QString& condition, const std::vector<QVariant>& params,
+                      std::vector<char>& row);
   // The first row of a statement read with the part's values, or none.
   bool FirstOf(const QString& where, const std::vector<QVariant>& params, const SeekCondition* part,
                const char* anchor, bool reversed, std::vector<char>& row);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Dataset.h"
 #include "toolkit/db/DatasetAction_p.h"
 #include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/FieldImpl_p.h"
+#include "toolkit/db/FoldedBound_p.h"
 #include "toolkit/db/LongCall.h"
 #include "toolkit/db/MessageLayout_p.h"
 
@@ -240,7 +242,9 @@ void MoveToRow(Dataset& ds, DatasetCore& d, const std::vector<char>& row) {
       return;
     }
   }
-  d.AnchorAt(row.data(), kRowsAround);
+  // Rows before it come with it only where an index reads them back; otherwise the engine
+  // would sort every row before it, and they come when the user scrolls up.
+  d.AnchorAt(row.data(), d.CutsReads() && !d.WalkServed(false) ? 0 : kRowsAround);
   d.position.Anchored(d.RowCount());
   d.Notify(DataEvent::DataSetChange);
 }
@@ -346,7 +350,118 @@ struct Dataset::FindProgress::State {
   std::vector<char> match;    // the row the index found, or the insensitive comparison
   std::vector<char> scanned;  // the rows up to this one are no match; empty: none compared
   shape::Condition insensitive;
+  // Going up the order's index from value to value, over those that cannot match.
+  bool walks = false;
+  QString folded;
 };
+
+namespace {
+
+constexpr int kProbesAtOnce = 2;    // as the key is answered; the rest between events
+constexpr int kRowsPerProbe = 256;  // a probe of the index costs about what comparing so many does
+
+// The field's text in a row read from the database; none when null.
+std::optional<QString> TextIn(const DatasetCore& d, const Field& field,
+                              const std::vector<char>& row) {
+  const fb::Column& c =
+      d.Layout().columns[static_cast<size_t>(static_cast<const FieldImpl&>(field).Column())];
+  if (c.IsNull(row.data())) return std::nullopt;
+  return fb::Decode(c, row.data()).toString();
+}
+
+// Whether the order starts with the text field, upwards, walked by an index: its values then
+// come up in the order of their code points, and a probe of the index finds the next one.
+bool WalksFolded(DatasetCore& d, const Field& field, const QString& folded) {
+  const int column = static_cast<const FieldImpl&>(field).Column();
+  if (folded.isEmpty() || !d.Keyed() || d.Order().empty() || d.Order().front().column != column ||
+      d.Order().front().descending)
+    return false;
+  const fb::Column& c = d.Layout().columns[static_cast<size_t>(column)];
+  if ((c.sqlType != SQL_VARYING && c.sqlType != SQL_TEXT) || c.IsOctets() || c.IsUntypedText())
+    return false;
+  return d.OrderWalksIndex();
+}
+
+// The insensitive comparison alone, which no index serves: asked of rows found otherwise.
+shape::Condition InsensitiveOnly(const Field& field, const QString& text) {
+  return {
+      shape::Quoted(field.FieldName()) + QStringLiteral(" collate UNICODE_CI_AI starting with ?"),
+      {text}};
+}
+
+// Of the typed text's spellings, the row of the least value the index walk finds above the
+// value compared last (none: from the start), the first of its ties; empty when none.
+std::vector<char> FirstSpelledUp(DatasetCore& d, const Field& field, const QString& text,
+                                 const std::optional<QString>& from) {
+  std::optional<QString> least;
+  for (const shape::Condition& exact : ExactConditions(field, text)) {
+    std::vector<char> up;
+    if (!d.FirstUpTheWalk(exact.sql, exact.params, up)) continue;
+    const std::optional<QString> value = TextIn(d, field, up);
+    if (value && (!from || CodePointsBelow(*from, *value)) &&
+        (!least || CodePointsBelow(*value, *least)))
+      least = value;
+  }
+  std::vector<char> first;
+  if (least)
+    d.FindBeyond(shape::Quoted(field.FieldName()) + QStringLiteral(" = ?"), {*least}, nullptr, true,
+                 first);
+  return first;
+}
+
+// At most `probes` probes of the index from the last value compared on, each to the least
+// value that could match; the first that does is the match (the first of its ties in the
+// order). True when the search is over; false with s.walks cleared when the walk does not come
+// up in the order of code points (another collation), so the rows are compared one by one.
+bool WalkFolded(Dataset& ds, DatasetCore& d, const Field& field, Dataset::FindProgress::State& s,
+                int probes) {
+  const QString quoted = shape::Quoted(field.FieldName());
+  for (int i = 0; i < probes; ++i) {
+    const std::optional<QString> from =
+        s.scanned.empty() ? std::nullopt : TextIn(d, field, s.scanned);
+    std::optional<QString> bound = NextFoldedBound(from ? &*from : nullptr, s.folded);
+    if (bound && field.Size() > 0 && bound->toUcs4().size() > field.Size()) {
+      // A lower bound passes over less: the column holds no longer text.
+      const QList<uint> cut = bound->toUcs4().mid(0, field.Size());
+      bound = QString::fromUcs4(reinterpret_cast<const char32_t*>(cut.constData()), cut.size());
+    }
+    std::vector<char> up;
+    if (!bound || !d.FirstUpTheWalk(quoted + QStringLiteral(" >= ?"), {*bound}, up)) {
+      s.done = true;
+      return true;
+    }
+    const std::optional<QString> value = TextIn(d, field, up);
+    if (!value || CodePointsBelow(*value, *bound) || (from && !CodePointsBelow(*from, *value))) {
+      s.walks = false;
+      return false;
+    }
+    if (FoldedStartsWith(*value, s.folded)) {
+      std::vector<char> first;
+      const std::optional<QString> held =
+          s.match.empty() ? std::nullopt : TextIn(d, field, s.match);
+      if (held && *held == *value) {
+        // The spelling the index found first is the first match.
+        s.done = true;
+        return true;
+      }
+      // The first of its ties, if the database's comparison agrees that it matches.
+      const shape::Condition same = InsensitiveOnly(field, s.text);
+      if (d.FindBeyond(quoted + QStringLiteral(" = ? and ") + same.sql, {*value, same.params[0]},
+                       nullptr, true, first)) {
+        s.match = std::move(first);
+        MoveToRow(ds, d, s.match);
+        s.generation = d.generations.Result();
+        s.found = true;
+        s.done = true;
+        return true;
+      }
+    }
+    s.scanned = std::move(up);
+  }
+  return false;
+}
+
+}  // namespace
 
 Dataset::FindProgress::FindProgress() : state_(std::make_unique<State>()) {}
 Dataset::FindProgress::~FindProgress() = default;
@@ -393,11 +508,32 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
     s.generation = d.generations.Result();
     return;
   }
+  const QString folded = shape::Folded(text);
+  s.insensitive = shape::StartsWith(field.FieldName(), true, text, field.Size());
+  s.folded = folded;
+  s.walks = false;
+  if (goesOn && kind == MatchKind::Text && !s.match.empty()) {
+    // Asked by its key: another user may have changed or deleted it.
+    const shape::Condition same = InsensitiveOnly(field, text);
+    if (d.AnchorMeets(same.sql, same.params, s.match.data())) {
+      // The last match still matches: the answer at once. The rows before it are compared
+      // again after it, as others may have changed them.
+      MoveToRow(*this, d, s.match);
+      s.found = true;
+      s.done = false;
+      s.walks = WalksFolded(d, field, folded);
+      s.generation = d.generations.Result();
+      return;
+    }
+    s.match.clear();
+  }
   if (!goesOn && d.position.AtStart() && d.RowCount() <= kHeldRowsCompared) {
     // The held rows from the first one on are compared here.
     const int hit = Scan(*this, field, shape::Folded(text), 0, d.RowCount(), 1);
     if (hit >= 0) {
       MoveTo(hit);
+      const char* row = d.RowBuffer(hit);
+      s.match.assign(row, row + d.Layout().length);
       s.found = true;
       return;
     }
@@ -406,6 +542,21 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
       const char* last = d.RowBuffer(d.RowCount() - 1);
       s.scanned.assign(last, last + d.Layout().length);
     }
+  }
+  if (kind == MatchKind::Text && WalksFolded(d, field, folded)) {
+    // Up the index from value to value, over those that cannot match: a few probes now.
+    s.walks = true;
+    s.done = false;
+    const std::optional<QString> from =
+        s.scanned.empty() ? std::nullopt : TextIn(d, field, s.scanned);
+    s.match = FirstSpelledUp(d, field, text, from);
+    if (!s.match.empty()) {
+      MoveToRow(*this, d, s.match);
+      s.found = true;
+    }
+    WalkFolded(*this, d, field, s, kProbesAtOnce);
+    s.generation = d.generations.Result();
+    return;
   }
   const char* from = !s.match.empty()     ? s.match.data()
                      : !s.scanned.empty() ? s.scanned.data()
@@ -447,9 +598,7 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
   }
   s.generation = d.generations.Result();
   if (kind == MatchKind::Number) return;  // the ranges are the whole answer
-  // What the insensitive comparison may still find before that row.
-  s.insensitive = shape::StartsWith(field.FieldName(), true, text, field.Size());
-  s.done = false;
+  s.done = false;  // the insensitive comparison may still find a row before that one
 } catch (const DatabaseError&) {
   const RetryAfterLoss retry(*this);
   return StartFind(progress, fieldName, text);
@@ -465,6 +614,12 @@ bool Dataset::FindStep(FindProgress& progress, int slice) {
     s.done = true;
     s.found = false;
     return true;
+  }
+  if (s.walks) {
+    if (WalkFolded(*this, d, FieldByName(s.field), s, std::max(1, slice / kRowsPerProbe)))
+      return true;
+    if (s.walks) return false;
+    // Compared row by row from here on.
   }
   std::vector<char> hit;
   std::vector<char> last;

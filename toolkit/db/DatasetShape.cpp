@@ -1,6 +1,7 @@
 #include "toolkit/db/DatasetShape_p.h"
 
 #include <QHash>
+#include <algorithm>
 #include <mutex>
 
 namespace shape {
@@ -32,8 +33,9 @@ const QHash<char32_t, QList<char32_t>>& Spellings() {
         continue;
       const QString c = QString::fromUcs4(&code, 1);
       const QString folded = Folded(c);
-      if (folded.isEmpty() || folded == c) continue;
-      table[FirstCodePoint(folded)].append(code);
+      if (folded == c) continue;
+      // Those that fold to nothing go under 0, which no folded character is.
+      table[folded.isEmpty() ? 0 : FirstCodePoint(folded)].append(code);
     }
   });
   return table;
@@ -48,6 +50,18 @@ QList<char32_t> Variants(char32_t folded) {
 }
 
 }  // namespace
+
+QList<char32_t> SpellingsOf(char32_t folded) {
+  if (folded == 0) return {};
+  QList<char32_t> variants = Variants(folded);
+  std::sort(variants.begin(), variants.end());
+  return variants;
+}
+
+const QList<char32_t>& FoldedAway() {
+  static const QList<char32_t> away = Spellings().value(0);
+  return away;
+}
 
 QString Quoted(const QString& identifier) {
   QString q = identifier;

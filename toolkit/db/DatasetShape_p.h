@@ -97,4 +97,10 @@ Condition StartsWith(const QString& column, bool text, const QString& prefix, in
 // The text folded the way the insensitive comparison folds it (case and accents).
 QString Folded(const QString& text);
 
+// Every character whose folded form starts with the folded character, itself among them when
+// it folds to itself, in ascending order.
+QList<char32_t> SpellingsOf(char32_t folded);
+// The characters that fold to nothing (accents on their own), in ascending order.
+const QList<char32_t>& FoldedAway();
+
 }  // namespace shape

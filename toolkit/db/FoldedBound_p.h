@@ -1,0 +1,18 @@
+#pragma once
+// Private to the data layer: where an index walk goes on when it looks for a value whose
+// folded form (case and accents aside) starts with a folded text, so that one probe of the
+// index passes over every value that cannot match instead of reading its rows.
+
+#include <QString>
+#include <optional>
+
+// Whether the value, folded, starts with the folded text.
+bool FoldedStartsWith(const QString& value, const QString& folded);
+
+// The least text above value, in the order of code points, from which on a value could start
+// with the folded text once folded: every value between the two cannot. nullptr: from the
+// lowest value on. None when no value above it can. The value itself must not match.
+std::optional<QString> NextFoldedBound(const QString* value, const QString& folded);
+
+// a < b in the order of code points, trailing spaces aside (as the engine compares text).
+bool CodePointsBelow(const QString& a, const QString& b);
