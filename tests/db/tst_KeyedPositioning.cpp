@@ -94,6 +94,23 @@ void KeyedPositioningTest::stepsAgainstAPlainRead_data() {
         << byNameDescending
         << QStringList{ties, "create descending index ITEMS_NAME_DESC on ITEMS (NAME)"}
         << "NAME desc, ID" << others;
+    // Groups of one name longer than a piece read down at once, split by a further column of
+    // the index (itself in ties longer than that, or in short ones, with nulls), names far
+    // apart in code points and sharing long beginnings.
+    const QString longTies =
+        "update ITEMS set NAME = iif(mod(ID, 3) = 0, 'Fernández 山 ', "
+        "'Fernández ñ ') || mod(ID * 7, 3) where NAME is not null";
+    const QStringList twoColumns{"alter table ITEMS add FORENAME varchar(20)", longTies,
+                                 "create index ITEMS_NAME_FORENAME on ITEMS (NAME, FORENAME)"};
+    QTest::newRow(qPrintable(QString("long name ties, long forename ties, upwards only") + who))
+        << byName
+        << (twoColumns + QStringList{"update ITEMS set FORENAME = 'Ana María ' || mod(ID, 2)"})
+        << "NAME, FORENAME, ID" << others;
+    QTest::newRow(qPrintable(QString("long name ties, short forename ties, upwards only") + who))
+        << byName
+        << (twoColumns + QStringList{"update ITEMS set FORENAME = 'Ana María ' || mod(ID, 40) "
+                                     "where mod(ID, 170) <> 0"})
+        << "NAME, FORENAME, ID" << others;
   }
 }
 
@@ -121,14 +138,16 @@ void KeyedPositioningTest::stepsAgainstAPlainRead() {
     for (const QVariantList& row : db.rows(plain)) ids << row[0].toInt();
     return ids;
   };
-  const QStringList steps = {"last",   "locate 2990", "post 2990", "locate 17", "delete 17", "last",
-                             "delete", "locate 1500", "post 1500", "first",     "locate 2"};
+  const QStringList steps = {"last",      "locate 2990", "post 2990", "locate 17",
+                             "delete 17", "last",        "delete",    "locate 1500",
+                             "post 1500", "first",       "locate 2",  "rename"};
   int step = 0;
   for (const QString& s : steps) {
     ++step;
     if (others) {
       // Another user adds a row and takes one away between the steps.
-      other.Exec(QStringLiteral("insert into ITEMS values (%1, 'Otro %1')").arg(kRows + step));
+      other.Exec(
+          QStringLiteral("insert into ITEMS (ID, NAME) values (%1, 'Otro %1')").arg(kRows + step));
       other.Exec(QStringLiteral("delete from ITEMS where ID = %1").arg(101 + 97 * step));
     }
     const QList<int> before = reference();
@@ -152,6 +171,16 @@ void KeyedPositioningTest::stepsAgainstAPlainRead() {
       ds.Refresh();
       QVERIFY(ds.Locate("ID", words[1].toInt()));
       expected = words[1].toInt();
+    } else if (words[0] == "rename") {
+      // A row read from the start, renamed so that it moves past every other in the name
+      // orders: the re-read finds it by key, not by reading on to it.
+      ds.First();
+      for (int i = 0; i < 3; ++i) ds.Next();
+      expected = ds.FieldByName("ID").Value().toInt();
+      ds.Edit();
+      ds.FieldByName("NAME").SetValue(QStringLiteral("Zúñiga %1").arg(step));
+      ds.Post();
+      ds.Refresh();
     } else if (words[0] == "delete") {
       const int id = words.size() > 1 ? words[1].toInt() : ds.FieldByName("ID").Value().toInt();
       if (words.size() > 1) QVERIFY(ds.Locate("ID", id));

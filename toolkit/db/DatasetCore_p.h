@@ -224,8 +224,8 @@ class DatasetCore {
   // The first row of a statement read with the part's values, or none.
   bool FirstOf(const QString& where, const std::vector<QVariant>& params, const SeekCondition* part,
                const char* anchor, bool reversed, std::vector<char>& row);
-  // A part read against the only walk the index gives, in pieces from its top down; false
-  // when it is not to be cut so.
+  // A part read against the only walk the index gives, in pieces from its top down (true and
+  // no pieces: the part has no row); false when it is not to be cut so.
   bool CutAgainstWalk(const SeekCondition& part, const char* anchor, int rows,
                       std::vector<SeekCondition>& pieces);
   // Whether the row (a message of the layout) meets the condition, asked by its key.

@@ -64,8 +64,9 @@ void Dataset::Last() try {
     d.FetchAll(true);
   } else {
     // A short way to the end is read; a long one is skipped: the last rows are asked for
-    // (so are they when many rows are held: others may have added rows since).
-    if (d.RowCount() <= d.settings.SequentialReach()) d.FetchWithinReach(true);
+    // (so are they when many rows are held: others may have added rows since). Where reads are
+    // cut, every row read on costs a record read from its own place: the end is asked for.
+    if (d.RowCount() <= d.settings.SequentialReach() && !d.CutsReads()) d.FetchWithinReach(true);
     if (d.ahead.IsOpen() || !d.position.AtStart() || d.RowCount() > d.settings.SequentialReach()) {
       d.JumpToEnd();
       d.position.ToLast(d.RowCount());

@@ -71,9 +71,10 @@ void Dataset::Refresh() try {
   int found = -1;
   if (!probe.empty()) {
     int scanned = 0;
-    const int limit = !d.Keyed() ? INT_MAX
-                      : reshaped ? kBatchBefore
-                                 : oldIndex + d.settings.SequentialReach();
+    // Keyed, the row is looked for only about where it stood (a new order: on the first
+    // screen); when it moved on, reading on to it would cost every row between: it is read
+    // around by key instead.
+    const int limit = !d.Keyed() ? INT_MAX : reshaped ? kBatchBefore : oldIndex + kBatchBefore;
     while (found < 0) {
       for (; scanned < d.RowCount() && found < 0; ++scanned) {
         const char* row = d.RowBuffer(scanned);

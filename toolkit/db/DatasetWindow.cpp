@@ -82,7 +82,8 @@ void DatasetCore::BindSeek(fb::Prepared& statement, const SeekCondition* seek, c
   // the condition's (those of the row it is cut at last).
   const int count = seek ? static_cast<int>(seek->params.size()) : 0;
   const int cut = seek ? static_cast<int>(seek->boundParams.size()) : 0;
-  const int first = BindSelectParams(statement, extra, count + cut);
+  const int own = seek ? static_cast<int>(seek->values.size()) : 0;
+  const int first = BindSelectParams(statement, extra, count + cut + own);
   for (int i = 0; i < count; ++i) {
     const fb::Column& c =
         Layout().columns[static_cast<size_t>(seek->params[static_cast<size_t>(i)])];
@@ -93,6 +94,8 @@ void DatasetCore::BindSeek(fb::Prepared& statement, const SeekCondition* seek, c
         Layout().columns[static_cast<size_t>(seek->boundParams[static_cast<size_t>(i)])];
     statement.SetParamFrom(first + count + i, c, seek->bound.data(), c.name);
   }
+  for (int i = 0; i < own; ++i)
+    statement.SetParam(first + count + cut + i, seek->values[static_cast<size_t>(i)]);
 }
 
 std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxRows) {
@@ -126,7 +129,7 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
       }
       std::vector<SeekCondition> pieces;
       if (CutPart(part, behind.Anchor(), false, std::max(wanted, kCutRows), pieces)) {
-        behind.ReplaceParts(std::move(pieces));
+        if (!pieces.empty()) behind.ReplaceParts(std::move(pieces));  // none: the part has no row
         continue;
       }
       fb::Prepared& statement =

@@ -3,6 +3,7 @@
 // rows is cut where a walk of the index says, and each piece is sorted on its own.
 
 #include "toolkit/db/DatasetCore_p.h"
+#include "toolkit/db/DownwardCut_p.h"
 
 namespace {
 
@@ -59,85 +60,41 @@ bool DatasetCore::CutPart(const SeekCondition& part, const char* anchor, bool fo
 
 namespace {
 
-// Rows that walking up from a bound passes before a piece counts as long.
+// Rows of a piece read down against the walk past which it counts as long: the engine sorts a
+// piece's rows by themselves, each one read from where the record lies.
 constexpr int kLongPiece = 256;
-
-// The part and-ed with terms whose "?" take the values of columns of the message.
-SeekCondition Bounded(const SeekCondition* part, const QStringList& terms,
-                      const std::vector<int>& columns, const std::vector<char>& message) {
-  SeekCondition out;
-  QStringList all;
-  if (part && !part->sql.isEmpty()) {
-    all << QLatin1Char('(') + part->sql + QLatin1Char(')');
-    out.params = part->params;
-  }
-  all += terms;
-  out.sql = all.join(QStringLiteral(" and "));
-  out.boundParams = columns;
-  out.bound = message;
-  return out;
-}
 
 }  // namespace
 
 bool DatasetCore::CutAgainstWalk(const SeekCondition& part, const char* anchor, int rows,
                                  std::vector<SeekCondition>& pieces) {
-  // Read downwards with only an upward walk: the rows just below the part's bound on a text
-  // column are taken as one piece, from the longest of the bound's own beginnings that the
-  // walk up passes quickly. A walk up to a bound also passes the rows holding the bound's
-  // value (the engine does not stop before them), so this is done only when those are few;
-  // otherwise, or when no such piece holds a row, the engine sorts the part as it is.
-  const int j = part.fixedColumns;
+  Q_UNUSED(rows);  // a piece holds what the walk gives; the read goes on past it
   const std::vector<OrderColumn> walked = Walked(Order(), shape.walkedColumns);
+  const int j = part.fixedColumns;
   const OrderColumn& c = Order()[static_cast<size_t>(j)];
-  const fb::Column& column = Layout().columns[static_cast<size_t>(c.column)];
-  if (!anchor || c.descending || part.params.empty() || part.params.back() != c.column ||
-      (column.sqlType != SQL_VARYING && column.sqlType != SQL_TEXT) || column.IsOctets())
-    return false;
-  const QString name = QuotedName(c.name);
-  const std::vector<char> base(anchor, anchor + Layout().length);
-  QStringList held;
-  std::vector<int> heldColumns;
-  for (int i = 0; i < j; ++i) {
-    const OrderColumn& h = Order()[static_cast<size_t>(i)];
-    if (Layout().columns[static_cast<size_t>(h.column)].IsNull(anchor)) {
-      held << QuotedName(h.name) + QStringLiteral(" is null");
-    } else {
-      held << QuotedName(h.name) + QStringLiteral(" = ?");
-      heldColumns.push_back(h.column);
-    }
-  }
-  auto walkUp = [&](const SeekCondition& piece, int at) {
-    fb::Prepared& probe = KeyedStatement(KeyedSelect(piece.sql, OrderByClause(walked, false)) +
-                                         QStringLiteral(" rows %1 to %1").arg(at));
-    BindSeek(probe, &piece, anchor);
-    return !ReadAll(probe, 1).empty();
+  const bool bounded = anchor && !part.params.empty() && part.params.back() == c.column &&
+                       !Layout().columns[static_cast<size_t>(c.column)].IsNull(anchor);
+  const QString upwards = OrderByClause(walked, false);
+  const WalkProbe probe = [&](const SeekCondition& condition, int nth) {
+    fb::Prepared& statement = KeyedStatement(KeyedSelect(condition.sql, upwards) +
+                                             QStringLiteral(" rows %1 to %1").arg(nth));
+    BindSeek(statement, &condition, nullptr);
+    std::vector<std::vector<char>> found = ReadAll(statement, 1);
+    return found.empty() ? std::nullopt : std::optional<std::vector<char>>(std::move(found[0]));
   };
-  std::vector<int> sameColumns = heldColumns;
-  sameColumns.push_back(c.column);
-  if (walkUp(Bounded(nullptr, held + QStringList{name + QStringLiteral(" = ?")}, sameColumns, base),
-             kLongPiece))
-    return false;
-  const QString top = fb::Decode(column, anchor).toString();
-  const int wanted = std::max(rows, 1);
-  std::vector<int> boundColumns = heldColumns;
-  boundColumns.push_back(c.column);
-  for (qsizetype k = top.size() - 1; k >= 0; --k) {
-    if (k > 0 && top.at(k - 1).isHighSurrogate()) continue;
-    std::vector<char> m = base;
-    fb::Encode(column, m.data(), QVariant(top.left(k)), column.name);
-    SeekCondition piece =
-        Bounded(&part, held + QStringList{name + QStringLiteral(" >= ?")}, boundColumns, m);
-    if (walkUp(piece, kLongPiece)) break;
-    if (walkUp(piece, 1)) {
-      pieces = {std::move(piece)};
-      if (walkUp(pieces.front(), wanted)) break;  // enough rows
-    }
+  SeekCondition piece;
+  switch (CutDownwards(walked, Layout(), part, anchor, bounded, kLongPiece, probe, piece)) {
+    case DownwardCutResult::NotCut:
+      return false;
+    case DownwardCutResult::Empty:
+      pieces.clear();
+      return true;
+    case DownwardCutResult::Piece:
+      break;
   }
-  if (pieces.empty()) return false;
   SeekCondition next;
   next.continues = true;
-  pieces.push_back(std::move(next));
+  pieces = {std::move(piece), std::move(next)};
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <vector>
 
 #include "toolkit/db/MessageLayout_p.h"
@@ -40,6 +41,8 @@ struct SeekCondition {
   // A part cut short at a row of its own (see CutAt): its further "?" take that row's values.
   std::vector<int> boundParams = {};
   std::vector<char> bound = {};
+  // Values of their own for the "?" after those.
+  std::vector<QVariant> values = {};
   // No condition: the read goes on with the rows beyond the last row it gave.
   bool continues = false;
 };
