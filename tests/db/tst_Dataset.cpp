@@ -1,6 +1,8 @@
-// The edit cycle of a dataset: states, the Modified flag and what observers are told.
+// The edit cycle of a dataset: states, the Modified flag and what observers are told; and its
+// field objects across a close and an open.
 
 #include <QtTest>
+#include <map>
 
 #include "tests/db/DbTestSupport.h"
 #include "toolkit/db/DatabaseError.h"
@@ -18,6 +20,8 @@ class DatasetTest : public QObject {
   void disabledControlsGetOneChange();
   void closeDiscardsPendingEdit();
   void callbacksRunOnlyAfterSuccessfulWrites();
+  void fieldsSurviveAReopen_data();
+  void fieldsSurviveAReopen();
 };
 
 namespace {
@@ -266,6 +270,49 @@ void DatasetTest::callbacksRunOnlyAfterSuccessfulWrites() {
   QCOMPARE(posts, 1);
   f.items.Delete();
   QCOMPARE(deletes, 1);
+}
+
+void DatasetTest::fieldsSurviveAReopen_data() {
+  QTest::addColumn<QStringList>("before");  // the fields asked for at the first open
+  QTest::addColumn<QStringList>("after");   // and at the next
+  QTest::addColumn<QStringList>("hidden");  // hidden before the next open
+  QTest::newRow("same fields") << QStringList() << QStringList() << QStringList();
+  QTest::newRow("other order") << QStringList{"ID", "NAME"} << QStringList{"NAME", "ID"}
+                               << QStringList();
+  QTest::newRow("one hidden") << QStringList() << QStringList() << QStringList{"ID"};
+  QTest::newRow("one field more") << QStringList{"NAME"} << QStringList{"ID", "NAME"}
+                                  << QStringList{"NAME"};
+}
+
+void DatasetTest::fieldsSurviveAReopen() {
+  // Whoever holds a field across a close and an open (a control, a module's handler) still
+  // holds that column's field, in its new place.
+  QFETCH(QStringList, before);
+  QFETCH(QStringList, after);
+  QFETCH(QStringList, hidden);
+  Fixture f;
+  f.items.SetFieldNames(before);
+  f.items.Open();
+  f.items.Next();
+  std::map<QString, Field*> held;
+  for (int i = 0; i < f.items.FieldCount(); ++i)
+    held[f.items.Fields(i)->FieldName()] = f.items.Fields(i);
+  f.items.Close();
+  f.items.SetFieldNames(after);
+  f.items.SetHiddenFields(hidden);
+  f.items.Open();
+  f.items.Next();
+  const QStringList names = after.isEmpty() ? QStringList{"ID", "NAME"} : after;
+  QCOMPARE(f.items.FieldCount(), names.size());
+  for (int i = 0; i < names.size(); ++i) {
+    Field* field = f.items.Fields(i);
+    QCOMPARE(field->FieldName(), names[i]);
+    if (held.count(names[i])) QCOMPARE(field, held[names[i]]);
+    QCOMPARE(field->Index(), i);
+    QCOMPARE(field->Visible(), !hidden.contains(names[i]));
+  }
+  QCOMPARE(f.items.FieldByName("ID").Value(), QVariant(2));
+  QCOMPARE(f.items.FieldByName("NAME").Value(), QVariant("Item 2"));
 }
 
 QTEST_GUILESS_MAIN(DatasetTest)
