@@ -302,6 +302,10 @@ void FindAsYouTypeTest::droppedSearchLeavesTheDatasetUsable_data() {
   QTest::newRow("table order") << QList<SortColumn>{} << false;
   // Reads cut where the index walk says: the key breaks BYNAME's ties.
   QTest::newRow("by name, named indexes only") << QList<SortColumn>{{"LASTNAME", false}} << true;
+  // Up the index from name to name; a slice of keys at a time where the engine sorts (no index
+  // walks the names downwards).
+  QTest::newRow("by name") << QList<SortColumn>{{"LASTNAME", false}} << false;
+  QTest::newRow("by name, descending, sorted") << QList<SortColumn>{{"LASTNAME", true}} << true;
 }
 
 void FindAsYouTypeTest::droppedSearchLeavesTheDatasetUsable() {

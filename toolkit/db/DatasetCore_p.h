@@ -221,6 +221,14 @@ class DatasetCore {
   // index (FoldedWalk.cpp).
   bool FirstUpTheWalk(const QString& condition, const std::vector<QVariant>& params,
                       std::vector<char>& row);
+  // For an order the engine sorts: of the next `rows` rows in the slice key's order after the
+  // key value fromKey (invalid: from the first), the first in the dataset's order that meets
+  // the condition and comes after `after` and before `before` (nullptr: no such bound), into
+  // found; lastKey: the key of the last of those rows, invalid when none was left. Each call
+  // costs its own rows only (SortedSlices.cpp).
+  bool FirstInKeySlice(const QString& condition, const std::vector<QVariant>& params,
+                       const char* after, const char* before, const QVariant& fromKey, int rows,
+                       std::vector<char>& found, QVariant& lastKey);
   // The first row of a statement read with the part's values, or none.
   bool FirstOf(const QString& where, const std::vector<QVariant>& params, const SeekCondition* part,
                const char* anchor, bool reversed, std::vector<char>& row);

@@ -353,6 +353,9 @@ struct Dataset::FindProgress::State {
   // Going up the order's index from value to value, over those that cannot match.
   bool walks = false;
   QString folded;
+  // In an order the engine sorts: the table a slice of keys at a time, the first match so far.
+  QVariant sliceFrom;
+  std::vector<char> best;
 };
 
 namespace {
@@ -512,6 +515,8 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
   s.insensitive = shape::StartsWith(field.FieldName(), true, text, field.Size());
   s.folded = folded;
   s.walks = false;
+  s.sliceFrom = QVariant();
+  s.best.clear();
   if (goesOn && kind == MatchKind::Text && !s.match.empty()) {
     // Asked by its key: another user may have changed or deleted it.
     const shape::Condition same = InsensitiveOnly(field, text);
@@ -625,7 +630,23 @@ bool Dataset::FindStep(FindProgress& progress, int slice) {
   std::vector<char> last;
   const char* after = s.scanned.empty() ? nullptr : s.scanned.data();
   bool found = false;
-  if (slice <= 0 || !d.OrderWalksIndex()) {
+  if (slice > 0 && !d.OrderWalksIndex() && d.SliceKey() >= 0) {
+    // The engine sorts any read of this order: the table a slice of keys at a time instead,
+    // each slice's first match before the best one so far.
+    QVariant lastKey;
+    const char* before = !s.best.empty()    ? s.best.data()
+                         : !s.match.empty() ? s.match.data()
+                                            : nullptr;
+    if (d.FirstInKeySlice(s.insensitive.sql, s.insensitive.params, after, before, s.sliceFrom,
+                          slice, hit, lastKey))
+      s.best = std::move(hit);
+    if (lastKey.isValid()) {
+      s.sliceFrom = lastKey;
+      return false;
+    }
+    hit = std::move(s.best);
+    found = !hit.empty();
+  } else if (slice <= 0 || !d.OrderWalksIndex()) {
     // The engine sorts the rows for any read of this order: one read, not one per slice.
     found = d.FindBeyond(s.insensitive.sql, s.insensitive.params, after, true, hit);
   } else {
