@@ -341,13 +341,29 @@ void ReconnectTest::firstActionAfterARestart_data() {
   QTest::newRow("locate") << "locate" << 270;
   QTest::newRow("find as typed") << "find" << 270;
   QTest::newRow("refresh") << "refresh" << 140;
+  QTest::newRow("order changed") << "order" << 140;
+  QTest::newRow("filter set") << "filter" << 270;
+  QTest::newRow("find step") << "find step" << 3999;
+  QTest::newRow("rows exported") << "export" << 140;
 }
 
 void ReconnectTest::firstActionAfterARestart() {
   QFETCH(QString, action);
   QFETCH(int, empno);
+  // A search begun before: its next step is the first action. Only a search that ignores case
+  // finds this text, past more rows than are compared at once, a slice at a time.
+  if (action == "find step")
+    Commit(
+        {"execute block as declare i integer = 1000; begin while (i < 3999) do begin "
+         "insert into EMPLOYEE (EMPNO, LASTNAME) values (:i, 'Relleno'); i = i + 1; end end",
+         "insert into EMPLOYEE (EMPNO, LASTNAME) values (3999, 'ZzZ final')"});
   SharedDesk desk(server_.databaseName(), "EMPLOYEE");
   QVERIFY(desk.Go("EMPNO", 140));
+  Dataset::FindProgress finding;
+  if (action == "find step") {
+    desk.rows->StartFind(finding, "LASTNAME", "zzz final");
+    QVERIFY(!finding.Done());
+  }
   Restart();
   // Two rows before it went meanwhile: by row number the browser would stand elsewhere.
   Commit({"delete from EMPLOYEE where EMPNO in (20, 50)"});
@@ -393,6 +409,25 @@ void ReconnectTest::firstActionAfterARestart() {
     QVERIFY(desk.rows->FindFirst("LASTNAME", "Apellido 27"));
   } else if (action == "refresh") {
     desk.rows->Refresh();
+  } else if (action == "order") {
+    desk.rows->SetOrder({{"LASTNAME", true}});
+    QCOMPARE(desk.rows->Order().size(), 1);
+  } else if (action == "filter") {
+    desk.rows->SetFilter("LASTNAME", "Apellido 27");
+    QVERIFY(desk.rows->Filtered());
+  } else if (action == "find step") {
+    while (!desk.rows->FindStep(finding, 5)) {
+    }
+    QVERIFY(finding.Found());
+  } else if (action == "export") {
+    QStringList numbers;
+    QCOMPARE(desk.rows->ReadAllAsText({"EMPNO"},
+                                      [&](const QStringList& row) {
+                                        numbers << row.front();
+                                        return true;
+                                      }),
+             qint64(kRows - 2));
+    QCOMPARE(numbers.front(), QString("10"));
   }
   QCOMPARE(desk.Value("EMPNO").toInt(), empno);
   QVERIFY(desk.database.Connected());

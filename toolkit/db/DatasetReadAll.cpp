@@ -4,7 +4,9 @@
 #include <string>
 
 #include "toolkit/db/DataLayerAccess_p.h"
+#include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Dataset.h"
+#include "toolkit/db/DatasetAction_p.h"
 #include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/FieldImpl_p.h"
 #include "toolkit/db/MessageLayout_p.h"
@@ -12,14 +14,15 @@
 #include "toolkit/db/ServerCallWatch_p.h"
 #include "toolkit/db/ValueConversion_p.h"
 
-qint64 Dataset::ReadAllAsUtf8(const QStringList& fieldNames,
-                              const std::function<bool(const std::vector<QByteArrayView>&)>& take) {
-  DatasetCore& d = *core_;
+namespace {
+
+qint64 ReadAllOnce(Dataset& dataset, DatasetCore& d, const QStringList& fieldNames,
+                   const std::function<bool(const std::vector<QByteArrayView>&)>& take) {
   d.CheckActive();
   QStringList columns;
   std::vector<const FieldImpl*> fields;
   for (const QString& name : fieldNames) {
-    fields.push_back(static_cast<const FieldImpl*>(&FieldByName(name)));
+    fields.push_back(static_cast<const FieldImpl*>(&dataset.FieldByName(name)));
     columns << shape::Quoted(fields.back()->FieldName());
   }
   Firebird::ITransaction* handle = d.TransactionHandle();
@@ -81,6 +84,24 @@ qint64 Dataset::ReadAllAsUtf8(const QStringList& fieldNames,
   }
   fb::CloseResultSet(cursor, status);
   return rows;
+}
+
+}  // namespace
+
+qint64 Dataset::ReadAllAsUtf8(const QStringList& fieldNames,
+                              const std::function<bool(const std::vector<QByteArrayView>&)>& take) {
+  bool given = false;
+  try {
+    const DatasetAction action(*this);
+    return ReadAllOnce(*this, *core_, fieldNames, [&](const std::vector<QByteArrayView>& values) {
+      given = true;
+      return take(values);
+    });
+  } catch (const DatabaseError&) {
+    if (given) throw;  // read again, the rows handed on would come twice
+    const RetryAfterLoss retry(*this);
+    return ReadAllAsUtf8(fieldNames, take);
+  }
 }
 
 qint64 Dataset::ReadAllAsText(const QStringList& fieldNames,

@@ -609,7 +609,8 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
   return StartFind(progress, fieldName, text);
 }
 
-bool Dataset::FindStep(FindProgress& progress, int slice) {
+bool Dataset::FindStep(FindProgress& progress, int slice) try {
+  const DatasetAction action(*this);
   const LongCallTopic topic(QStringLiteral("Buscando"));
   DatasetCore& d = *core_;
   FindProgress::State& s = *progress.state_;
@@ -664,6 +665,13 @@ bool Dataset::FindStep(FindProgress& progress, int slice) {
     s.found = true;
   }
   return true;
+} catch (const DatabaseError&) {
+  FindProgress::State& s = *progress.state_;
+  const bool wasCurrent = s.generation == core_->generations.Result();
+  const RetryAfterLoss retry(*this);
+  // Connected anew, the same rows were read again: the search goes on where it stood.
+  if (wasCurrent) s.generation = core_->generations.Result();
+  return FindStep(progress, slice);
 }
 
 bool Dataset::FindFirst(const QString& fieldName, const QString& text) try {
