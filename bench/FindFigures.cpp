@@ -233,7 +233,7 @@ void RunFindFigures(const QString& path, double rawFetchAllMs, QStringList& erro
         },
         byNameOrder);
     double salary = 3000;
-    const Step save = TimeStep(session, [&](TableDataset& t) {
+    auto saveNearEnd = [&](TableDataset& t) {
       // A save near the end and the relocation after it, as the record module's refresh does.
       if (!t.Locate("EMPNO", nearEnd)) throw DatabaseError("Locate did not find it");
       t.Edit();
@@ -242,7 +242,9 @@ void RunFindFigures(const QString& path, double rawFetchAllMs, QStringList& erro
       session.transaction.CommitRetaining();
       t.Refresh();
       if (!t.Locate("EMPNO", nearEnd)) throw DatabaseError("the saved row was lost");
-    });
+    };
+    const Step save = TimeStep(session, saveNearEnd);
+    const Step saveInNameOrder = TimeStep(session, saveNearEnd, byNameOrder);
 
     auto line = [&](const char* what, double ms, double longest, const QString& extra = {}) {
       std::printf("  %-58s %9.2f ms  %.4f x  longest call %7.2f ms%s\n", what, ms,
@@ -267,6 +269,10 @@ void RunFindFigures(const QString& path, double rawFetchAllMs, QStringList& erro
          lastInNameOrder.ms, QStringLiteral(", +%1 MiB").arg(lastInNameOrder.mib, 0, 'f', 1));
     line(qPrintable(QStringLiteral("name order: Locate EMPNO %1").arg(empNo)), locateInNameOrder.ms,
          locateInNameOrder.ms, QStringLiteral(", +%1 MiB").arg(locateInNameOrder.mib, 0, 'f', 1));
+    line(qPrintable(
+             QStringLiteral("name order: save EMPNO %1, re-read and found again").arg(nearEnd)),
+         saveInNameOrder.ms, saveInNameOrder.ms,
+         QStringLiteral(", +%1 MiB").arg(saveInNameOrder.mib, 0, 'f', 1));
 
     std::printf("\nFind, sort and far-row targets:\n");
     PrintTargets({
@@ -287,13 +293,16 @@ void RunFindFigures(const QString& path, double rawFetchAllMs, QStringList& erro
          true},
         {QStringLiteral("save near the end + relocation, ours/raw fetch all"),
          save.ms / rawFetchAllMs, 0.05, true},
+        {QStringLiteral("save near the end + relocation in the name order, ours/raw fetch all"),
+         saveInNameOrder.ms / rawFetchAllMs, 0.05, true},
         {QStringLiteral("Last in the name order, ours/raw fetch all"),
          lastInNameOrder.ms / rawFetchAllMs, 0.05, true},
         {QStringLiteral("Locate in the name order, ours/raw fetch all"),
          locateInNameOrder.ms / rawFetchAllMs, 0.05, true},
         {QStringLiteral("memory of Last, Locate, save (largest, MiB)"),
-         std::max({last.mib, locate.mib, save.mib, lastInNameOrder.mib, locateInNameOrder.mib}), 5,
-         true},
+         std::max({last.mib, locate.mib, save.mib, lastInNameOrder.mib, locateInNameOrder.mib,
+                   saveInNameOrder.mib}),
+         5, true},
     });
   } catch (const std::exception& e) {
     errors << QStringLiteral("find figures: %1").arg(QString::fromUtf8(e.what()));

@@ -232,6 +232,11 @@ class DatasetCore {
   // The first row of a statement read with the part's values, or none.
   bool FirstOf(const QString& where, const std::vector<QVariant>& params, const SeekCondition* part,
                const char* anchor, bool reversed, std::vector<char>& row);
+  // Of a part with a strict lower bound on a walked text column, the same part from the first
+  // value above the bound on, inclusive, with the row (from) whose values it takes; false
+  // when the part is not one or no such value is found.
+  bool StepPastTies(const SeekCondition& part, const char* anchor, SeekCondition& above,
+                    std::vector<char>& from);
   // A part read against the only walk the index gives, in pieces from its top down (true and
   // no pieces: the part has no row); false when it is not to be cut so.
   bool CutAgainstWalk(const SeekCondition& part, const char* anchor, int rows,

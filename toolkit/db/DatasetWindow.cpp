@@ -262,6 +262,16 @@ bool DatasetCore::OpenNextCursorPart() {
       ahead.ReplaceParts(RowsBeyond(Order(), Layout(), ahead.Anchor(), true, false));
       continue;
     }
+    SeekCondition above;
+    std::vector<char> from;
+    if (StepPastTies(part, ahead.Anchor(), above, from)) {
+      // The parts after it hold only the columns before the bound's, which that row shares.
+      std::vector<SeekCondition> parts{std::move(above)};
+      while (std::optional<SeekCondition> rest = ahead.TakePart())
+        parts.push_back(std::move(*rest));
+      ahead.Begin(std::move(parts), std::move(from));
+      continue;
+    }
     std::vector<SeekCondition> pieces;
     if (!CutPart(part, ahead.Anchor(), true, kCutRows, pieces)) break;
     ahead.ReplaceParts(std::move(pieces));

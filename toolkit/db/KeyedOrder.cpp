@@ -51,6 +51,7 @@ std::vector<SeekCondition> RowsBeyond(const std::vector<OrderColumn>& order,
       if (!term.isEmpty()) terms << term;
       if (withValue) part.params.push_back(order[i].column);
       part.leadingOnly = i == 0 && withValue;
+      part.level = static_cast<int>(i);
       part.fixedColumns = static_cast<int>(i) + (term.endsWith(QLatin1String(" is null")) ? 1 : 0);
       part.sql = terms.isEmpty() ? QStringLiteral("1 = 1") : terms.join(QStringLiteral(" and "));
       parts.push_back(std::move(part));
@@ -102,8 +103,10 @@ std::vector<SeekCondition> CutAt(const SeekCondition& part, const std::vector<Or
   // The walked values up to the row's, nearest to it first: read the other way round.
   std::vector<SeekCondition> upTo = RowsBeyond(walked, layout, row, !forward, true);
   std::vector<SeekCondition> out;
+  // The row is one of the part's: a bound on a column the part holds to one value selects
+  // nothing, and the engine may still walk every row of that value to find so.
   for (auto it = upTo.rbegin(); it != upTo.rend(); ++it)
-    out.push_back(Joined(part, *it, row, layout.length));
+    if (it->level >= part.fixedColumns) out.push_back(Joined(part, *it, row, layout.length));
   SeekCondition next;
   next.continues = true;
   out.push_back(std::move(next));

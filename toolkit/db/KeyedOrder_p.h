@@ -38,6 +38,7 @@ struct SeekCondition {
   std::vector<int> params;   // layout columns, one per "?"
   bool leadingOnly = false;  // a bound on the order's first column alone
   int fixedColumns = 0;      // leading order columns held to one value (or to null)
+  int level = 0;             // the order column whose bound this is (before it: held)
   // A part cut short at a row of its own (see CutAt): its further "?" take that row's values.
   std::vector<int> boundParams = {};
   std::vector<char> bound = {};
