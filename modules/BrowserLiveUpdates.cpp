@@ -14,6 +14,7 @@
 #include "toolkit/ui/DBGrid.h"
 #include "toolkit/ui/DataSource.h"
 #include "toolkit/ui/ErrorDisplay.h"
+#include "toolkit/ui/RecordCounter.h"
 
 namespace {
 
@@ -92,8 +93,10 @@ BrowserLiveUpdates::BrowserLiveUpdates(QWidget* browser, DBGrid* grid, DataSourc
   eventName_ = ChangeEventName(table);
   events_ = DatabaseEvents::Of(dataset->GetDatabase());
   connect(events_, &DatabaseEvents::Posted, this, &BrowserLiveUpdates::Posted);
-  connect(events_, &DatabaseEvents::EventsUnavailable, this,
-          [this](const QString& message) { ShowNote(message); });
+  connect(events_, &DatabaseEvents::EventsUnavailable, this, [this](const QString& message) {
+    if (counter_) counter_->SetChangesAnnounced(false);
+    ShowNote(message);
+  });
   events_->Listen(eventName_);
   // An edit or insertion posted or cancelled lets a waiting re-read go.
   connect(source, &DataSource::stateChanged, this, [this] {
@@ -107,13 +110,21 @@ BrowserLiveUpdates::BrowserLiveUpdates(QWidget* browser, DBGrid* grid, DataSourc
   qApp->installEventFilter(this);
 }
 
+void BrowserLiveUpdates::TellCounter(RecordCounter* counter) {
+  if (counter_) counter_->SetChangesAnnounced(false);
+  counter_ = counter;
+  if (counter_) counter_->SetChangesAnnounced(events_ && !events_->Unavailable());
+}
+
 BrowserLiveUpdates::~BrowserLiveUpdates() {
+  if (counter_) counter_->SetChangesAnnounced(false);
   if (events_) events_->Ignore(eventName_);
   ShowNote(QString());
 }
 
 void BrowserLiveUpdates::Posted(const QString& name, int count) {
   if (name != eventName_) return;
+  if (counter_) counter_->OthersChanged();
   unseen_ += count;
   pending_ = true;
   ShowNote(NoteFor(unseen_));

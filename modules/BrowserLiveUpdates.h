@@ -15,6 +15,7 @@
 #include <QTimer>
 
 class DBGrid;
+class RecordCounter;
 #include "toolkit/db/DatabaseEvents.h"
 class Dataset;
 class DataSource;
@@ -31,6 +32,9 @@ class BrowserLiveUpdates : public QObject {
   ~BrowserLiveUpdates() override;
 
   bool Active() const { return events_ != nullptr; }
+  // The grid's record counter, told of every change of other users, so that it trusts what it
+  // counted until one comes; not owned.
+  void TellCounter(RecordCounter* counter);
   // Rows other users changed since the user last looked (pressed a key or clicked in the
   // browser).
   int UnseenChanges() const { return unseen_; }
@@ -53,6 +57,7 @@ class BrowserLiveUpdates : public QObject {
   QPointer<DBGrid> grid_;
   QPointer<DataSource> source_;
   QPointer<DatabaseEvents> events_;
+  QPointer<RecordCounter> counter_;
   QString eventName_;
   QStringList key_;  // the table's key columns: how a row is told again after a re-read
   bool pending_ = false;

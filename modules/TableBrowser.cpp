@@ -92,6 +92,7 @@ void TTableBrowser::AfterCreate() {
   dataModule_->OpenDataSet();
   dsGeneral()->SetDataSet(dataModule_->GetDataSet());
   live_ = new BrowserLiveUpdates(this, grid_, dsGeneral());
+  if (auto* panel = tabRejilla->findChild<DBGridPanel*>()) live_->TellCounter(panel->Counter());
 }
 
 void TTableBrowser::EmptyNCPaint(TfrmCustomModule* /*sender*/) {}

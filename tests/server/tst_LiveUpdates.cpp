@@ -21,6 +21,7 @@
 #include "tests/server/SharedDesk.h"
 #include "tests/support/server/FirebirdServer.h"
 #include "toolkit/db/Statement.h"
+#include "toolkit/ui/RecordCounter.h"
 
 class LiveUpdatesTest : public QObject {
   Q_OBJECT
@@ -34,6 +35,8 @@ class LiveUpdatesTest : public QObject {
   void pendingEditWaitsAndStillMeetsTheConflict();
   void saveKeepsAnotherUsersOtherColumns();
   void ownSavesAreNoNews();
+  void counterTrustsItsCountUntilAnotherUsersChange_data();
+  void counterTrustsItsCountUntilAnotherUsersChange();
   void outsideClientsCommit();
   void embeddedAttachmentsShareTheEngine();
   void databaseWithoutTriggers();
@@ -375,6 +378,63 @@ void LiveUpdatesTest::ownSavesAreNoNews() {
   QCOMPARE(CurrentEmpno(browser), empno);
 }
 
+void LiveUpdatesTest::counterTrustsItsCountUntilAnotherUsersChange_data() {
+  QTest::addColumn<QString>("change");  // another user's, before the current row
+  QTest::addColumn<int>("moved");       // what it does to the row's number and the total
+  QTest::newRow("insert")
+      << "insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME) values (20000, 'Antes', 'Fila')" << 1;
+  QTest::newRow("delete") << "delete from EMPLOYEE where EMPNO = 20001" << -1;
+}
+
+void LiveUpdatesTest::counterTrustsItsCountUntilAnotherUsersChange() {
+  // Enough employees for the counter to count them, the current one reached by key far from
+  // the start. Told of every change, the counter counts nothing again for a save of the user's
+  // and the way back to the grid, even with no pause at all; another user's change before the
+  // row, told by its event, gives the right number.
+  QFETCH(QString, change);
+  QFETCH(int, moved);
+  SharedDesk other(server_.databaseName(), "EMPLOYEE");
+  Commit(other, QStringLiteral("execute block as declare i integer = 20001; begin "
+                               "while (i <= 23000) do begin insert into EMPLOYEE (EMPNO, "
+                               "LASTNAME, FIRSTNAME) values (:i, 'Relleno', 'Fila'); i = i + 1; "
+                               "end end"));
+  const auto tidy = qScopeGuard(
+      [&] { Commit(other, QStringLiteral("delete from EMPLOYEE where EMPNO >= 20000")); });
+  BrowserFixture fixture(false, false);
+  fixture.conexion().ibConexion->SetDatabaseName(server_.databaseName());
+  TTableBrowser* browser = fixture.Make(BrowserKind::Employee);
+  QVERIFY(browser && browser->LiveUpdates()->Active());
+  auto* counter = browser->findChild<RecordCounter*>();
+  QVERIFY(counter && counter->ChangesAnnounced());
+  counter->SetRecountPause(0);
+  Dataset* dataset = browser->dsGeneral()->DataSet();
+  dataset->SetSequentialReach(40);
+  QVERIFY(dataset->Locate("EMPNO", 22000));
+  const QRegularExpression counted(QStringLiteral("^Registro (\\d+) de (\\d+)$"));
+  QTRY_VERIFY(counted.match(counter->text()).hasMatch());
+  QTRY_VERIFY(!counter->Counting());
+  const QString shown = counter->text();
+  const int position = counted.match(shown).captured(1).toInt();
+  const int total = counted.match(shown).captured(2).toInt();
+  QVERIFY(dataset->RowsBeforeWindow(false) > 0);  // counted, not read
+
+  browser->PageControl()->setCurrentIndex(TTableBrowser::kRecordPage);
+  TypeInto(browser->findChild<QLineEdit*>("fieldPHONEEXT"), "321");
+  PressOnFocus(Qt::Key_Tab);
+  QVERIFY(BrowserFixture::Execute(browser, kAcGuardar));
+  browser->PageControl()->setCurrentIndex(TTableBrowser::kGridPage);
+  QCOMPARE(CurrentEmpno(browser), 22000);
+  QVERIFY(!counter->CountAhead());
+  QCOMPARE(counter->text(), shown);
+
+  Commit(other, change);
+  QTRY_COMPARE_WITH_TIMEOUT(
+      counter->text(), QStringLiteral("Registro %1 de %2").arg(position + moved).arg(total + moved),
+      4 * kArrives);  // the event, then the pause
+  QCOMPARE(CurrentEmpno(browser), 22000);
+  QVERIFY(fixture.Errors().isEmpty());
+}
+
 void LiveUpdatesTest::outsideClientsCommit() {
   BrowserFixture fixture(false, false);
   TTableBrowser* browser = OpenEmployees(fixture, 31);
@@ -400,6 +460,8 @@ void LiveUpdatesTest::databaseWithoutTriggers() {
   fixture.db().exec("drop trigger EMPLOYEE_AVISA_CAMBIOS");
   TTableBrowser* browser = fixture.Make(BrowserKind::Employee);
   QVERIFY(!browser->LiveUpdates()->Active());
+  // Told of nothing, the counter counts again after its pause.
+  QVERIFY(!browser->findChild<RecordCounter*>()->ChangesAnnounced());
   QTRY_COMPARE(browser->Grid()->DataModel()->rowCount(), 3);
   // The other browsers' tables still announce theirs.
   QVERIFY(fixture.Make(BrowserKind::Animals)->LiveUpdates()->Active());

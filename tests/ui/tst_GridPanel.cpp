@@ -257,6 +257,74 @@ class TestGridPanel : public QObject {
     QTRY_COMPARE(counter->text(), QString("Registro 2001 de 3001"));
   }
 
+  void counterTrustsItsCountUntilToldOfAChange_data() {
+    QTest::addColumn<QString>("change");  // another user's, before the current row
+    QTest::addColumn<int>("moved");       // what it does to the row's number and the total
+    QTest::newRow("insert") << "insert into ITEMS (ID, NAME, AMOUNT) values (0, 'Otro', 1)" << 1;
+    QTest::newRow("delete") << "delete from ITEMS where ID = 1" << -1;
+  }
+
+  void counterTrustsItsCountUntilToldOfAChange() {
+    // Where every change of other users is told, nothing counted is counted again on a pause
+    // of none: not after the re-read of a save, nor for a row picked far away, which is
+    // counted from the nearest place an earlier count passed.
+    QFETCH(QString, change);
+    QFETCH(int, moved);
+    QVERIFY(Build(3000));
+    items_->SetSequentialReach(40);
+    RecordCounter* counter = panel_->Counter();
+    counter->SetChangesAnnounced(true);
+    counter->SetRecountPause(0);
+    QTRY_COMPARE(counter->text(), QString("Registro 1 de 3000"));
+    QTRY_VERIFY(!counter->Counting());
+    QVERIFY(items_->Locate("ID", 2000));
+    QTRY_COMPARE(counter->text(), QString("Registro 2000 de 3000"));
+    // Counted before it was told of changes: once more, then never again.
+    QTRY_VERIFY(!counter->CountAhead());
+    items_->Refresh();
+    QVERIFY(!counter->CountAhead());
+    QCOMPARE(counter->text(), QString("Registro 2000 de 3000"));
+    // Another user's change before the row: the number on show is right once it is told.
+    db_->Exec(change);
+    items_->Refresh();
+    QCOMPARE(counter->text(), QString("Registro 2000 de 3000"));
+    counter->OthersChanged();
+    QTRY_COMPARE(counter->text(), QString("Registro %1 de %2").arg(2000 + moved).arg(3000 + moved));
+    QTRY_VERIFY(!counter->Counting());
+    // A change told while the pause is long: a row picked far away is counted from places
+    // counted before it, a guess on show until the pause is over, and then right.
+    counter->SetRecountPause(3600 * 1000);
+    db_->Exec(change == QString("delete from ITEMS where ID = 1")
+                  ? QString("delete from ITEMS where ID = 2")
+                  : QString("insert into ITEMS (ID, NAME, AMOUNT) values (-1, 'Otro', 1)"));
+    counter->OthersChanged();
+    QVERIFY(items_->Locate("ID", 2500));
+    QTRY_VERIFY(!counter->Counting());
+    QVERIFY(counter->text().startsWith(QString("Registro %1 de ").arg(2500 + moved)));
+    counter->SetRecountPause(0);
+    QTRY_COMPARE(counter->text(),
+                 QString("Registro %1 de %2").arg(2500 + 2 * moved).arg(3000 + 2 * moved));
+    // A row this program adds through another dataset, as the record module does, is news too:
+    // told by no event of its own, it is counted once the pause is over.
+    QTRY_VERIFY(!counter->Counting());
+    counter->SetRecountPause(3600 * 1000);
+    TableDataset record;
+    record.SetDatabase(&db_->fixture().database());
+    record.SetTransaction(&db_->fixture().transaction());
+    record.SetTableName(QStringLiteral("ITEMS"));
+    record.SetHiddenFields({QStringLiteral("PIC")});
+    record.Open();
+    record.Insert();
+    record.FieldByName("ID").SetValue(-2);
+    record.FieldByName("NAME").SetValue(QStringLiteral("Nuestro"));
+    record.Post();
+    db_->fixture().transaction().CommitRetaining();
+    items_->Refresh();
+    counter->SetRecountPause(0);
+    QTRY_COMPARE(counter->text(),
+                 QString("Registro %1 de %2").arg(2501 + 2 * moved).arg(3001 + 2 * moved));
+  }
+
   void counterFollowsTheRowAfterAJump() {
     // Far from the start the rows before the held ones are counted by the database, so the
     // number is the row's place in the whole order.

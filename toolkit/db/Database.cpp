@@ -227,6 +227,14 @@ bool Database::CallInFlight() const {
   return impl_->gate.InFlight();
 }
 
+quint64 Database::RowsAddedOrRemoved() const {
+  return impl_->rowsAddedOrRemoved;
+}
+
+void Database::NoteRowsAddedOrRemoved() {
+  ++impl_->rowsAddedOrRemoved;
+}
+
 bool Database::Connected() const {
   return static_cast<bool>(impl_->attachment);
 }

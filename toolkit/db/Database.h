@@ -67,6 +67,10 @@ class Database : public QObject {
   // Whether a call is on its way through the runner now: code that would use the connection
   // from a timer or a queued event meanwhile waits for a later turn.
   bool CallInFlight() const;
+  // How many rows this program's datasets have added or deleted through this connection: a
+  // count made before may be out of date for every table that changed.
+  quint64 RowsAddedOrRemoved() const;
+  void NoteRowsAddedOrRemoved();  // datasets call it after writing an insert or a delete
 
   bool Connected() const;
   // Fires BeforeConnect, then attaches. An empty name raises the missing-name error.

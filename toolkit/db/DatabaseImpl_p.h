@@ -26,6 +26,7 @@ struct Database::Impl {
   QList<QPointer<Transaction>> transactions;            // those that started on this attachment
   fb::LongCallGate gate;                                // where its potentially long calls go
   int serverTimeout = Database::kDefaultServerTimeout;  // seconds
+  quint64 rowsAddedOrRemoved = 0;                       // by this program's datasets
   unsigned seenLosses = 0;  // fb::ConnectionLosses() when this attachment was last known good
   // The local file attached, as it was when attached (none for a server's database): a file
   // deleted, moved or replaced under the engine keeps taking writes that are lost at the end.

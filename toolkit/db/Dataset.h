@@ -181,7 +181,35 @@ class Dataset : public QObject {
     friend class Dataset;
     std::unique_ptr<State> state_;
   };
-  bool CountStep(CountProgress& progress, int slice);
+  // What counts learned of where the rows lie: how many rows that pass the filter come before
+  // a value of the integer key, at the places where the counts' slices began. A count of the
+  // rows before the held ones in the key's own order starts from the nearest such place
+  // before them rather than from the first row, so a far row costs a short stretch. Owned by
+  // whoever counts; belongs to one order and filter and forgets itself when either changes. A
+  // place learned before another user may have added or taken out rows is still a good guess:
+  // a count from it is carried (RowsBeforeWindowCarried), not counted.
+  class CountMarks {
+   public:
+    CountMarks();
+    ~CountMarks();
+    CountMarks(CountMarks&&) noexcept;
+    CountMarks& operator=(CountMarks&&) noexcept;
+
+    void Clear();  // this program added or took out rows: every place moved
+    // Another user may have added or taken out rows since (the places counted longer ago than
+    // that, when given: a database that tells nothing of other users' changes).
+    void Stale(qint64 olderThanMs = 0);
+    void DropStale();  // only places counted since then are to be used
+    bool Empty() const;
+    int Size() const;
+
+    struct State;
+
+   private:
+    friend class Dataset;
+    std::unique_ptr<State> state_;
+  };
+  bool CountStep(CountProgress& progress, int slice, CountMarks* marks = nullptr);
   // Moves to the first row of the current order whose field starts with text, ignoring case
   // and accents; the database says which row when it is not fetched yet. False: none.
   bool FindFirst(const QString& fieldName, const QString& text);

@@ -85,6 +85,7 @@ void Dataset::Post() try {
   QList<RowConflictField> othersKept;
   if (inserting) {
     WriteInsert();
+    if (GetDatabase()) GetDatabase()->NoteRowsAddedOrRemoved();
   } else {
     othersKept = CheckRowBeforeWrite(*this, d, RowCheckStatement(), false);
     WriteModify();
@@ -159,6 +160,7 @@ void Dataset::Delete() try {
   PrepareWriting();
   CheckRowBeforeWrite(*this, d, RowCheckStatement(), true);
   WriteDelete();
+  if (GetDatabase()) GetDatabase()->NoteRowsAddedOrRemoved();
 
   const int removed = d.Current();
   std::vector<char> gone;

@@ -26,6 +26,10 @@ class RecordCounter::Link final : public DataLink {
   void OnDataEvent(const DataEventArgs& args) override {
     switch (args.event) {
       case DataEvent::ActiveChange:
+        // Opened anew (after a lost connection too): changes may have gone untold meanwhile.
+        ++counter_.othersSerial_;
+        counter_.marks_.Stale();
+        [[fallthrough]];
       case DataEvent::DataSetChange:
         counter_.before_ = Dataset::CountProgress(true);
         counter_.failed_ = false;
@@ -33,10 +37,12 @@ class RecordCounter::Link final : public DataLink {
         break;
       case DataEvent::RowInserted:
         if (counter_.counted_ >= 0) ++counter_.counted_;
+        counter_.marks_.Clear();
         counter_.Follow();
         break;
       case DataEvent::RowRemoved:
         if (counter_.counted_ > 0) --counter_.counted_;
+        counter_.marks_.Clear();
         counter_.Follow();
         break;
       case DataEvent::Scroll:
@@ -98,6 +104,23 @@ void RecordCounter::SetRecountPause(int ms) {
   Follow();
 }
 
+void RecordCounter::SetChangesAnnounced(bool announced) {
+  if (announced_ == announced) return;
+  announced_ = announced;
+  // What was counted before is not known to have been told of.
+  OthersChanged();
+}
+
+void RecordCounter::OthersChanged() {
+  ++othersSerial_;
+  marks_.Stale();
+  Follow();
+}
+
+bool RecordCounter::CountAhead() const {
+  return stepper_->isActive();
+}
+
 bool RecordCounter::Counting() const {
   return stepper_->isActive() && stepper_->interval() == 0;
 }
@@ -117,6 +140,8 @@ void RecordCounter::SetDataSource(DataSource* source) {
 
 void RecordCounter::Forget() {
   counted_ = -1;
+  marks_.Clear();
+  beforeNoted_ = false;
   total_ = {};
   before_ = Dataset::CountProgress(true);
   failed_ = false;
@@ -135,6 +160,16 @@ QString RecordCounter::CurrentText() {
 void RecordCounter::Follow() {
   setText(Compose());
   Dataset* dataset = link_->DataSet();
+  if (dataset && dataset->Active()) {
+    // Rows this program added or deleted through any dataset are news like another user's.
+    if (Database* database = dataset->GetDatabase();
+        database && database->RowsAddedOrRemoved() != seenAddedOrRemoved_) {
+      seenAddedOrRemoved_ = database->RowsAddedOrRemoved();
+      ++othersSerial_;
+      marks_.Stale();
+    }
+    NoteRowsBefore(*dataset);
+  }
   if (!dataset || !dataset->Active() || failed_ || !isVisible()) return;
   if (Pending(*dataset)) {
     if (!Counting()) stepper_->start(0);
@@ -146,16 +181,40 @@ void RecordCounter::Follow() {
   }
 }
 
+qint64 RecordCounter::Pause() const {
+  return qMax<qint64>(recountPauseMs_, 20 * lastCountMs_);
+}
+
 int RecordCounter::RecountWait() const {
   if (!sinceCount_.isValid()) return 0;
-  const qint64 pause = qMax<qint64>(recountPauseMs_, 20 * lastCountMs_);
-  return static_cast<int>(qMax<qint64>(0, pause - sinceCount_.elapsed()));
+  return static_cast<int>(qMax<qint64>(0, Pause() - sinceCount_.elapsed()));
 }
 
 bool RecordCounter::TotalWanted(Dataset& dataset) const {
   const bool whole = !dataset.CanFetchMore() && dataset.RowsBeforeWindow(false) >= 0;
   if (whole || TotalKnown(dataset)) return false;
-  return !TotalShown(dataset) || RecountWait() == 0;
+  if (!TotalShown(dataset)) return true;
+  return !Trusted(countedSerial_) && RecountWait() == 0;
+}
+
+void RecordCounter::NoteRowsBefore(Dataset& dataset) {
+  if (dataset.RowsBeforeWindow(false) < 0) {
+    beforeNoted_ = false;
+    return;
+  }
+  if (dataset.RowsBeforeWindowCarried() ||
+      (beforeNoted_ && beforeGeneration_ == dataset.ResultGeneration()))
+    return;
+  beforeNoted_ = true;
+  beforeGeneration_ = dataset.ResultGeneration();
+  beforeSerial_ = othersSerial_;
+}
+
+bool RecordCounter::RowsBeforeTrusted(Dataset& dataset) const {
+  // Carried over the re-read of a save: right as long as nobody else changed the rows since
+  // they were known.
+  (void)dataset;
+  return beforeNoted_ && Trusted(beforeSerial_);
 }
 
 bool RecordCounter::Pending(Dataset& dataset) const {
@@ -164,7 +223,7 @@ bool RecordCounter::Pending(Dataset& dataset) const {
 
 bool RecordCounter::RowsBeforeDue(Dataset& dataset) const {
   // Carried over a re-read, as after every save: counted again later, like a shown total.
-  return dataset.RowsBeforeWindowCarried() && RecountWait() == 0;
+  return dataset.RowsBeforeWindowCarried() && !RowsBeforeTrusted(dataset) && RecountWait() == 0;
 }
 
 qint64 RecordCounter::RowsBefore(Dataset& dataset) const {
@@ -174,7 +233,9 @@ qint64 RecordCounter::RowsBefore(Dataset& dataset) const {
 }
 
 bool RecordCounter::TotalKnown(Dataset& dataset) const {
-  return counted_ >= 0 && countedGeneration_ == dataset.ResultGeneration();
+  // A change told since the count began makes it one to show while it is counted again.
+  return counted_ >= 0 && countedGeneration_ == dataset.ResultGeneration() &&
+         (!announced_ || Trusted(countedSerial_));
 }
 
 bool RecordCounter::TotalShown(Dataset& dataset) const {
@@ -186,8 +247,10 @@ bool RecordCounter::TotalShown(Dataset& dataset) const {
 
 bool RecordCounter::Unknown(Dataset& dataset) const {
   const bool whole = !dataset.CanFetchMore() && dataset.RowsBeforeWindow(false) >= 0;
-  return !(whole || TotalKnown(dataset)) || RowsBefore(dataset) < 0 ||
-         dataset.RowsBeforeWindowCarried();
+  const bool totalSettled =
+      whole || TotalKnown(dataset) || (TotalShown(dataset) && Trusted(countedSerial_));
+  return !totalSettled || RowsBefore(dataset) < 0 ||
+         (dataset.RowsBeforeWindowCarried() && !RowsBeforeTrusted(dataset));
 }
 
 bool RecordCounter::CountStep(Dataset& dataset) {
@@ -197,36 +260,54 @@ bool RecordCounter::CountStep(Dataset& dataset) {
     if (total_.Started() && totalGeneration_ != dataset.ResultGeneration()) total_ = {};
     if (!total_.Started()) {
       totalGeneration_ = dataset.ResultGeneration();
+      totalStartSerial_ = othersSerial_;
       countingMs_ = 0;
+      AgeMarks();
     }
     QElapsedTimer slice;
     slice.start();
-    const bool done = dataset.CountStep(total_, slice_);
+    const bool done = dataset.CountStep(total_, slice_, &marks_);
     countingMs_ += slice.elapsed();
     FitSlice(slice.elapsed());
     if (done) {
       counted_ = total_.Rows();
       countedGeneration_ = totalGeneration_;
       countedShape_ = dataset.ShapeGeneration();
+      countedSerial_ = totalStartSerial_;
       total_ = {};
       lastCountMs_ = countingMs_;
       sinceCount_.start();
     }
     return !Pending(dataset);
   }
-  if (!before_.Started()) beforeCountingMs_ = 0;
+  if (!before_.Started()) {
+    beforeCountingMs_ = 0;
+    beforeStartSerial_ = othersSerial_;
+    AgeMarks();
+    // Counted again because it may be out of date: only from places counted since.
+    if (dataset.RowsBeforeWindowCarried()) marks_.DropStale();
+  }
   QElapsedTimer slice;
   slice.start();
-  const bool done = dataset.CountStep(before_, slice_);
+  const bool done = dataset.CountStep(before_, slice_, &marks_);
   beforeCountingMs_ += slice.elapsed();
   FitSlice(slice.elapsed());
   if (done) {
     before_ = Dataset::CountProgress(true);
+    // Counted from a place that may be out of date: carried, to be counted again later.
+    beforeNoted_ = dataset.RowsBeforeWindow(false) >= 0 && !dataset.RowsBeforeWindowCarried();
+    beforeGeneration_ = dataset.ResultGeneration();
+    beforeSerial_ = beforeStartSerial_;
     // A count of either kind starts the pause before the next.
     lastCountMs_ = qMax(lastCountMs_, beforeCountingMs_);
     sinceCount_.start();
   }
   return !Pending(dataset);
+}
+
+void RecordCounter::AgeMarks() {
+  // Unless told of every change, a place counted longer ago than the pause may be out of date.
+  if (!announced_) marks_.Stale(Pause());
 }
 
 void RecordCounter::FitSlice(qint64 ms) {

@@ -6,8 +6,11 @@
 // a time between events, so that neither the first screen nor the user waits for them, and
 // only while the counter is shown. The total is then kept up to date by the user's own inserts
 // and deletes; when the same rows are read anew (after every save) it stays on show and is
-// counted again in the background only after a pause, never for each save. Owns its link; the
-// data source is not owned.
+// counted again in the background only after a pause, never for each save. Where the database
+// tells of other users' changes as they are committed (OthersChanged), nothing counted is
+// counted again until one is told. The places that counts passed are kept, so that a row picked
+// far away is counted from the nearest of them rather than from the first row. Owns its link;
+// the data source is not owned.
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -34,6 +37,17 @@ class RecordCounter : public QLabel {
   void SetRecountPause(int ms);
   // Whether a count goes on now (slice after slice), rather than waiting for its turn.
   bool Counting() const;
+  // Whether a count is to come: going on now, or waiting for its turn or for the pause.
+  bool CountAhead() const;
+
+  // Whether every change other users commit to the rows is told through OthersChanged: then
+  // the numbers known are trusted until one is. Off by default: a total carried over a
+  // re-read is counted again after the pause.
+  void SetChangesAnnounced(bool announced);
+  bool ChangesAnnounced() const { return announced_; }
+  // Another user (or another part of this program) committed a change to the rows: what is
+  // on show stays, and is counted again after the pause.
+  void OthersChanged();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -52,6 +66,14 @@ class RecordCounter : public QLabel {
   bool TotalWanted(Dataset& dataset) const;
   bool Pending(Dataset& dataset) const;  // something to count now
   bool RowsBeforeDue(Dataset& dataset) const;
+  // Counted since the last change told (serial: othersSerial_ when the count began).
+  bool Trusted(quint64 serial) const { return announced_ && serial == othersSerial_; }
+  bool RowsBeforeTrusted(Dataset& dataset) const;
+  // The rows before the held ones, when newly known in another way than carried, are known as
+  // of now.
+  void NoteRowsBefore(Dataset& dataset);
+  qint64 Pause() const;
+  void AgeMarks();
   int RecountWait() const;  // ms until a shown total may be counted again
   // One slice of what is still unknown; true when nothing is left to count.
   bool CountStep(Dataset& dataset);
@@ -72,5 +94,15 @@ class RecordCounter : public QLabel {
   qint64 countingMs_ = 0;        // the time the slices of the total being counted took
   qint64 beforeCountingMs_ = 0;  // the same for the rows before the held ones
   int slice_;                    // rows a slice reads, fitted to how fast the database answers
+  Dataset::CountMarks marks_;    // where earlier counts stood
+  bool announced_ = false;
+  quint64 othersSerial_ = 0;      // changes told so far
+  quint64 countedSerial_ = 0;     // othersSerial_ when the total on show began to be counted
+  quint64 totalStartSerial_ = 0;  // the same for the total being counted
+  quint64 beforeStartSerial_ = 0;
+  quint64 beforeSerial_ = 0;  // othersSerial_ when the rows before the held ones were known
+  quint64 beforeGeneration_ = 0;
+  bool beforeNoted_ = false;        // beforeSerial_ and beforeGeneration_ are set
+  quint64 seenAddedOrRemoved_ = 0;  // the connection's RowsAddedOrRemoved when last looked
   void FitSlice(qint64 ms);
 };
