@@ -106,6 +106,15 @@ void KeyedPositioningTest::stepsAgainstAPlainRead_data() {
         << byName
         << (twoColumns + QStringList{"update ITEMS set FORENAME = 'Ana María ' || mod(ID, 2)"})
         << "NAME, FORENAME, ID" << others;
+    // Spaces inside the names (one and two), characters beyond the basic plane, and a name
+    // that fills the column, in groups long and short.
+    const QString oddNames =
+        "update ITEMS set NAME = case mod(ID, 4) when 0 then 'Fernández  de ' || mod(ID, 7) "
+        "when 1 then 'Fernández 😀' || mod(ID, 5) when 2 then 'Fernández de la Peña' "
+        "else 'Fernández de ' || mod(ID, 3) end where NAME is not null";
+    QTest::newRow(qPrintable(QString("odd names with ties through an index upwards only") + who))
+        << byName << QStringList{oddNames, "create index ITEMS_NAME on ITEMS (NAME)"} << "NAME, ID"
+        << others;
     QTest::newRow(qPrintable(QString("long name ties, short forename ties, upwards only") + who))
         << byName
         << (twoColumns + QStringList{"update ITEMS set FORENAME = 'Ana María ' || mod(ID, 40) "
