@@ -179,10 +179,14 @@ class Descent {
       // A space inside the value: only a character after it shows it.
       if (below <= kSpace || prefix.size() + 2 > static_cast<size_t>(ColumnOf(m).chars))
         return std::nullopt;
-      const std::optional<std::vector<char>> row = AtLeast(m, prefix + Text{kSpace, kSpace + 1}, 1);
+      Text spaced = prefix;
+      spaced.push_back(kSpace);
+      Text after = spaced;
+      after.push_back(kSpace + 1);
+      const std::optional<std::vector<char>> row = AtLeast(m, after, 1);
       if (!row) return std::nullopt;
       const Text value = Comparable(ValueOf(m, row->data()));
-      return StartsWith(value, prefix + kSpace) && value.size() > prefix.size() + 1
+      return StartsWith(value, spaced) && value.size() > spaced.size()
                  ? std::optional<char32_t>(kSpace)
                  : std::nullopt;
     }
