@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <stdexcept>
 
@@ -110,6 +111,12 @@ class OursContender : public Contender {
   MemoryFigure MeasureMemoryScrolling() override {
     MemoryFigure figure;
     Reopen();
+    // CORVANDEL_BENCH_ORDER: a column to order by (the grid's title clicked), down to the end
+    // and back; set CORVANDEL_BENCH_SCREEN: the screen alone goes (scroll bar, wheel), the
+    // current row left on the first one.
+    const QString column = qEnvironmentVariable("CORVANDEL_BENCH_ORDER");
+    const bool screenOnly = qEnvironmentVariableIsSet("CORVANDEL_BENCH_SCREEN");
+    if (!column.isEmpty()) table_->SetOrder({{column, false}});
     figure.bytesBefore = ResidentBytes();
     qint64 seen = table_->RowCount();
     double longest = 0;
@@ -118,8 +125,29 @@ class OursContender : public Contender {
     while (table_->CanFetchMore()) {
       Stopwatch step;
       seen += table_->FetchMore(256);
-      table_->MoveTo(table_->RowCount() - 1);
+      if (!screenOnly) table_->MoveTo(table_->RowCount() - 1);
       longest = std::max(longest, step.Seconds());
+    }
+    if (screenOnly) {
+      // The last row on the screen: the current one moved there by the user's click.
+      table_->MoveTo(table_->RowCount() - 1);
+    }
+    if (!column.isEmpty()) {
+      // And back up to the first row, as a grid reads the rows before its screen; the longest
+      // step of either way.
+      // CORVANDEL_BENCH_BACK_STEPS: only that many reads back.
+      int steps = qEnvironmentVariableIntValue("CORVANDEL_BENCH_BACK_STEPS");
+      if (steps <= 0) steps = INT_MAX;
+      while (table_->CanFetchBefore() && steps-- > 0) {
+        Stopwatch step;
+        seen += table_->FetchBefore(256);
+        longest = std::max(longest, step.Seconds());
+      }
+      figure.seconds = whole.Seconds();
+      figure.longestStep = longest;
+      figure.bytesAfter = ResidentBytes();
+      figure.rows = seen;
+      return figure;
     }
     figure.seconds = whole.Seconds();
     figure.longestStep = longest;

@@ -71,6 +71,12 @@ void ScrollWindowTest::downThenUpGivesThePlainRead_data() {
         << QList<SortColumn>() << QStringList() << "ID" << true << others;
     QTest::newRow(qPrintable(QString("name with ties and nulls, through indexes") + who))
         << QList<SortColumn>{{"NAME", false}} << nameIndexes << "NAME, ID" << true << others;
+    // An ascending index of the name alone, its ties broken by the key: back against its walk
+    // piece by piece, each a short sort.
+    QTest::newRow(qPrintable(QString("name through an ascending index of the name alone") + who))
+        << QList<SortColumn>{{"NAME", false}}
+        << QStringList{"create index ITEMS_NAME_ONLY on ITEMS (NAME)"} << "NAME, ID" << true
+        << others;
     QTest::newRow(qPrintable(QString("name descending, through indexes") + who))
         << QList<SortColumn>{{"NAME", true}} << nameIndexes << "NAME desc, ID desc" << true
         << others;

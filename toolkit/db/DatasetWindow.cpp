@@ -385,11 +385,11 @@ bool DatasetCore::LetsRowsGo() {
   if (walksShape_ != generations.Shape()) {
     walksShape_ = generations.Shape();
     // Rows read back through a sort of everything before them would cost more than holding
-    // them: in such an order they stay.
+    // them: in such an order they stay. Reads cut along the index go back piece by piece.
     const QString back = WithRows(KeyedSelect(QString(), OrderByClause(Order(), true)), 1);
     walksBothWays_ =
-        OrderWalksIndex() &&
-        (ReadsBackwardByRanges() || !KeyedStatement(back).Plan().contains(QLatin1String("SORT")));
+        OrderWalksIndex() && (ReadsBackwardByRanges() || CutsReads() ||
+                              !KeyedStatement(back).Plan().contains(QLatin1String("SORT")));
   }
   return walksBothWays_;
 }
