@@ -13,8 +13,8 @@
 #include "modules/uEditEmpleado.h"
 #include "modules/uEmpleados.h"
 #include "tests/modules/BrowserFixture.h"
+#include "tests/server/CommitStatements.h"
 #include "tests/support/server/FirebirdServer.h"
-#include "toolkit/db/Statement.h"
 
 namespace {
 
@@ -55,12 +55,7 @@ class BrowserRestartTest : public QObject {
                 "insert into ANIMALS (NAME, SIZ_, WEIGHT, AREA, BMP) values ('Cebra', 6, 300, "
                 "'Sabana', %1)")
                 .arg(BrowserFixture::PictureLiteral(Qt::darkYellow));
-    Database db;
-    db.SetDatabaseName(server_.databaseName());
-    Transaction t;
-    t.SetDefaultDatabase(&db);
-    for (const QString& sql : rows) Statement::ExecuteImmediate(db, t, sql);
-    t.Commit();
+    CommitStatements(server_.databaseName(), rows);
   }
   void cleanup() { ModuleInfoManager().FreeFrames(); }
 

@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include "tests/server/CommitStatements.h"
 #include "tests/server/SharedDesk.h"
 #include "tests/support/server/FirebirdServer.h"
 #include "toolkit/core/Exception.h"
@@ -109,12 +110,7 @@ void ReconnectTest::init() {
 }
 
 void ReconnectTest::Commit(const QStringList& statements) {
-  Database db;
-  db.SetDatabaseName(server_.databaseName());
-  Transaction t;
-  t.SetDefaultDatabase(&db);
-  for (const QString& sql : statements) Statement::ExecuteImmediate(db, t, sql);
-  t.Commit();
+  CommitStatements(server_.databaseName(), statements);
 }
 
 QVariantList ReconnectTest::Stored(const QString& table, const QString& column,
