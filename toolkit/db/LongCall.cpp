@@ -71,26 +71,35 @@ bool LongCallGate::ThroughRunner() const {
 void LongCallGate::Run(const std::function<void()>& call) {
   std::optional<ServerCallWatch> watch;
   if (attachment_ && (limit_.count() > 0 || ThroughRunner())) watch.emplace(attachment_, limit_);
+  // The connection closed under the call: the user hears why, whatever the engine said.
+  const auto raise = [this](ServerCallWatch::Closed closed, const QString& engine) {
+    NoteConnectionLoss();
+    const QString said = engine.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(engine);
+    if (closed == ServerCallWatch::Closed::CancelUnheard)
+      throw ServerNotAnswering(QStringLiteral("Operación cancelada"),
+                               QStringLiteral("El servidor no atendía la cancelación: se ha "
+                                              "cerrado la conexión con él%1")
+                                   .arg(said));
+    throw ServerNotAnswering(
+        QStringLiteral("Se ha perdido la conexión con la base de datos"),
+        QStringLiteral("El servidor no ha contestado en %1 segundos: se ha "
+                       "cerrado la conexión con él%2")
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(limit_).count())
+            .arg(said));
+  };
   try {
     Dispatch(call, watch ? std::function<void()>([&watch] { watch->Cancel(); })
                          : std::function<void()>());
   } catch (const DatabaseError& e) {
     const auto closed = watch ? watch->WhyClosed() : ServerCallWatch::Closed::No;
     if (closed == ServerCallWatch::Closed::No) throw;
-    NoteConnectionLoss();  // whatever the engine said of a connection closed under it
-    if (closed == ServerCallWatch::Closed::CancelUnheard)
-      throw ServerNotAnswering(
-          QStringLiteral("Operación cancelada"),
-          QStringLiteral("El servidor no atendía la cancelación: se ha cerrado "
-                         "la conexión con él (%1)")
-              .arg(e.details()));
-    throw ServerNotAnswering(
-        QStringLiteral("Se ha perdido la conexión con la base de datos"),
-        QStringLiteral("El servidor no ha contestado en %1 segundos: se ha "
-                       "cerrado la conexión con él (%2)")
-            .arg(std::chrono::duration_cast<std::chrono::seconds>(limit_).count())
-            .arg(e.details()));
+    raise(closed, e.details());
   }
+  // A call may come back without an error from a connection closed under it (a read from
+  // what the client library still held): what it brought is not to be trusted.
+  if (const auto closed = watch ? watch->WhyClosed() : ServerCallWatch::Closed::No;
+      closed != ServerCallWatch::Closed::No)
+    raise(closed, QString());
 }
 
 void LongCallGate::RunConnect(const std::function<void()>& call) {
