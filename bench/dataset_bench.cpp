@@ -320,8 +320,10 @@ int main(int argc, char** argv) {
       kContenderNames.contains(args[2])) {
     return RunMemoryChild(QFileInfo(args[0]).absoluteFilePath(), args[2], args[1]);
   }
-  if (args.size() == 2 && (args[1] == "--find" || args[1] == "--find-typed")) {
-    // The find, sort and far-row figures alone, against a raw fetch of every row in this run.
+  if (args.size() == 2 &&
+      (args[1] == "--find" || args[1] == "--find-typed" || args[1] == "--grid")) {
+    // The find, sort and far-row figures (or the grid's) alone, against a raw fetch of every row
+    // in this run.
     const QString path = QFileInfo(args[0]).absoluteFilePath();
     double rawMs = std::numeric_limits<double>::infinity();
     QStringList errors;
@@ -340,13 +342,15 @@ int main(int argc, char** argv) {
             },
             error))
       errors << QStringLiteral("raw fetch: %1").arg(error);
+    else if (args[1] == "--grid")
+      RunGridFigures(path, rawMs, errors);
     else
       RunFindFigures(path, rawMs, errors, args[1] == "--find-typed");
     PrintErrors(errors);
     return errors.isEmpty() ? 0 : 1;
   }
   if (args.size() != 1) {
-    std::fprintf(stderr, "usage: dataset_bench <database.fdb> [--find | --find-typed]\n");
+    std::fprintf(stderr, "usage: dataset_bench <database.fdb> [--find | --find-typed | --grid]\n");
     return 2;
   }
   return RunBenchmark(QFileInfo(args[0]).absoluteFilePath());

@@ -1,26 +1,35 @@
 // A server that accepts connections but does not answer: the server of the test stopped with
-// SIGSTOP during a save, a read towards the start or a count half done, and a listening socket
-// that never speaks. The window keeps turning, Cancelar ends the wait, an unanswered call ends
-// after the connection's time with the lost-connection message, the typed values stay, and the
-// same action goes through once the server answers again.
+// SIGSTOP during a save, a read towards the start, a count half done or a CSV export under way,
+// and a listening socket that never speaks. The window keeps turning, Cancelar ends the wait, an
+// unanswered call ends after the connection's time with the lost-connection message, the typed
+// values stay, and the same action goes through once the server answers again.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <csignal>
 #include <functional>
+#include <memory>
 
 #include "tests/server/SharedDesk.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/server/FirebirdServer.h"
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Statement.h"
+#include "toolkit/ui/DBGrid.h"
 #include "toolkit/ui/DataSource.h"
 #include "toolkit/ui/RecordCounter.h"
 #include "toolkit/ui/WorkerCallRunner.h"
@@ -64,14 +73,23 @@ class WaitWatcher : public QObject {
  private:
   void Tick() {
     ++ticks;
-    auto* box = window_->findChild<QWidget*>("LongCallBox");
-    if (!box || !box->isVisible()) return;
+    QWidget* box = ShownBox();
+    if (!box) return;
     ++ticksWithBox;
     if (!boxText.isEmpty()) return;
     boxText = box->findChild<QLabel*>("LongCallText")->text();
     auto* cancel = box->findChild<QPushButton*>("btnCancelarEspera");
     cancelEnabled = cancel->isEnabled();
     if (pressCancel_) QTest::mouseClick(cancel, Qt::LeftButton);
+  }
+
+  // In the test's window, or in a window over it (the export's progress).
+  QWidget* ShownBox() const {
+    QWidgetList windows{window_};
+    windows << QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+      if (auto* box = w->findChild<QWidget*>("LongCallBox"); box && box->isVisible()) return box;
+    return nullptr;
   }
 
   QWidget* window_;
@@ -294,6 +312,71 @@ class StalledServerTest : public QObject {
     desk.database.SetLongCallRunner(nullptr);
   }
 
+  // "Exportar a CSV" from the grid's menu, the server stopped once the export is under way:
+  // the window turns, the box's Cancelar ends the export with no file left, and once the
+  // server answers again the same export writes every row once.
+  void exportWhileTheServerIsStopped() {
+    ScriptedDialogs dialogs;
+    SharedDesk desk(server_.databaseName(), "MANYROWS");
+    WorkerCallRunner runner;
+    desk.database.SetLongCallRunner(&runner);
+    desk.database.SetServerTimeout(3600);
+    DataSource source;
+    source.SetDataSet(desk.rows.get());
+    auto* grid = new DBGrid(window_.get());
+    grid->SetDataSource(&source);
+    grid->resize(window_->size());
+    grid->show();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("muchas.csv");
+
+    // Stopped once the progress shows rows written; watched and cancelled from then on.
+    std::unique_ptr<StoppedProcess> stopped;
+    std::unique_ptr<WaitWatcher> watcher;
+    int writtenWhenStopped = 0;
+    QTimer stopper;
+    connect(&stopper, &QTimer::timeout, this, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<QProgressDialog*>(w);
+            progress && progress->isVisible() && progress->value() > 0 && !stopped) {
+          writtenWhenStopped = progress->value();
+          stopped = std::make_unique<StoppedProcess>(server_.serverPid());
+          watcher = std::make_unique<WaitWatcher>(window_.get(), true);
+          stopper.stop();
+        }
+    });
+    stopper.start(0);
+    dialogs.QueueSaveFileAnswer(path);
+    ChooseFromMenu(grid, "Exportar a CSV…");
+    QVERIFY(stopped);
+    QVERIFY(writtenWhenStopped < kManyRows);
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.front().text, QString("Operación cancelada."));
+    QCOMPARE(watcher->boxText, QString("Exportando los registros…"));
+    QVERIFY(watcher->cancelEnabled);
+    QVERIFY(watcher->ticksWithBox > 1);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    watcher.reset();
+    stopped.reset();  // the server goes on
+
+    QTRY_COMPARE_WITH_TIMEOUT(OtherAttachments(), 0, 60000);
+    dialogs.QueueSaveFileAnswer(path);
+    ChooseFromMenu(grid, "Exportar a CSV…");
+    QCOMPARE(dialogs.messages.size(), 1);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), kManyRows + 2);  // the titles, every row, and nothing after the last
+    QCOMPARE(lines.front(), QByteArray("\xEF\xBB\xBFID;NAME\r"));
+    for (int id = 1; id <= kManyRows; ++id)
+      QCOMPARE(lines[id], QStringLiteral("%1;N%2\r").arg(id).arg(id, 6, 10, QChar('0')).toUtf8());
+    QVERIFY(lines.back().isEmpty());
+    // The dataset reads on through its connection.
+    QVERIFY(desk.Go("ID", kManyRows));
+    QCOMPARE(desk.Value("NAME").toString(), QString("N%1").arg(kManyRows, 6, 10, QChar('0')));
+    desk.database.SetLongCallRunner(nullptr);
+  }
+
   void connectToAPortThatNeverAnswers() {
     SilentListener listener;
     QVERIFY(listener.port() != 0);
@@ -320,6 +403,28 @@ class StalledServerTest : public QObject {
   }
 
  private:
+  // The grid's context menu and one of its entries, chosen once the menu shows; the entry's
+  // work runs before this returns.
+  static void ChooseFromMenu(DBGrid* grid, const QString& entry) {
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* action : menu->actions())
+        if (QString(action->text()).remove(QLatin1Char('&')) == entry) {
+          chosen = true;
+          menu->close();
+          action->trigger();
+          return;
+        }
+      menu->close();
+    });
+    const QPoint at = grid->viewport()->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &event);
+    QVERIFY(chosen);
+  }
+
   // Attachments of users on the served database other than the one asking.
   int OtherAttachments() {
     Database db;

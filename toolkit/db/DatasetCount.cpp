@@ -212,6 +212,7 @@ bool CountKeyRange(DatasetCore& d, const SeekCondition* part, CountState& progre
 
 qint64 Dataset::CountRows() try {
   const DatasetAction action(*this);
+  const LongCallTopic topic(QStringLiteral("Contando los registros"));
   DatasetCore& d = *core_;
   d.CheckActive();
   Firebird::ITransaction* handle = d.TransactionHandle();

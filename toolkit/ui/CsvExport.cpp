@@ -12,6 +12,7 @@
 
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Dataset.h"
+#include "toolkit/db/LongCall.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ qint64 ExportCsv(Dataset& dataset, const QString& path,
   }
   bool cancelled = false;
   qint64 written = 0;
+  const LongCallTopic topic(QStringLiteral("Exportando los registros"));
   dataset.ReadAllAsUtf8(names, [&](const std::vector<QByteArrayView>& values) {
     AppendLine(buffer, values);
     Write(file, buffer, false);
