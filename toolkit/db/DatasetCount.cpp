@@ -2,9 +2,8 @@
 // database with parameters only.
 
 #include <QElapsedTimer>
-#include <map>
-
 #include <limits>
+#include <map>
 
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Dataset.h"
@@ -164,11 +163,8 @@ bool CountKeyRange(DatasetCore& d, const SeekCondition* part, CountState& progre
                    MarksState* marks) {
   const QString key = SliceKeyName(d);
   const qint64 highest = progress.keyOrder ? progress.anchorKey - 1 : d.SliceKeyHighest();
-  if (!progress.beforeWindow || progress.keyOrder) {
-    // Every row of a range passes the part: where it begins, the rows before it are known.
-  } else {
-    marks = nullptr;
-  }
+  // Only where every row of a range passes the part are the rows before its beginning known.
+  if (progress.beforeWindow && !progress.keyOrder) marks = nullptr;
   if (!progress.lastKey.isValid() || progress.step == 0) {
     // The first key of the part, or the next one after a range without rows.
     const bool first = !progress.lastKey.isValid();

@@ -210,10 +210,9 @@ void RecordCounter::NoteRowsBefore(Dataset& dataset) {
   beforeSerial_ = othersSerial_;
 }
 
-bool RecordCounter::RowsBeforeTrusted(Dataset& dataset) const {
+bool RecordCounter::RowsBeforeTrusted() const {
   // Carried over the re-read of a save: right as long as nobody else changed the rows since
   // they were known.
-  (void)dataset;
   return beforeNoted_ && Trusted(beforeSerial_);
 }
 
@@ -223,7 +222,7 @@ bool RecordCounter::Pending(Dataset& dataset) const {
 
 bool RecordCounter::RowsBeforeDue(Dataset& dataset) const {
   // Carried over a re-read, as after every save: counted again later, like a shown total.
-  return dataset.RowsBeforeWindowCarried() && !RowsBeforeTrusted(dataset) && RecountWait() == 0;
+  return dataset.RowsBeforeWindowCarried() && !RowsBeforeTrusted() && RecountWait() == 0;
 }
 
 qint64 RecordCounter::RowsBefore(Dataset& dataset) const {
@@ -250,7 +249,7 @@ bool RecordCounter::Unknown(Dataset& dataset) const {
   const bool totalSettled =
       whole || TotalKnown(dataset) || (TotalShown(dataset) && Trusted(countedSerial_));
   return !totalSettled || RowsBefore(dataset) < 0 ||
-         (dataset.RowsBeforeWindowCarried() && !RowsBeforeTrusted(dataset));
+         (dataset.RowsBeforeWindowCarried() && !RowsBeforeTrusted());
 }
 
 bool RecordCounter::CountStep(Dataset& dataset) {

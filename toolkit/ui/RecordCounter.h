@@ -68,7 +68,7 @@ class RecordCounter : public QLabel {
   bool RowsBeforeDue(Dataset& dataset) const;
   // Counted since the last change told (serial: othersSerial_ when the count began).
   bool Trusted(quint64 serial) const { return announced_ && serial == othersSerial_; }
-  bool RowsBeforeTrusted(Dataset& dataset) const;
+  bool RowsBeforeTrusted() const;
   // The rows before the held ones, when newly known in another way than carried, are known as
   // of now.
   void NoteRowsBefore(Dataset& dataset);
