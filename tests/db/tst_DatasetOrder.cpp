@@ -80,25 +80,34 @@ struct Employees {
 void DatasetOrderTest::ordersAsTheDatabase_data() {
   QTest::addColumn<QString>("field");
   QTest::addColumn<bool>("descending");
-  QTest::addColumn<QString>("orderBy");  // a total order the same rows take in plain SQL
-  QTest::newRow("LASTNAME") << "LASTNAME" << false << "LASTNAME, FIRSTNAME, EMPNO";
+  QTest::addColumn<QString>("orderBy");        // a total order the same rows take in plain SQL
+  QTest::addColumn<bool>("namedIndexesOnly");  // only the key's index and BYNAME
+  QTest::newRow("LASTNAME") << "LASTNAME" << false << "LASTNAME, FIRSTNAME, EMPNO" << false;
   QTest::newRow("LASTNAME desc") << "LASTNAME" << true
-                                 << "LASTNAME desc, FIRSTNAME desc, EMPNO desc";
-  QTest::newRow("FIRSTNAME") << "FIRSTNAME" << false << "FIRSTNAME, EMPNO";
-  QTest::newRow("FIRSTNAME desc") << "FIRSTNAME" << true << "FIRSTNAME desc, EMPNO";
-  QTest::newRow("EMPNO desc") << "EMPNO" << true << "EMPNO desc";
-  QTest::newRow("PHONEEXT") << "PHONEEXT" << false << "PHONEEXT, EMPNO";
-  QTest::newRow("HIREDATE") << "HIREDATE" << false << "HIREDATE, EMPNO";
-  QTest::newRow("HIREDATE desc") << "HIREDATE" << true << "HIREDATE desc, EMPNO";
-  QTest::newRow("SALARY") << "SALARY" << false << "SALARY, EMPNO";
-  QTest::newRow("SALARY desc") << "SALARY" << true << "SALARY desc, EMPNO";
+                                 << "LASTNAME desc, FIRSTNAME desc, EMPNO desc" << false;
+  QTest::newRow("FIRSTNAME") << "FIRSTNAME" << false << "FIRSTNAME, EMPNO" << false;
+  QTest::newRow("FIRSTNAME desc") << "FIRSTNAME" << true << "FIRSTNAME desc, EMPNO" << false;
+  QTest::newRow("EMPNO desc") << "EMPNO" << true << "EMPNO desc" << false;
+  QTest::newRow("PHONEEXT") << "PHONEEXT" << false << "PHONEEXT, EMPNO" << false;
+  QTest::newRow("HIREDATE") << "HIREDATE" << false << "HIREDATE, EMPNO" << false;
+  QTest::newRow("HIREDATE desc") << "HIREDATE" << true << "HIREDATE desc, EMPNO" << false;
+  QTest::newRow("SALARY") << "SALARY" << false << "SALARY, EMPNO" << false;
+  QTest::newRow("SALARY desc") << "SALARY" << true << "SALARY desc, EMPNO" << false;
+  // No index walks these downwards: the engine sorts them as the upward walk read backwards.
+  QTest::newRow("LASTNAME desc, named indexes only")
+      << "LASTNAME" << true << "LASTNAME desc, FIRSTNAME desc, EMPNO desc" << true;
+  QTest::newRow("EMPNO desc, named indexes only") << "EMPNO" << true << "EMPNO desc" << true;
 }
 
 void DatasetOrderTest::ordersAsTheDatabase() {
   QFETCH(QString, field);
   QFETCH(bool, descending);
   QFETCH(QString, orderBy);
+  QFETCH(bool, namedIndexesOnly);
   Employees e;
+  if (namedIndexesOnly)
+    for (const char* index : {"BYNAME_EMPNO", "BYNAME_EMPNO_DESC", "EMPLOYEE0_DESC"})
+      e.db.exec(QStringLiteral("drop index %1").arg(QLatin1String(index)));
   e.ds.Open();
   e.ds.SetOrder({{field, descending}});
   QCOMPARE(e.Keys(), e.KeysOf("select EMPNO from EMPLOYEE order by " + orderBy));

@@ -113,6 +113,10 @@ void AddOrders() {
   QTest::newRow("by name, descending through an index")
       << QList<SortColumn>{{"LASTNAME", true}} << "LASTNAME desc, FIRSTNAME desc, EMPNO desc"
       << false;
+  // BYNAME only goes up: the engine sorts, as BYNAME's walk read backwards (key included).
+  QTest::newRow("by name, descending, sorted, named indexes only")
+      << QList<SortColumn>{{"LASTNAME", true}} << "LASTNAME desc, FIRSTNAME desc, EMPNO desc"
+      << true;
 }
 
 }  // namespace

@@ -129,6 +129,24 @@ void DatasetCore::ResolveOrder(std::vector<OrderColumn>& tieBreak) {
         return;
       }
     }
+    SortOrder reversed = shape.order;
+    for (SortColumn& c : reversed) c.descending = !c.descending;
+    if (const IndexInfo* index = ServingIndex(shape.indexes, reversed, key)) {
+      // Only an index the other way round (a descending order over BYNAME): the engine sorts,
+      // and the rows come as that index's walk read backwards, ties and key included, as they
+      // do through an index of this direction.
+      bool readable = true;
+      for (const QString& c : index->columns) readable = readable && ColumnIndex(c) >= 0;
+      if (readable) {
+        const bool descending = shape.order.first().descending;
+        for (const QString& c : index->columns)
+          if (!has(c)) add(items, c, descending);
+        for (const QString& k : key)
+          if (!has(k)) add(items, k, descending);
+        shape.orderTotal = !key.isEmpty();
+        return;
+      }
+    }
   }
   // By the column's own name: before the first open there are no fields yet.
   for (const SortColumn& c : shape.order)
