@@ -54,6 +54,16 @@ QList<int> HeldIds(Dataset& ds, int first, int count) {
   return ids;
 }
 
+// The items in an order, holding at most kHeld rows.
+void OpenItems(TableDataset& ds, TestDatabase& db, const QList<SortColumn>& order) {
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("ITEMS");
+  ds.SetOrder(order);
+  ds.SetHeldRows(kHeld);
+  ds.Open();
+}
+
 }  // namespace
 
 void ScrollWindowTest::downThenUpGivesThePlainRead_data() {
@@ -97,12 +107,7 @@ void ScrollWindowTest::downThenUpGivesThePlainRead() {
   for (const QString& sql : indexes) db.exec(sql);
   OtherUser other(db.path());
   TableDataset ds;
-  ds.SetDatabase(&db.database());
-  ds.SetTransaction(&db.transaction());
-  ds.SetTableName("ITEMS");
-  ds.SetOrder(order);
-  ds.SetHeldRows(kHeld);
-  ds.Open();
+  OpenItems(ds, db, order);
   QVERIFY(ds.KeyedPositioning());
 
   // Down to the end, as Siguiente goes, and as a grid asks for rows ahead of the screen.
@@ -188,12 +193,7 @@ void ScrollWindowTest::screenFarFromTheCurrentRowLetsItGo() {
   for (const QString& sql : indexes) db.exec(sql);
   OtherUser other(db.path());
   TableDataset ds;
-  ds.SetDatabase(&db.database());
-  ds.SetTransaction(&db.transaction());
-  ds.SetTableName("ITEMS");
-  ds.SetOrder(order);
-  ds.SetHeldRows(kHeld);
-  ds.Open();
+  OpenItems(ds, db, order);
   constexpr int kPlace = 5;
   for (int i = 0; i < kPlace; ++i) ds.Next();
   const int current = CurrentId(ds);
