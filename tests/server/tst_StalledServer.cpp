@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "tests/server/SharedDesk.h"
+#include "tests/support/ContextMenu.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/server/FirebirdServer.h"
 #include "toolkit/db/DatabaseError.h"
@@ -403,26 +404,9 @@ class StalledServerTest : public QObject {
   }
 
  private:
-  // The grid's context menu and one of its entries, chosen once the menu shows; the entry's
-  // work runs before this returns.
+  // The grid's context menu and one of its entries; the entry's work runs before this returns.
   static void ChooseFromMenu(DBGrid* grid, const QString& entry) {
-    bool chosen = false;
-    QTimer::singleShot(0, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu) return;
-      for (QAction* action : menu->actions())
-        if (QString(action->text()).remove(QLatin1Char('&')) == entry) {
-          chosen = true;
-          menu->close();
-          action->trigger();
-          return;
-        }
-      menu->close();
-    });
-    const QPoint at = grid->viewport()->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(grid->viewport(), &event);
-    QVERIFY(chosen);
+    ChooseFromBlockingMenu(grid->viewport(), grid->viewport()->rect().center(), entry);
   }
 
   // Attachments of users on the served database other than the one asking.

@@ -1,8 +1,10 @@
 #include "tests/support/ContextMenu.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 QMenu* OpenContextMenu(QWidget* control) {
   // Through the window, so the click arrives as the window system delivers it and becomes
@@ -24,4 +26,23 @@ void ChooseFromContextMenu(QWidget* control, const QString& caption) {
     return;
   }
   QFAIL(qPrintable("no entry " + caption));
+}
+
+void ChooseFromBlockingMenu(QWidget* widget, const QPoint& at, const QString& caption) {
+  bool chosen = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* action : menu->actions())
+      if (QString(action->text()).remove(QLatin1Char('&')) == caption) {
+        chosen = true;
+        menu->close();
+        action->trigger();
+        return;
+      }
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &event);
+  QVERIFY2(chosen, qPrintable("no entry " + caption));
 }

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "tests/support/ContextMenu.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/ui/GridTestWindow.h"
 #include "tests/ui/UiTestDatabase.h"
@@ -750,23 +751,8 @@ class TestGridPanel : public QObject {
   }
 
   void ChooseFromContextMenu(const QString& entry) {
-    bool chosen = false;
-    QTimer::singleShot(0, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu) return;
-      for (QAction* action : menu->actions())
-        if (QString(action->text()).remove(QLatin1Char('&')) == entry) {
-          chosen = true;
-          menu->close();
-          action->trigger();
-          return;
-        }
-      menu->close();
-    });
-    const QPoint at = grid_->visualRect(grid_->currentIndex()).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid_->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(grid_->viewport(), &event);
-    QVERIFY(chosen);
+    ChooseFromBlockingMenu(grid_->viewport(), grid_->visualRect(grid_->currentIndex()).center(),
+                           entry);
   }
 
   QStringList Column(int column) {
