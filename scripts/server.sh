@@ -10,9 +10,9 @@
 # dbdemos.gdb is made there when missing), sysdba.password (the SYSDBA password, generated at
 # random, readable by the user only), server.log (the server's own log) and port and aux-port,
 # the ports kept from one start to the next so the desktops' DATABASENAME stays right. The
-# first start takes a free loopback port; --port and --aux-port change them (--aux-port is
-# where the server sends the programs the database events, the notices of other users'
-# changes). A server port another program holds is refused at once (an event port is warned
+# first start takes free loopback ports, outside the range the kernel gives to outgoing
+# connections; --port and --aux-port change them (--aux-port is where the server sends the
+# programs the database events, the notices of other users' changes). A server port another program holds is refused at once (an event port is warned
 # about); the script never moves to another port by itself. The server listens on 127.0.0.1 only, serves files of FOLDER/data only and
 # refuses remote attachments to its security database. Two starts on one folder take turns: the
 # second waits while the first sets up, then finds it serving and says so. Once the server
@@ -117,12 +117,34 @@ port_taken() {
   ss -Htln "sport = :$1" 2>/dev/null | grep -q .
 }
 
+# Does any socket of this machine have this local port (listening, connected or closing)?
+port_in_use() {
+  ss -Htan "sport = :$1" 2>/dev/null | grep -q .
+}
+
+# Fresh ports come from outside the range the kernel hands to outgoing connections: a port in it
+# can be held by any program's connection at the moment the server wants it, and the event port
+# is only opened when a desktop first asks for events, long after the start. Prints the first
+# port and how many there are.
+fresh_port_pool() {
+  local low=32768 high=60999
+  read -r low high </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || true
+  if ((low > 11024)); then
+    echo "10000 $((low - 10000))"
+  elif ((high < 64511)); then
+    echo "$((high + 1)) $((65535 - high))"
+  else
+    echo "20000 40000"  # the whole range is handed out: any free port will do
+  fi
+}
+
 free_port() {
-  local candidate
+  local candidate first count
+  read -r first count < <(fresh_port_pool)
   for _ in $(seq 200); do
-    candidate=$((20000 + RANDOM % 40000))
+    candidate=$((first + (RANDOM * 32768 + RANDOM) % count))
     [ "$candidate" = "${1:-}" ] && continue
-    port_taken "$candidate" || { echo "$candidate"; return; }
+    port_in_use "$candidate" || { echo "$candidate"; return; }
   done
   echo "No se encuentra un puerto libre" >&2
   exit 1

@@ -67,6 +67,14 @@ taken="$(cat "$work/holder.port")"
 a="$work/a"
 if start first "$a"; then
   first_name="$(cat "$a/databasename")"
+  # Fresh ports: none in the range outgoing connections are given, where any program's
+  # connection could hold the event port when a desktop first asks for it.
+  read -r low high </proc/sys/net/ipv4/ip_local_port_range
+  for kept in port aux-port; do
+    number="$(cat "$a/$kept")"
+    ((number >= low && number <= high)) &&
+      fail "the $kept $number is in the range of outgoing connections ($low-$high)"
+  done
   stop "$started_pid"
   if start second "$a"; then
     [ "$(cat "$a/databasename")" = "$first_name" ] ||
