@@ -1,6 +1,7 @@
 #include "toolkit/db/DatabaseEvents.h"
 
 #include <QByteArray>
+#include <QDebug>
 #include <QList>
 #include <QMetaObject>
 #include <QPair>
@@ -242,7 +243,10 @@ void DatabaseEvents::Queue() {
     const bool lost = status.ConnectionLost();
     try {
       status.Check();  // counts the loss
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+      // Told once per connection; the log keeps the engine's own words for whoever looks
+      // after the server.
+      qWarning().noquote() << failure_ << "-" << e.what();
     }
     if (lost) {
       try {
