@@ -1,8 +1,10 @@
 // Scrolling through more rows than a dataset holds: rows far behind the current one are let go
 // and read again by key on the way back, in every order an index serves both ways, checked row
-// by row against a plain read of the table, with ties, nulls and another connection's inserts
-// and deletes meanwhile. Orders no index serves keep every row read. A grid's screen far from
-// the current row lets the current row go too, which stays the current record.
+// by row against a plain read of the table, with ties, nulls and another connection's inserts,
+// changes and deletes meanwhile. In orders the engine sorts, the rows let go keep their places
+// as the sort gave them and are read again by key there, those deleted meanwhile passed over.
+// A grid's screen far from the current row lets the current row go too, which stays the
+// current record.
 
 #include <QtTest>
 
@@ -18,6 +20,8 @@ class ScrollWindowTest : public QObject {
   void downThenUpGivesThePlainRead();
   void screenFarFromTheCurrentRowLetsItGo_data();
   void screenFarFromTheCurrentRowLetsItGo();
+  void moveFromTheCurrentRowLetGoBeforeTheScreen_data();
+  void moveFromTheCurrentRowLetGoBeforeTheScreen();
   void editAfterScrollingBackWritesThatRow();
 };
 
@@ -48,6 +52,15 @@ int RowId(Dataset& ds, int row) {
   return ds.RowValue(row, ds.FieldByName("ID").Index()).toInt();
 }
 
+// The rows as first read, less those deleted since: what an order the engine sorts shows when
+// its rows are read again by their places.
+QList<int> StillThere(const QList<int>& asRead, const QList<int>& now) {
+  QList<int> kept;
+  for (int id : asRead)
+    if (now.contains(id)) kept << id;
+  return kept;
+}
+
 QList<int> HeldIds(Dataset& ds, int first, int count) {
   QList<int> ids;
   for (int row = first; row < first + count; ++row) ids << RowId(ds, row);
@@ -70,7 +83,8 @@ void ScrollWindowTest::downThenUpGivesThePlainRead_data() {
   QTest::addColumn<QList<SortColumn>>("order");
   QTest::addColumn<QStringList>("indexes");
   QTest::addColumn<QString>("plainOrder");
-  QTest::addColumn<bool>("letsGo");  // an index serves the order both ways
+  QTest::addColumn<bool>("letsGo");  // rows far from the screen are let go
+  QTest::addColumn<bool>("sorted");  // the engine sorts: rows come back by their places
   QTest::addColumn<bool>("others");
   const QStringList nameIndexes{"create index ITEMS_NAME on ITEMS (NAME, ID)",
                                 "create descending index ITEMS_NAME_DESC on ITEMS (NAME, ID)"};
@@ -78,21 +92,27 @@ void ScrollWindowTest::downThenUpGivesThePlainRead_data() {
     const char* who = others ? ", other user changing rows" : "";
     // The key's ascending index alone: back by ranges of key values.
     QTest::newRow(qPrintable(QString("key order") + who))
-        << QList<SortColumn>() << QStringList() << "ID" << true << others;
+        << QList<SortColumn>() << QStringList() << "ID" << true << false << others;
     QTest::newRow(qPrintable(QString("name with ties and nulls, through indexes") + who))
-        << QList<SortColumn>{{"NAME", false}} << nameIndexes << "NAME, ID" << true << others;
+        << QList<SortColumn>{{"NAME", false}} << nameIndexes << "NAME, ID" << true << false
+        << others;
     // An ascending index of the name alone, its ties broken by the key: back against its walk
     // piece by piece, each a short sort.
     QTest::newRow(qPrintable(QString("name through an ascending index of the name alone") + who))
         << QList<SortColumn>{{"NAME", false}}
         << QStringList{"create index ITEMS_NAME_ONLY on ITEMS (NAME)"} << "NAME, ID" << true
-        << others;
+        << false << others;
     QTest::newRow(qPrintable(QString("name descending, through indexes") + who))
-        << QList<SortColumn>{{"NAME", true}} << nameIndexes << "NAME desc, ID desc" << true
+        << QList<SortColumn>{{"NAME", true}} << nameIndexes << "NAME desc, ID desc" << true << false
         << others;
-    // Sorted by the engine: reading rows back would sort them again, so they stay.
+    // Sorted by the engine, with ties and nulls: reading rows back in the order would sort
+    // them again, so they come back by key from their places.
+    QTest::newRow(qPrintable(QString("name, sorted") + who))
+        << QList<SortColumn>{{"NAME", false}} << QStringList() << "NAME, ID" << true << true
+        << others;
     QTest::newRow(qPrintable(QString("name descending, sorted") + who))
-        << QList<SortColumn>{{"NAME", true}} << QStringList() << "NAME desc, ID" << false << others;
+        << QList<SortColumn>{{"NAME", true}} << QStringList() << "NAME desc, ID" << true << true
+        << others;
   }
 }
 
@@ -101,6 +121,7 @@ void ScrollWindowTest::downThenUpGivesThePlainRead() {
   QFETCH(QStringList, indexes);
   QFETCH(QString, plainOrder);
   QFETCH(bool, letsGo);
+  QFETCH(bool, sorted);
   QFETCH(bool, others);
   TestDatabase db;
   CreateTiedItems(db);
@@ -133,6 +154,11 @@ void ScrollWindowTest::downThenUpGivesThePlainRead() {
       other.Exec(QStringLiteral("insert into ITEMS select %1, NAME from ITEMS where ID = %2")
                      .arg(-2)
                      .arg(atStart[50]));
+      // A row let go moves among other rows let go.
+      other.Exec(QStringLiteral("update ITEMS set NAME = (select NAME from ITEMS where ID = %1) "
+                                "where ID = %2")
+                     .arg(atStart[60])
+                     .arg(atStart[120]));
     }
   }
   QCOMPARE(down, atStart);
@@ -148,8 +174,9 @@ void ScrollWindowTest::downThenUpGivesThePlainRead() {
   // Back up to the start, as Anterior goes and a grid reads rows before the screen: the rows
   // let go are read again as the table has them now.
   const QList<int> now = PlainIds(db, plainOrder);
-  // Rows that stay held are the ones read before the other user's changes.
-  const QList<int> expected = letsGo ? now : atStart;
+  // Rows that stay held are the ones read before the other user's changes; rows the engine
+  // sorted come back at the places it gave them.
+  const QList<int> expected = sorted ? StillThere(atStart, now) : letsGo ? now : atStart;
   QList<int> up{CurrentId(ds)};
   mostHeld = 0;
   while (!ds.Bof()) {
@@ -187,6 +214,7 @@ void ScrollWindowTest::screenFarFromTheCurrentRowLetsItGo() {
   QFETCH(QStringList, indexes);
   QFETCH(QString, plainOrder);
   QFETCH(bool, letsGo);
+  QFETCH(bool, sorted);
   QFETCH(bool, others);
   TestDatabase db;
   CreateTiedItems(db);
@@ -215,6 +243,10 @@ void ScrollWindowTest::screenFarFromTheCurrentRowLetsItGo() {
       other.Exec(QStringLiteral("delete from ITEMS where ID = %1").arg(atStart[100]));
       other.Exec(QStringLiteral("insert into ITEMS select -1, NAME from ITEMS where ID = %1")
                      .arg(atStart[2]));
+      // Where rows keep their places, the current row itself changes its place in the order
+      // meanwhile: it is still the one held again at its place.
+      if (sorted)
+        other.Exec(QStringLiteral("update ITEMS set NAME = 'Cambiado' where ID = %1").arg(current));
     }
   }
   QCOMPARE(down, atStart);
@@ -230,7 +262,7 @@ void ScrollWindowTest::screenFarFromTheCurrentRowLetsItGo() {
   // Back up to the start: the rows let go are read again as the table has them now, and the
   // current row is held again on the way, at its place.
   const QList<int> now = PlainIds(db, plainOrder);
-  const QList<int> expected = letsGo ? now : atStart;
+  const QList<int> expected = sorted ? StillThere(atStart, now) : letsGo ? now : atStart;
   QList<int> up = HeldIds(ds, 0, ds.RowCount());
   mostHeld = 0;
   while (ds.CanFetchBefore()) {
@@ -274,6 +306,40 @@ void ScrollWindowTest::screenFarFromTheCurrentRowLetsItGo() {
   QVERIFY(!ds.CurrentLetGo());
   QCOMPARE(CurrentId(ds), now[now.size() - 2]);
   QCOMPARE(ds.RowsBeforeWindow(true) + ds.RecNo(), total - 2);
+}
+
+void ScrollWindowTest::moveFromTheCurrentRowLetGoBeforeTheScreen_data() {
+  downThenUpGivesThePlainRead_data();
+}
+
+void ScrollWindowTest::moveFromTheCurrentRowLetGoBeforeTheScreen() {
+  // The screen scrolled to the end, then Siguiente: the rows around the current row are read
+  // again, it moves on by one, and its number is the one it had plus one.
+  QFETCH(QList<SortColumn>, order);
+  QFETCH(QStringList, indexes);
+  QFETCH(QString, plainOrder);
+  TestDatabase db;
+  CreateTiedItems(db);
+  for (const QString& sql : indexes) db.exec(sql);
+  TableDataset ds;
+  OpenItems(ds, db, order);
+  constexpr int kPlace = 5;
+  for (int i = 0; i < kPlace; ++i) ds.Next();
+  const QList<int> plain = PlainIds(db, plainOrder);
+  while (ds.CanFetchMore()) ds.FetchMore(50);
+  QVERIFY(ds.CurrentLetGo());
+
+  ds.Next();
+  QVERIFY(!ds.CurrentLetGo());
+  QCOMPARE(CurrentId(ds), plain[kPlace + 1]);
+  QCOMPARE(ds.RowsBeforeWindow(false) + ds.RecNo(), qint64(kPlace + 1));
+  QList<int> on{CurrentId(ds)};
+  while (!ds.Eof()) {
+    ds.Next();
+    if (!ds.Eof()) on << CurrentId(ds);
+  }
+  QCOMPARE(on, plain.mid(kPlace + 1));
+  QCOMPARE(ds.RowsBeforeWindow(true) + ds.RecNo(), qint64(plain.size() - 1));
 }
 
 void ScrollWindowTest::editAfterScrollingBackWritesThatRow() {

@@ -43,8 +43,14 @@ int DatasetCore::FetchRows(int maxRows, bool notify) {
   if (!ahead.IsOpen() || maxRows <= 0) return 0;
   const int before = RowCount();
   int fetched = 0;
+  // Rows let go after the held ones come first, read again by their places.
+  if (!ahead.Kept().Empty())
+    for (const std::vector<char>& row : ReadPlaces(ahead.Kept(), maxRows)) {
+      rows.Append(row.data());
+      ++fetched;
+    }
   const size_t length = Layout().length;
-  while (fetched < maxRows && ahead.IsOpen()) {
+  while (fetched < maxRows && ahead.CursorOpen()) {
     // A batch read as one call through the connection's runner (the engine may scan or sort
     // long for it); the rows join the dataset once the call is back.
     const int want = qMin(maxRows - fetched, 4096);
@@ -84,6 +90,7 @@ void DatasetCore::FetchAll(bool notify) {
 }
 
 void DatasetCore::OpenCursor() {
+  placesBefore.Clear();  // the read starts at the first row
   if (CutsReads()) {
     OpenCutFromStart();
     return;
@@ -291,6 +298,7 @@ void DatasetCore::BuildFields() {
 void DatasetCore::Clear() noexcept {
   ahead.Close();
   behind.Close();
+  placesBefore.Clear();
   prepared.Drop();
   resolved.Unkeyed();
   rows.Clear();

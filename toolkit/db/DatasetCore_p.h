@@ -23,10 +23,12 @@
 #include "toolkit/db/FieldSet_p.h"
 #include "toolkit/db/FirebirdApi_p.h"
 #include "toolkit/db/IndexWalks_p.h"
+#include "toolkit/db/KeptPlaces_p.h"
 #include "toolkit/db/KeyedOrder_p.h"
 #include "toolkit/db/MessageLayout_p.h"
 #include "toolkit/db/PreparedSelect_p.h"
 #include "toolkit/db/Prepared_p.h"
+#include "toolkit/db/ReadAhead_p.h"
 #include "toolkit/db/ReadCursors_p.h"
 #include "toolkit/db/RecordState_p.h"
 #include "toolkit/db/ResolvedOrder_p.h"
@@ -69,8 +71,10 @@ class DatasetCore {
   std::vector<char> letGoRow;
   // The reads of the result kept open between calls: the rows after the held ones and those
   // before them.
-  PartedRead ahead;
+  ReadAhead ahead;
   ReadBehind behind;
+  // In an order the engine sorts, the places of the rows let go before the held ones.
+  KeptPlaces placesBefore;
   IndexWalks walks;  // whether an index walks the order's leading columns each way
 
   // --- rows
@@ -198,6 +202,26 @@ class DatasetCore {
   // its own rows only (the engine does not sort the rest first).
   bool OrderWalksIndex();
 
+  // --- rows let go by their places, in an order the engine sorts (LetGoPlaces.cpp)
+  // Whether rows let go keep their places (their keys in the order as read) and are read
+  // again by key from them, the order being one the engine sorts (worked out by LetsRowsGo).
+  bool KeepsPlaces() const { return keepsPlaces_; }
+  // Keeps the places of the held rows [first, first + count), about to be let go, on the
+  // places before the held ones (ahead false) or on the read ahead's.
+  void KeepPlaces(int first, int count, bool ahead);
+  // Up to maxRows rows of the places, nearest first, each read again by key; the places of
+  // rows gone meanwhile (deleted, or no longer passing the filter) are passed over.
+  std::vector<std::vector<char>> ReadPlaces(KeptPlaces& places, int maxRows);
+  // Rows before row 0 read again from placesBefore, put in front of the held ones; 0 when
+  // none is kept there.
+  int FetchBeforeByPlaces(int maxRows, bool notify);
+  // The rows around the current row let go, read again from the places kept; false when its
+  // place is not kept.
+  bool ReadAroundByPlaces(const char* current);
+  // Whether a row read is the row once read as asRead: at the same place of the order, or,
+  // where places are kept, the same key (its place is the one it was read at).
+  bool IsTheRow(const char* row, const char* asRead) const;
+
   // --- reads cut where an index walk says (KeyedOrderCuts.cpp)
   // Whether the order's leading columns come up an index and its key only breaks their ties:
   // reads of many rows then go piece by piece, so the engine never sorts more than a piece.
@@ -305,5 +329,6 @@ class DatasetCore {
   std::vector<char> fetchBuffer_;  // one message as the cursor delivers it
   // Whether LetsRowsGo's order walks an index both ways, and for which order it was found.
   bool walksBothWays_ = false;
+  bool keepsPlaces_ = false;
   quint64 walksShape_ = 0;
 };

@@ -306,6 +306,7 @@ std::vector<std::vector<char>> DatasetCore::ReadAll(fb::Prepared& statement, int
 
 void DatasetCore::DropRows() {
   ahead.Close();
+  placesBefore.Clear();
   rows.Clear();
   blobs.Clear();
   position.Dropped();
@@ -357,6 +358,8 @@ void DatasetCore::ContinueAfter(const char* row) {
 
 int DatasetCore::FetchBefore(int maxRows, bool notify) {
   if (!Keyed() || position.AtStart() || maxRows <= 0) return 0;
+  if (const int got = FetchBeforeByPlaces(maxRows, notify); got > 0 || position.AtStart())
+    return got;
   const char* front = FirstHeldRow();
   if (!front) {
     position.RowsPrepended(0, true);
@@ -390,8 +393,11 @@ bool DatasetCore::LetsRowsGo() {
     walksBothWays_ =
         OrderWalksIndex() && (ReadsBackwardByRanges() || CutsReads() ||
                               !KeyedStatement(back).Plan().contains(QLatin1String("SORT")));
+    // Otherwise rows let go keep their places and come back by a single key.
+    keepsPlaces_ = !walksBothWays_ && settings.KeyColumns().size() == 1 &&
+                   ColumnIndex(settings.KeyColumns().front()) >= 0;
   }
-  return walksBothWays_;
+  return walksBothWays_ || keepsPlaces_;
 }
 
 void DatasetCore::LetGoBehind(bool notify, int screen) {
@@ -404,9 +410,13 @@ void DatasetCore::LetGoBehind(bool notify, int screen) {
   const int count = std::min(RowCount() - held / 2, focus - held / 4);
   if (count < held / 4) return;  // the screen is still near the start
   KeepLetGoCurrent(0, count);
+  // The read towards the start went on from the first row held: it starts anew. Where places
+  // are kept, it goes on from the first of them once they are read again.
+  if (keepsPlaces_)
+    KeepPlaces(0, count, false);
+  else
+    CloseBeforeCursor();
   blobs.KeepSlots(rows.Keep(count, rows.StoredCount() - count));
-  // The read towards the start went on from the first row held: it starts anew.
-  CloseBeforeCursor();
   position.FrontLetGo(count);
   if (notify) Notify(DataEvent::RowsLetGo, nullptr, 0, count);
 }
@@ -419,12 +429,16 @@ void DatasetCore::LetGoAhead(bool notify, int screen) {
   if (count < settings.HeldRows() / 4) return;
   const char* last = RowBuffer(end - 1);
   const std::vector<char> anchor(last, last + Layout().length);
-  ahead.Close();
+  // Where places are kept, the read ahead keeps its cursor and gives these rows first.
+  if (keepsPlaces_)
+    KeepPlaces(end, count, true);
+  else
+    ahead.Close();
   KeepLetGoCurrent(end, count);
   blobs.KeepSlots(rows.Keep(0, end));
   position.BackLetGo(end);
   // The rows after the last one held are read again by key, others' new rows among them.
-  ContinueAfter(anchor.data());
+  if (!keepsPlaces_) ContinueAfter(anchor.data());
   if (notify) Notify(DataEvent::RowsLetGo, nullptr, end, count);
 }
 
@@ -440,7 +454,7 @@ void DatasetCore::RetakeCurrent(int first, int count) {
   // Found by its place in the order (the key breaks every tie), wherever others' changes put
   // it among the rows read.
   for (int row = first; row < first + count; ++row) {
-    if (SamePlace(RowBuffer(row), letGoRow.data())) {
+    if (IsTheRow(RowBuffer(row), letGoRow.data())) {
       position.Retaken(row);
       letGoRow.clear();
       return;
@@ -454,11 +468,11 @@ void DatasetCore::BringBackCurrent() {
   const int place = position.Place();
   const std::vector<char> row = std::move(letGoRow);
   letGoRow.clear();
-  AnchorAt(row.data(), kBatchBefore);
+  if (!ReadAroundByPlaces(row.data())) AnchorAt(row.data(), kBatchBefore);
   position.Anchored(RowCount());
   // The rows before it are known: as many as before, so far as this program knows.
   if (before >= 0 && !position.AtStart() && Current() >= 0 &&
-      SamePlace(RowBuffer(Current()), row.data()))
+      IsTheRow(RowBuffer(Current()), row.data()))
     position.BeforeWindowCarried(before + place - Current());
   Notify(DataEvent::DataSetChange);
 }
