@@ -10,7 +10,7 @@
 namespace {
 
 // Keys asked for in one read; the statement always has this many, the last key repeated.
-constexpr int kKeysPerRead = 64;
+constexpr int kKeysPerRead = 32;
 // Rows read around the current row brought back: its screen and some more.
 constexpr int kRowsAround = 64;
 
