@@ -116,8 +116,10 @@ class OursContender : public Contender {
     // current row left on the first one.
     const QString column = qEnvironmentVariable("CORVANDEL_BENCH_ORDER");
     const bool screenOnly = qEnvironmentVariableIsSet("CORVANDEL_BENCH_SCREEN");
-    if (!column.isEmpty()) table_->SetOrder({{column, false}});
+    // Measured from the table as opened: what the order costs (an engine sort's memory, the
+    // rows or places it keeps) counts too.
     figure.bytesBefore = ResidentBytes();
+    if (!column.isEmpty()) table_->SetOrder({{column, false}});
     qint64 seen = table_->RowCount();
     double longest = 0;
     Stopwatch whole;

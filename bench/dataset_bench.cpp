@@ -80,11 +80,17 @@ int RunMemoryChild(const QString& path, const QString& name, const QString& mode
 }
 
 // Resident memory of a child process around its fetch: the rows it holds and the bytes before
-// and after; nullopt on failure.
+// and after; nullopt on failure. order: a column the child orders by before it scrolls.
 std::optional<MemoryFigure> ChildMemory(const QString& path, const QString& name,
-                                        const QString& mode, QStringList& errors) {
+                                        const QString& mode, QStringList& errors,
+                                        const QString& order = {}) {
   QProcess child;
   child.setProcessChannelMode(QProcess::SeparateChannels);
+  if (!order.isEmpty()) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CORVANDEL_BENCH_ORDER"), order);
+    child.setProcessEnvironment(environment);
+  }
   child.start(QCoreApplication::applicationFilePath(), {path, mode, name});
   child.waitForFinished(-1);
   const QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
@@ -107,6 +113,24 @@ std::optional<MemoryFigure> ChildMemory(const QString& path, const QString& name
               static_cast<long long>(figure.rows), figure.bytesBefore / 1048576.0,
               figure.bytesAfter / 1048576.0);
   return figure;
+}
+
+// Scrolling every row down and back in the SALARY order, which no index serves: the engine
+// sorts, and the rows far from the screen keep only their places. Printed as (label) against
+// the raw fetch of every row (rawMs) and its memory (rawMiB, NaN: not measured); returns the
+// growth in MiB.
+double PrintSortedScroll(const QString& path, const QByteArray& label, double rawMs, double rawMiB,
+                         QStringList& errors) {
+  const auto sorted = ChildMemory(path, "ours", "--memory-scroll", errors, "SALARY");
+  if (!sorted) return NAN;
+  const double mib = (sorted->bytesAfter - sorted->bytesBefore) / 1048576.0;
+  std::printf(
+      "%s ordered by SALARY (no index), down to the last of the rows and back (%lld read): "
+      "%+.1f MiB (%.3f x the raw fetch's memory of every row), %.3f s in all (%.3f x the raw "
+      "fetch), longest step %.1f ms\n",
+      label.constData(), static_cast<long long>(sorted->rows), mib, mib / rawMiB, sorted->seconds,
+      sorted->seconds / (rawMs / 1000.0), sorted->longestStep * 1000.0);
+  return mib;
 }
 
 // Bytes of resident memory per fetched row, measured in a child process; NaN on failure.
@@ -282,6 +306,7 @@ int RunBenchmark(const QString& path) {
         static_cast<long long>(scrolled->rows), scrolledMiB, scrolledMiB / rawMiB, rawMiB,
         scrolled->seconds, scrolled->seconds / (figures[1].raw / 1000.0),
         scrolled->longestStep * 1000.0);
+  const double sortedMiB = PrintSortedScroll(path, "(l)", figures[1].raw, rawMiB, errors);
   const Figure& open = figures[0];
   const Figure& fetch = figures[1];
   std::printf("\nTargets:\n");
@@ -297,6 +322,8 @@ int RunBenchmark(const QString& path) {
        true},
       {QStringLiteral("memory after Last (MiB)"), lastMiB, 50, true},
       {QStringLiteral("memory after paging down every row (MiB)"), scrolledMiB, 50, true},
+      {QStringLiteral("memory after scrolling every row down and back, SALARY (MiB)"), sortedMiB,
+       50, true},
       {QStringLiteral("longest page while paging down (ms)"),
        scrolled ? scrolled->longestStep * 1000.0 : NAN, 100, true},
   });
@@ -320,10 +347,10 @@ int main(int argc, char** argv) {
       kContenderNames.contains(args[2])) {
     return RunMemoryChild(QFileInfo(args[0]).absoluteFilePath(), args[2], args[1]);
   }
-  if (args.size() == 2 &&
-      (args[1] == "--find" || args[1] == "--find-typed" || args[1] == "--grid")) {
-    // The find, sort and far-row figures (or the grid's) alone, against a raw fetch of every row
-    // in this run.
+  if (args.size() == 2 && (args[1] == "--find" || args[1] == "--find-typed" ||
+                           args[1] == "--grid" || args[1] == "--scroll-sorted")) {
+    // The find, sort and far-row figures (or the grid's, or the scroll in an order the engine
+    // sorts) alone, against a raw fetch of every row in this run.
     const QString path = QFileInfo(args[0]).absoluteFilePath();
     double rawMs = std::numeric_limits<double>::infinity();
     QStringList errors;
@@ -344,13 +371,20 @@ int main(int argc, char** argv) {
       errors << QStringLiteral("raw fetch: %1").arg(error);
     else if (args[1] == "--grid")
       RunGridFigures(path, rawMs, errors);
-    else
+    else if (args[1] == "--scroll-sorted") {
+      const auto raw = ChildMemory(path, "raw", "--memory", errors);
+      PrintSortedScroll(
+          path, "Raw fetch of every row " + QByteArray::number(rawMs, 'f', 1) + " ms;", rawMs,
+          raw ? (raw->bytesAfter - raw->bytesBefore) / 1048576.0 : NAN, errors);
+    } else
       RunFindFigures(path, rawMs, errors, args[1] == "--find-typed");
     PrintErrors(errors);
     return errors.isEmpty() ? 0 : 1;
   }
   if (args.size() != 1) {
-    std::fprintf(stderr, "usage: dataset_bench <database.fdb> [--find | --find-typed | --grid]\n");
+    std::fprintf(stderr,
+                 "usage: dataset_bench <database.fdb> [--find | --find-typed | --grid | "
+                 "--scroll-sorted]\n");
     return 2;
   }
   return RunBenchmark(QFileInfo(args[0]).absoluteFilePath());
