@@ -47,26 +47,31 @@ std::vector<std::vector<char>> DatasetCore::ReadPlaces(KeptPlaces& places, int m
   const QString where = QuotedName(key.name) + QStringLiteral(" in (") +
                         marks.join(QStringLiteral(", ")) + QLatin1Char(')');
   std::vector<std::vector<char>> keys(kKeysPerRead, std::vector<char>(Layout().length, 0));
-  while (static_cast<int>(out.size()) < maxRows && !places.Empty()) {
+  // The places are taken only once all their rows are read: a read that fails (Cancelar, a
+  // lost connection) keeps every one of them.
+  size_t taken = 0;
+  while (static_cast<int>(out.size()) < maxRows && taken < places.Count()) {
     const int take = static_cast<int>(std::min<size_t>(
-        places.Count(), static_cast<size_t>(std::min(kKeysPerRead, maxRows - int(out.size())))));
+        places.Count() - taken,
+        static_cast<size_t>(std::min(kKeysPerRead, maxRows - static_cast<int>(out.size())))));
     fb::Prepared& statement = KeyedStatement(KeyedSelect(where, QString()));
     int index = BindSelectParams(statement, {}, kKeysPerRead);
     for (int i = 0; i < kKeysPerRead; ++i) {
-      if (i < take) places.KeyInto(static_cast<size_t>(i), keys[static_cast<size_t>(i)].data());
+      if (i < take)
+        places.KeyInto(taken + static_cast<size_t>(i), keys[static_cast<size_t>(i)].data());
       statement.SetParamFrom(index++, key, keys[static_cast<size_t>(std::min(i, take - 1))].data(),
                              key.name);
     }
     std::vector<std::vector<char>> found = ReadAll(statement, kKeysPerRead);
-    // The places are taken only once their rows are read: a read that fails keeps them.
     for (int i = 0; i < take; ++i) {
       const auto row = std::find_if(found.begin(), found.end(), [&](const std::vector<char>& r) {
         return !r.empty() && fb::SameValue(key, r.data(), keys[static_cast<size_t>(i)].data());
       });
       if (row != found.end()) out.push_back(std::move(*row));
     }
-    places.Pop(static_cast<size_t>(take));
+    taken += static_cast<size_t>(take);
   }
+  places.Pop(taken);
   return out;
 }
 
