@@ -438,8 +438,13 @@ class TestGridPanel : public QObject {
 
   void scrollingFarFromTheCurrentRowLetsItGo_data() {
     QTest::addColumn<bool>("wheel");  // otherwise the scroll bar's thumb is dragged
-    QTest::newRow("wheel") << true;
-    QTest::newRow("scroll bar dragged") << false;
+    // Ordered by AMOUNT, a title click: no index serves it, the engine sorts, and the rows let
+    // go come back by key from their places. AMOUNT follows ID, so the rows come as in the key.
+    QTest::addColumn<bool>("sorted");
+    QTest::newRow("wheel") << true << false;
+    QTest::newRow("scroll bar dragged") << false << false;
+    QTest::newRow("wheel, sorted by the engine") << true << true;
+    QTest::newRow("scroll bar dragged, sorted by the engine") << false << true;
   }
 
   void scrollingFarFromTheCurrentRowLetsItGo() {
@@ -447,9 +452,14 @@ class TestGridPanel : public QObject {
     // rows far from the screen are let go, the current row among them, and every row shows
     // once, in order, with the counter's number and the record indicator the current row's.
     QFETCH(bool, wheel);
+    QFETCH(bool, sorted);
     QVERIFY(Build(3000));
     items_->SetHeldRows(200);
     grid_->setFocus();
+    if (sorted) {
+      ClickTitle(2);  // AMOUNT
+      QCOMPARE(items_->Order(), SortOrder({{"AMOUNT", false}}));
+    }
     QCOMPARE(CurrentId(), 1);
     DatasetTableModel* model = grid_->DataModel();
     QScrollBar* bar = grid_->verticalScrollBar();
