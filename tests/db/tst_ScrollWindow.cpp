@@ -22,6 +22,7 @@ class ScrollWindowTest : public QObject {
   void screenFarFromTheCurrentRowLetsItGo();
   void moveFromTheCurrentRowLetGoBeforeTheScreen_data();
   void moveFromTheCurrentRowLetGoBeforeTheScreen();
+  void editAfterScrollingBackWritesThatRow_data();
   void editAfterScrollingBackWritesThatRow();
 };
 
@@ -342,8 +343,15 @@ void ScrollWindowTest::moveFromTheCurrentRowLetGoBeforeTheScreen() {
   QCOMPARE(ds.RowsBeforeWindow(true) + ds.RecNo(), qint64(plain.size() - 1));
 }
 
+void ScrollWindowTest::editAfterScrollingBackWritesThatRow_data() {
+  QTest::addColumn<bool>("indexed");  // otherwise the engine sorts, and rows keep their places
+  QTest::newRow("name through indexes") << true;
+  QTest::newRow("name, sorted") << false;
+}
+
 void ScrollWindowTest::editAfterScrollingBackWritesThatRow() {
   // A row let go and read again is the row itself: an edit of it writes that row alone.
+  QFETCH(bool, indexed);
   TestDatabase db;
   CreateTiedItems(db);
   TableDataset ds;
@@ -351,8 +359,10 @@ void ScrollWindowTest::editAfterScrollingBackWritesThatRow() {
   ds.SetTransaction(&db.transaction());
   ds.SetTableName("ITEMS");
   ds.SetOrder({{"NAME", false}});
-  db.exec("create index ITEMS_NAME on ITEMS (NAME, ID)");
-  db.exec("create descending index ITEMS_NAME_DESC on ITEMS (NAME, ID)");
+  if (indexed) {
+    db.exec("create index ITEMS_NAME on ITEMS (NAME, ID)");
+    db.exec("create descending index ITEMS_NAME_DESC on ITEMS (NAME, ID)");
+  }
   ds.SetHeldRows(kHeld);
   ds.AfterPost = [](Dataset& d) { d.GetTransaction()->CommitRetaining(); };
   ds.Open();
