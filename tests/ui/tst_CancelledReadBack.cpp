@@ -1,0 +1,117 @@
+// Rows let go in an order the engine sorts come back read by key; a read of them that is
+// cancelled (it waits for a row another connection holds, and Cancelar stops it) loses none:
+// read again once the row is free, every row comes back once, in the order.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "tests/ui/UiTestDatabase.h"
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/Field.h"
+#include "toolkit/db/Statement.h"
+#include "toolkit/db/TableDataset.h"
+#include "toolkit/ui/WorkerCallRunner.h"
+
+namespace {
+
+constexpr int kRows = 600;
+
+// Another user's uncommitted change of one ITEMS row: a reader that waits for the last
+// committed version waits for it.
+class RowHolder {
+ public:
+  RowHolder(const QString& path, int id) {
+    database_.SetDatabaseName(path);
+    database_.Open();
+    transaction_.SetDefaultDatabase(&database_);
+    transaction_.SetParams({"read_committed", "rec_version", "nowait"});
+    transaction_.EnsureStarted();
+    Statement hold(database_, transaction_,
+                   QStringLiteral("update ITEMS set NAME = 'Retenido' where ID = %1").arg(id));
+    hold.Execute();
+  }
+  void Release() { transaction_.Rollback(); }
+
+ private:
+  Database database_;
+  Transaction transaction_;
+};
+
+}  // namespace
+
+class TestCancelledReadBack : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cancelledReadBackLosesNoRow() {
+    UiTestDatabase db;
+    db.CreateItems(kRows);
+    WorkerCallRunner runner;
+    db.fixture().database().SetLongCallRunner(&runner);
+    // Readers wait for rows others changed and did not commit yet.
+    Transaction waiting;
+    waiting.SetDefaultDatabase(&db.fixture().database());
+    waiting.SetParams({"read_committed", "no_rec_version", "wait"});
+    TableDataset items;
+    items.SetDatabase(&db.fixture().database());
+    items.SetTransaction(&waiting);
+    items.SetTableName("ITEMS");
+    items.SetHiddenFields({"PIC"});
+    items.SetOrder({{"AMOUNT", true}});  // no index: the engine sorts, rows keep their places
+    items.SetHeldRows(100);
+    items.Open();
+    QList<int> plain;
+    for (const QVariantList& row : db.fixture().rows("select ID from ITEMS order by AMOUNT desc"))
+      plain << row[0].toInt();
+
+    QWidget window;  // where the wait's box shows
+    window.resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    while (items.CanFetchMore()) items.FetchMore(50);
+    const qint64 front = items.RowsBeforeWindow(false);
+    QVERIFY(front > 100);
+
+    // The row 40 places before the first held one is held by another user: a read of 50 rows
+    // back reads a batch of keys, then waits in the next one and is cancelled there.
+    const int heldId = plain[static_cast<int>(front) - 40];
+    RowHolder holder(db.fixture().path(), heldId);
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, &window, [&] {
+      auto* box = window.findChild<QWidget*>("LongCallBox");
+      if (!box || !box->isVisible()) return;
+      QTest::mouseClick(box->findChild<QPushButton*>("btnCancelarEspera"), Qt::LeftButton);
+      cancel.stop();
+    });
+    cancel.start(5);
+    QString error;
+    try {
+      items.FetchBefore(50);
+    } catch (const DatabaseError& e) {
+      error = e.message();
+    }
+    QCOMPARE(error, QString("Operación cancelada"));
+    QCOMPARE(items.RowsBeforeWindow(false), front);
+
+    // Back to the start once the row is free: every row once, in the order.
+    holder.Release();
+    QList<int> up;
+    for (int row = 0; row < items.RowCount(); ++row)
+      up << items.RowValue(row, items.FieldByName("ID").Index()).toInt();
+    while (items.CanFetchBefore()) {
+      const int got = items.FetchBefore(50);
+      QList<int> read;
+      for (int row = 0; row < got; ++row)
+        read << items.RowValue(row, items.FieldByName("ID").Index()).toInt();
+      up = read + up;
+    }
+    QCOMPARE(up, plain);
+    db.fixture().database().SetLongCallRunner(nullptr);
+  }
+};
+
+QTEST_MAIN(TestCancelledReadBack)
+#include "tst_CancelledReadBack.moc"
