@@ -111,6 +111,17 @@ void ScrollWindowTest::downThenUpGivesThePlainRead_data() {
     QTest::newRow(qPrintable(QString("name, sorted") + who))
         << QList<SortColumn>{{"NAME", false}} << QStringList() << "NAME, ID" << true << true
         << others;
+    // An ascending index of two columns alone, the key breaking its ties: groups longer than
+    // the rows held, names sharing a long beginning and one the start of another, no null to
+    // end the read back at the first row.
+    QTest::newRow(qPrintable(QString("name and forename through an ascending index only") + who))
+        << QList<SortColumn>{{"NAME", false}}
+        << QStringList{"alter table ITEMS add FORENAME varchar(20)",
+                       "update ITEMS set NAME = case mod(ID, 3) when 0 then 'Fernández de' "
+                       "when 1 then 'Fernández de la Peña' else 'Fernández de la' end, "
+                       "FORENAME = iif(mod(ID, 4) < 2, 'Ana', 'Ana María')",
+                       "create index ITEMS_NAME_FORENAME on ITEMS (NAME, FORENAME)"}
+        << "NAME, FORENAME, ID" << true << false << others;
     QTest::newRow(qPrintable(QString("name descending, sorted") + who))
         << QList<SortColumn>{{"NAME", true}} << QStringList() << "NAME desc, ID" << true << true
         << others;
@@ -146,15 +157,16 @@ void ScrollWindowTest::downThenUpGivesThePlainRead() {
     if (others && step == kRows / 2) {
       other.Exec(QStringLiteral("delete from ITEMS where ID = %1").arg(atStart[100]));
       other.Exec(
-          QStringLiteral("insert into ITEMS values (%1, '%2')")
+          QStringLiteral("insert into ITEMS (ID, NAME) values (%1, '%2')")
               .arg(-1)
               .arg(db.scalar(
                          QStringLiteral("select NAME from ITEMS where ID = %1").arg(atStart[150]))
                        .toString()));
       // In the ascending orders the first names are nulls.
-      other.Exec(QStringLiteral("insert into ITEMS select %1, NAME from ITEMS where ID = %2")
-                     .arg(-2)
-                     .arg(atStart[50]));
+      other.Exec(
+          QStringLiteral("insert into ITEMS (ID, NAME) select %1, NAME from ITEMS where ID = %2")
+              .arg(-2)
+              .arg(atStart[50]));
       // A row let go moves among other rows let go.
       other.Exec(QStringLiteral("update ITEMS set NAME = (select NAME from ITEMS where ID = %1) "
                                 "where ID = %2")
@@ -195,13 +207,25 @@ void ScrollWindowTest::downThenUpGivesThePlainRead() {
     QVERIFY(ds.CanFetchMore());  // the rows ahead were let go too
   }
 
+  // While the rows ahead are let go to be read again by key, another user adds rows far
+  // ahead (one past every other) and takes one away there.
+  QList<int> ahead = expected;
+  if (others && letsGo && !sorted) {
+    other.Exec(QStringLiteral("insert into ITEMS (ID, NAME) select 5000, NAME from ITEMS "
+                              "where ID = %1")
+                   .arg(now[1500]));
+    other.Exec(QStringLiteral("delete from ITEMS where ID = %1").arg(now[1200]));
+    other.Exec(plainOrder.contains("desc") ? "insert into ITEMS (ID, NAME) values (-11, null)"
+                                           : "insert into ITEMS (ID, NAME) values (5001, 'Zz')");
+    ahead = PlainIds(db, plainOrder);
+  }
   // And down again: the rows let go ahead come back by key.
   QList<int> again{CurrentId(ds)};
   while (!ds.Eof()) {
     ds.Next();
     if (!ds.Eof()) again << CurrentId(ds);
   }
-  QCOMPARE(again, expected);
+  QCOMPARE(again, ahead);
 }
 
 void ScrollWindowTest::screenFarFromTheCurrentRowLetsItGo_data() {
@@ -242,8 +266,9 @@ void ScrollWindowTest::screenFarFromTheCurrentRowLetsItGo() {
     if (others && step == kRows / 100) {
       // Far behind the screen, before the current row and after it.
       other.Exec(QStringLiteral("delete from ITEMS where ID = %1").arg(atStart[100]));
-      other.Exec(QStringLiteral("insert into ITEMS select -1, NAME from ITEMS where ID = %1")
-                     .arg(atStart[2]));
+      other.Exec(
+          QStringLiteral("insert into ITEMS (ID, NAME) select -1, NAME from ITEMS where ID = %1")
+              .arg(atStart[2]));
       // Where rows keep their places, the current row itself changes its place in the order
       // meanwhile: it is still the one held again at its place.
       if (sorted)

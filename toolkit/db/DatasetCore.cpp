@@ -40,7 +40,8 @@ const char* DatasetCore::RecordBuffer() const {
 }
 
 int DatasetCore::FetchRows(int maxRows, bool notify) {
-  if (!ahead.IsOpen() || maxRows <= 0) return 0;
+  if (maxRows <= 0 || (ahead.Deferred() && !OpenDeferredRead())) return 0;
+  if (!ahead.IsOpen()) return 0;
   const int before = RowCount();
   int fetched = 0;
   // Rows let go after the held ones come first, read again by their places.

@@ -257,10 +257,14 @@ class DatasetCore {
   bool FirstOf(const QString& where, const std::vector<QVariant>& params, const SeekCondition* part,
                const char* anchor, bool reversed, std::vector<char>& row);
   // Of a part with a strict lower bound on a walked text column, the same part from the first
-  // value above the bound on, inclusive, with the row (from) whose values it takes; false
-  // when the part is not one or no such value is found.
-  bool StepPastTies(const SeekCondition& part, const char* anchor, SeekCondition& above,
-                    std::vector<char>& from);
+  // value above the bound on, inclusive, with the row (from) whose values it takes.
+  enum class TieStep {
+    NotStepped,    // the part is not one, or the value found is not above the bound
+    Stepped,       // above and from are set
+    NoValueAbove,  // the part has no row
+  };
+  TieStep StepPastTies(const SeekCondition& part, const char* anchor, SeekCondition& above,
+                       std::vector<char>& from);
   // A part read against the only walk the index gives, in pieces from its top down (true and
   // no pieces: the part has no row); false when it is not to be cut so.
   bool CutAgainstWalk(const SeekCondition& part, const char* anchor, int rows,
@@ -322,6 +326,8 @@ class DatasetCore {
   void KeepLetGoCurrent(int first, int count);
   // Opens the cursor on the rows beyond the row, read part after part.
   void OpenCursorBeyond(std::vector<SeekCondition> parts, const char* row);
+  // Opens the read ahead a let-go left deferred; false when no part of it has a row.
+  bool OpenDeferredRead();
   // Runs a query to its end (at most maxRows rows), keeping the messages.
   std::vector<std::vector<char>> ReadAll(fb::Prepared& statement, int maxRows);
   void DropRows();

@@ -118,9 +118,10 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
       if (!next) break;
       const SeekCondition& part = *next;
       if (part.continues) {
-        // A cut piece ended: on from the last row read.
-        if (!behind.AnchorAtLast()) break;
-        behind.ReplaceParts(RowsBeyond(Order(), Layout(), behind.Anchor(), false, false));
+        // A cut piece ended: on from the last row read. None read: the part cut had no row,
+        // and the parts after it follow.
+        if (behind.AnchorAtLast())
+          behind.ReplaceParts(RowsBeyond(Order(), Layout(), behind.Anchor(), false, false));
         continue;
       }
       if (ReadsBackwardByRanges() && (part.sql.isEmpty() || part.leadingOnly)) {
@@ -129,7 +130,7 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
       }
       std::vector<SeekCondition> pieces;
       if (CutPart(part, behind.Anchor(), false, std::max(wanted, kCutRows), pieces)) {
-        if (!pieces.empty()) behind.ReplaceParts(std::move(pieces));  // none: the part has no row
+        if (!pieces.empty()) behind.PutFirst(std::move(pieces));  // none: the part has no row
         continue;
       }
       fb::Prepared& statement =
@@ -250,6 +251,23 @@ void DatasetCore::OpenCursorBeyond(std::vector<SeekCondition> parts, const char*
   OpenNextCursorPart();
 }
 
+bool DatasetCore::OpenDeferredRead() {
+  // Set up again as it was when the open fails (Cancelar, a lost connection), so that a later
+  // read passes over no row.
+  std::vector<SeekCondition> parts = ahead.Parts();
+  const char* from = ahead.Anchor();
+  std::vector<char> anchor =
+      from ? std::vector<char>(from, from + Layout().length) : std::vector<char>();
+  ahead.Undefer();
+  try {
+    return OpenNextCursorPart();
+  } catch (...) {
+    ahead.Begin(std::move(parts), std::move(anchor));
+    ahead.Defer();
+    throw;
+  }
+}
+
 bool DatasetCore::OpenNextCursorPart() {
   SeekCondition part;
   for (;;) {
@@ -257,14 +275,17 @@ bool DatasetCore::OpenNextCursorPart() {
     if (!next) return false;
     part = std::move(*next);
     if (part.continues) {
-      // A cut piece ended: on from the last row read.
-      if (!ahead.AnchorAtLast()) return false;
-      ahead.ReplaceParts(RowsBeyond(Order(), Layout(), ahead.Anchor(), true, false));
+      // A cut piece ended: on from the last row read. None read: the part cut had no row (all
+      // of it taken away meanwhile), and the parts after it follow.
+      if (ahead.AnchorAtLast())
+        ahead.ReplaceParts(RowsBeyond(Order(), Layout(), ahead.Anchor(), true, false));
       continue;
     }
     SeekCondition above;
     std::vector<char> from;
-    if (StepPastTies(part, ahead.Anchor(), above, from)) {
+    const TieStep step = StepPastTies(part, ahead.Anchor(), above, from);
+    if (step == TieStep::NoValueAbove) continue;  // the part has no row: on with the next one
+    if (step == TieStep::Stepped) {
       // The parts after it hold only the columns before the bound's, which that row shares.
       std::vector<SeekCondition> parts{std::move(above)};
       while (std::optional<SeekCondition> rest = ahead.TakePart())
@@ -274,7 +295,7 @@ bool DatasetCore::OpenNextCursorPart() {
     }
     std::vector<SeekCondition> pieces;
     if (!CutPart(part, ahead.Anchor(), true, kCutRows, pieces)) break;
-    ahead.ReplaceParts(std::move(pieces));
+    ahead.PutFirst(std::move(pieces));
   }
   fb::Prepared& statement =
       KeyedStatement(WithRows(KeyedSelect(part.sql, OrderByClause(Order(), false)), kAllRows));
@@ -437,8 +458,12 @@ void DatasetCore::LetGoAhead(bool notify, int screen) {
   KeepLetGoCurrent(end, count);
   blobs.KeepSlots(rows.Keep(0, end));
   position.BackLetGo(end);
-  // The rows after the last one held are read again by key, others' new rows among them.
-  if (!keepsPlaces_) ContinueAfter(anchor.data());
+  // The rows after the last one held are read again by key, others' new rows among them, once
+  // the screen comes back down to them: a step back opens nothing ahead.
+  if (!keepsPlaces_) {
+    ahead.Begin(RowsBeyond(Order(), Layout(), anchor.data(), true, false), anchor);
+    ahead.Defer();
+  }
   if (notify) Notify(DataEvent::RowsLetGo, nullptr, end, count);
 }
 

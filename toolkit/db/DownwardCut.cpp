@@ -66,8 +66,11 @@ class Descent {
         prefix = limit->substr(0, low);
         below = (*limit)[low];
       } else if (!AtLeast(m, Text(), 1)) {
-        // Only nulls here: they are the group, and the next column decides.
+        // Only nulls here: they are the group, and the next column decides. At the part's
+        // first free column nothing says the part has a row at all.
         column.SetNull(base_.data(), true);
+        if (m == static_cast<size_t>(part.fixedColumns) && !probe_(Held(m + 1), 1))
+          return DownwardCutResult::Empty;
         continue;
       }
       // Each prefix of the highest value, shortest first.

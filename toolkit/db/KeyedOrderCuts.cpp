@@ -58,15 +58,17 @@ bool DatasetCore::CutPart(const SeekCondition& part, const char* anchor, bool fo
   return true;
 }
 
-bool DatasetCore::StepPastTies(const SeekCondition& part, const char* anchor, SeekCondition& above,
-                               std::vector<char>& from) {
+DatasetCore::TieStep DatasetCore::StepPastTies(const SeekCondition& part, const char* anchor,
+                                               SeekCondition& above, std::vector<char>& from) {
   // A strict lower bound on a walked column makes the engine walk every row holding the
-  // bound's value first (thousands in a group of ties). The first value above it is asked for
-  // instead, from the bound followed by the lowest character (the index holds the value
-  // itself before that), and the part goes on from that value inclusive.
+  // bound's value first (thousands in a group of ties, twice: once to cut the part, once to
+  // read it). The first value above it is asked for instead, from the bound followed by the
+  // lowest character (the index holds the value itself before that), and the part goes on
+  // from that value inclusive. Every value above the bound is at least that text, trailing
+  // spaces ignored or not: none found, the part has no row.
   if (!CutsReads() || !anchor || part.continues || !part.bound.empty() || part.params.empty() ||
       part.fixedColumns >= shape.walkedColumns || !WalkServed(true))
-    return false;
+    return TieStep::NotStepped;
   const OrderColumn& c = Order()[static_cast<size_t>(part.fixedColumns)];
   const fb::Column& column = Layout().columns[static_cast<size_t>(c.column)];
   const QString name = QuotedName(c.name);
@@ -74,9 +76,9 @@ bool DatasetCore::StepPastTies(const SeekCondition& part, const char* anchor, Se
       !part.sql.endsWith(name + QStringLiteral(" > ?")) ||
       (column.sqlType != SQL_VARYING && column.sqlType != SQL_TEXT) || column.IsOctets() ||
       column.IsUntypedText() || column.IsNull(anchor))
-    return false;
+    return TieStep::NotStepped;
   const QString value = fb::Decode(column, anchor).toString();
-  if (value.size() >= column.chars) return false;  // no longer text fits the column
+  if (value.size() >= column.chars) return TieStep::NotStepped;  // no longer text fits
   const std::vector<OrderColumn> walked = Walked(Order(), shape.walkedColumns);
   SeekCondition probe = part;
   probe.sql.chop(3);
@@ -87,20 +89,20 @@ bool DatasetCore::StepPastTies(const SeekCondition& part, const char* anchor, Se
       KeyedStatement(WithRows(KeyedSelect(probe.sql, OrderByClause(walked, false)), 1));
   BindSeek(first, &probe, anchor);
   std::vector<std::vector<char>> found = ReadAll(first, 1);
-  if (found.empty()) return false;
+  if (found.empty()) return TieStep::NoValueAbove;
   // Only a value past the bound's, as the engine compares text, is taken.
   auto comparable = [](QString text) {
     while (text.endsWith(QLatin1Char(' '))) text.chop(1);
     return text.toStdU32String();
   };
   if (comparable(fb::Decode(column, found.front().data()).toString()) <= comparable(value))
-    return false;
+    return TieStep::NotStepped;
   above = part;
   above.sql.chop(3);
   above.sql += QStringLiteral(">= ?");
   above.leadingOnly = false;
   from = std::move(found.front());
-  return true;
+  return TieStep::Stepped;
 }
 
 namespace {

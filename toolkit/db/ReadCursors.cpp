@@ -1,6 +1,7 @@
 #include "toolkit/db/ReadCursors_p.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -26,6 +27,7 @@ void PartedRead::Begin(std::vector<SeekCondition> parts, std::vector<char> ancho
 }
 
 void PartedRead::OpenWhole(Firebird::IResultSet* cursor) {
+  deferred_ = false;
   parts_.clear();
   anchor_.clear();
   last_.clear();
@@ -39,6 +41,13 @@ std::optional<SeekCondition> PartedRead::TakePart() {
   return part;
 }
 
+void PartedRead::PutFirst(std::vector<SeekCondition> pieces) {
+  // Rows given before the cut are not the pieces' own: their end goes on from none of them.
+  last_.clear();
+  parts_.insert(parts_.begin(), std::make_move_iterator(pieces.begin()),
+                std::make_move_iterator(pieces.end()));
+}
+
 bool PartedRead::AnchorAtLast() {
   if (last_.empty()) return false;
   anchor_ = last_;
@@ -50,6 +59,7 @@ void PartedRead::Gave(const char* row, size_t length) {
 }
 
 void PartedRead::CloseCursor() noexcept {
+  deferred_ = false;
   if (!cursor_) return;
   fb::Status status;
   fb::CloseResultSet(cursor_, status);

@@ -19,30 +19,43 @@
 
 class PartedRead {
  public:
-  bool IsOpen() const { return static_cast<bool>(cursor_); }
+  // Whether the read may give more rows: its cursor is open, or opens on the next read.
+  bool IsOpen() const { return cursor_ || deferred_; }
+  // The parts are set but no cursor is open for them yet.
+  bool Deferred() const { return deferred_ && !cursor_; }
   Firebird::IResultSet* Cursor() const { return cursor_.get(); }
   // The row the parts select the rows beyond; nullptr when there is none.
   const char* Anchor() const { return anchor_.empty() ? nullptr : anchor_.data(); }
   bool PartsLeft() const { return !parts_.empty(); }
+  const std::vector<SeekCondition>& Parts() const { return parts_; }
 
   // A read of the parts beyond the anchor: the open cursor closed, no row given yet.
   void Begin(std::vector<SeekCondition> parts, std::vector<char> anchor);
+  // After Begin: the first part's cursor is opened only when rows are asked for, so that a
+  // read let go and set up again on every step back costs nothing until it is read.
+  void Defer() { deferred_ = true; }
+  // The deferred cursor is being opened (or no part had a row): no longer deferred.
+  void Undefer() { deferred_ = false; }
   // The whole select as one cursor, with no parts to go on with.
   void OpenWhole(Firebird::IResultSet* cursor);
   // The next part to read, taken off those left; none when no part is left.
   std::optional<SeekCondition> TakePart();
-  // The parts left from now on: the pieces a part was cut into, or the parts beyond the new
-  // anchor.
+  // The parts left from now on: the parts beyond the new anchor.
   void ReplaceParts(std::vector<SeekCondition> parts) { parts_ = std::move(parts); }
-  // A cut piece ended: the last row the read gave is the anchor from now on. False when it
-  // gave none.
+  // The pieces a part was cut into, read before the parts left after it.
+  void PutFirst(std::vector<SeekCondition> pieces);
+  // A cut piece ended: the last row its pieces gave is the anchor from now on. False when
+  // they gave none (the parts left after the part cut are still the ones to read).
   bool AnchorAtLast();
   // The cursor of the part taken, once the one before it is closed.
-  void Opened(Firebird::IResultSet* cursor) { cursor_.reset(cursor); }
+  void Opened(Firebird::IResultSet* cursor) {
+    deferred_ = false;
+    cursor_.reset(cursor);
+  }
   // The cursor gave this row (a message of the layout): a cut piece goes on beyond it, so it
   // is kept while parts are left.
   void Gave(const char* row, size_t length);
-  // The cursor ended or is given up; the parts left stay.
+  // The cursor ended or is given up (a deferred one too); the parts left stay.
   void CloseCursor() noexcept;
   // Nothing is left to read: the cursor, the parts, the anchor and the last row go together.
   void Close() noexcept;
@@ -52,6 +65,7 @@ class PartedRead {
   std::vector<SeekCondition> parts_;
   std::vector<char> anchor_;
   std::vector<char> last_;
+  bool deferred_ = false;
 };
 
 // The read towards the start. It goes on only from the first held row as it left it (its
