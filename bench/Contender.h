@@ -18,6 +18,8 @@ struct MemoryFigure {
   qint64 bytesAfter = 0;     // resident memory with every row fetched
   double seconds = NAN;      // the whole read, where it is timed
   double longestStep = NAN;  // the longest single step of it
+  double secondsDown = NAN;  // where it scrolls down and back: the way down alone
+  double longestDown = NAN;
 };
 
 class Contender {

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -122,14 +123,24 @@ class OursContender : public Contender {
     if (!column.isEmpty()) table_->SetOrder({{column, false}});
     qint64 seen = table_->RowCount();
     double longest = 0;
+    // CORVANDEL_BENCH_SLOW_MS: each step longer than that is written to stderr.
+    const int slowMs = qEnvironmentVariableIntValue("CORVANDEL_BENCH_SLOW_MS");
+    auto noteStep = [&](const char* way, qint64 at, double seconds) {
+      if (slowMs > 0 && seconds * 1000.0 > slowMs)
+        std::fprintf(stderr, "%s step at row %lld: %.1f ms\n", way, static_cast<long long>(at),
+                     seconds * 1000.0);
+    };
     Stopwatch whole;
     // A grid's batch of rows as its screen reaches the last ones, the current row moving on.
     while (table_->CanFetchMore()) {
       Stopwatch step;
       seen += table_->FetchMore(256);
       if (!screenOnly) table_->MoveTo(table_->RowCount() - 1);
+      noteStep("down", seen, step.Seconds());
       longest = std::max(longest, step.Seconds());
     }
+    figure.longestDown = longest;
+    figure.secondsDown = whole.Seconds();
     if (screenOnly) {
       // The last row on the screen: the current one moved there by the user's click.
       table_->MoveTo(table_->RowCount() - 1);
@@ -140,11 +151,18 @@ class OursContender : public Contender {
       // CORVANDEL_BENCH_BACK_STEPS: only that many reads back.
       int steps = qEnvironmentVariableIntValue("CORVANDEL_BENCH_BACK_STEPS");
       if (steps <= 0) steps = INT_MAX;
+      qint64 back = 0;
       while (table_->CanFetchBefore() && steps-- > 0) {
         Stopwatch step;
-        seen += table_->FetchBefore(256);
+        const int got = table_->FetchBefore(256);
+        back += got;
+        noteStep("back", back, step.Seconds());
+        if (slowMs > 0 && back / 100000 != (back - got) / 100000)
+          std::fprintf(stderr, "back %lld rows after %.1f s\n", static_cast<long long>(back),
+                       whole.Seconds());
         longest = std::max(longest, step.Seconds());
       }
+      seen += back;
       figure.seconds = whole.Seconds();
       figure.longestStep = longest;
       figure.bytesAfter = ResidentBytes();

@@ -73,9 +73,9 @@ int RunMemoryChild(const QString& path, const QString& name, const QString& mode
     std::fprintf(stderr, "%s\n", qPrintable(error));
     return 1;
   }
-  std::printf("%lld %lld %lld %.6f %.6f\n", static_cast<long long>(figure.rows),
+  std::printf("%lld %lld %lld %.6f %.6f %.6f %.6f\n", static_cast<long long>(figure.rows),
               static_cast<long long>(figure.bytesBefore), static_cast<long long>(figure.bytesAfter),
-              figure.seconds, figure.longestStep);
+              figure.seconds, figure.longestStep, figure.secondsDown, figure.longestDown);
   return 0;
 }
 
@@ -95,7 +95,7 @@ std::optional<MemoryFigure> ChildMemory(const QString& path, const QString& name
   child.waitForFinished(-1);
   const QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
   const QStringList parts = output.split(' ');
-  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || parts.size() != 5) {
+  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || parts.size() != 7) {
     errors << QStringLiteral("%1, memory: %2")
                   .arg(name, QString::fromLocal8Bit(child.readAllStandardError().trimmed()));
     return std::nullopt;
@@ -106,6 +106,8 @@ std::optional<MemoryFigure> ChildMemory(const QString& path, const QString& name
   figure.bytesAfter = parts[2].toLongLong();
   figure.seconds = parts[3].toDouble();
   figure.longestStep = parts[4].toDouble();
+  figure.secondsDown = parts[5].toDouble();
+  figure.longestDown = parts[6].toDouble();
   std::printf("  %-5s %s rows %lld, VmRSS %.1f MiB before, %.1f MiB after\n", qPrintable(name),
               mode == "--memory-last"     ? "Last:"
               : mode == "--memory-scroll" ? "paged to the end:"
