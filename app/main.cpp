@@ -15,6 +15,7 @@
 #include "app/AccessibleShell.h"
 #include "app/ActionBar.h"
 #include "app/ButtonAccessKeys.h"
+#include "app/LateActivation.h"
 #include "app/PendingEditsAtClose.h"
 #include "app/SettingsLocation.h"
 #include "app/ShellKeys.h"
@@ -165,6 +166,7 @@ void TfrmMain::CreateControls() {
   Splitter1->setSizes({kPanel1Width, kDesignedClientSize.width() - kPanel1Width});
 
   qApp->installEventFilter(this);
+  ReturnLateActivations(this);
 }
 
 void TfrmMain::CreateActionBar() {

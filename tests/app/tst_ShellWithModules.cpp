@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "tests/modules/BrowserFixture.h"
 #include "tests/support/db/ReadOnlyFile.h"
 #include "toolkit/ui/CategoryButtons.h"
+#include "toolkit/ui/WorkerCallRunner.h"
 
 namespace {
 
@@ -70,7 +72,18 @@ class ShellWithModulesTest : public QObject, protected ShellWithStockModules {
     QCOMPARE(buttons->SelectedCaption(), QStringLiteral("Employee"));
   }
 
+  void focusLandsInTheModule_data() {
+    // The switch's database calls come back before any event loop turns, or each waits in one
+    // (a busy server): the window's activation and the focus must not depend on which.
+    QTest::addColumn<bool>("callsWaitInEventLoop");
+    QTest::newRow("calls back at once") << false;
+    QTest::newRow("calls waiting in the event loop") << true;
+  }
+
   void focusLandsInTheModule() {
+    QFETCH(bool, callsWaitInEventLoop);
+    WorkerCallRunner::SetAlwaysWaitInEventLoop(callsWaitInEventLoop);
+    const auto restore = qScopeGuard([] { WorkerCallRunner::SetAlwaysWaitInEventLoop(false); });
     // From the menu, by keyboard.
     QMenu* tablas = TopMenu("Tablas");
     QTest::keyClick(window_.get(), MnemonicKey(tablas->title()), Qt::AltModifier);
@@ -81,6 +94,8 @@ class ShellWithModulesTest : public QObject, protected ShellWithStockModules {
     auto* browser = qobject_cast<TwndEmpleados*>(FrameOf("Employee"));
     QVERIFY(browser);
     QCOMPARE(ActiveName(), QStringLiteral("Employee"));
+    // The menu closed, the main window is the active one again, with the focus in the module.
+    QTRY_COMPARE(QApplication::activeWindow(), window_.get());
     QTRY_COMPARE(QApplication::focusWidget(), browser->rejillaEmpleados);
     PressOnFocus(Qt::Key_Down);
     QCOMPARE(browser->dsGeneral()->DataSet()->RecNo(), 1);
@@ -89,19 +104,20 @@ class ShellWithModulesTest : public QObject, protected ShellWithStockModules {
     PressOnFocus(Qt::Key_M, Qt::AltModifier);
     QCOMPARE(ActiveName(), QStringLiteral("Ficha_empleado"));
     auto* record = qobject_cast<TwndFichaEmpleados*>(FrameOf("Ficha_empleado"));
-    QCOMPARE(QApplication::focusWidget(), record->fieldEMPNO);
+    QTRY_COMPARE(QApplication::focusWidget(), record->fieldEMPNO);
     PressOnFocus(Qt::Key_C, Qt::AltModifier);
     QCOMPARE(ActiveName(), QStringLiteral("Employee"));
-    QCOMPARE(QApplication::focusWidget(), browser->rejillaEmpleados);
+    QTRY_COMPARE(QApplication::focusWidget(), browser->rejillaEmpleados);
 
     // A browser left on its record page comes back to its key edit.
     QTabBar* tabs = browser->pgcEmpleados->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TTableBrowser::kRecordPage).center());
     QCOMPARE(browser->pgcEmpleados->currentIndex(), TTableBrowser::kRecordPage);
     QTest::mouseClick(Button("Biolife"), Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), static_cast<TTableBrowser*>(FrameOf("Biolife"))->Grid());
+    QTRY_COMPARE(QApplication::focusWidget(),
+                 static_cast<TTableBrowser*>(FrameOf("Biolife"))->Grid());
     QTest::mouseClick(Button("Employee"), Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), browser->fieldEMPNO);
+    QTRY_COMPARE(QApplication::focusWidget(), browser->fieldEMPNO);
     QVERIFY(fixture_->Errors().isEmpty());
   }
 

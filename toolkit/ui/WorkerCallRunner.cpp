@@ -26,6 +26,8 @@ namespace {
 // A call back within this time never starts an event loop: most calls are this short.
 constexpr auto kQuickCall = std::chrono::milliseconds(20);
 
+bool alwaysWaitInEventLoop = false;
+
 bool IsInput(QEvent::Type type) {
   switch (type) {
     case QEvent::KeyPress:
@@ -57,6 +59,10 @@ struct WorkerCallRunner::Job {
   std::exception_ptr error;
   QPointer<QEventLoop> loop;  // the user-interface thread's only
 };
+
+void WorkerCallRunner::SetAlwaysWaitInEventLoop(bool always) {
+  alwaysWaitInEventLoop = always;
+}
 
 WorkerCallRunner::WorkerCallRunner(QObject* parent) : QObject(parent) {
   worker_ = std::thread([this] { WorkerLoop(); });
@@ -122,7 +128,7 @@ void WorkerCallRunner::Run(const QString& what, const std::function<void()>& cal
   }
   wake_.notify_one();
   bool done = false;
-  {
+  if (!alwaysWaitInEventLoop) {
     std::unique_lock lock(mutex_);
     done = finished_.wait_for(lock, kQuickCall, [&] { return job->done; });
   }
@@ -143,10 +149,11 @@ void WorkerCallRunner::WaitInEventLoop(const std::shared_ptr<Job>& job, const QS
   QEventLoop loop;
   job->loop = &loop;
   bool done = false;
-  {
+  if (!alwaysWaitInEventLoop) {
     std::lock_guard lock(mutex_);
     done = job->done;
   }
+  // The worker's quit is posted after the call is done, so a loop started late still ends.
   if (!done) loop.exec();
   cancel_ = nullptr;
   --waiting_;

@@ -40,6 +40,10 @@ class WorkerCallRunner final : public QObject, public LongCallRunner {
   void Run(const QString& what, const std::function<void()>& call,
            const std::function<void()>& cancel) override;
 
+  // For tests: every call of every runner waits in the event loop, however quick, so that the
+  // code around a call meets the loop turning inside it whatever the machine's speed.
+  static void SetAlwaysWaitInEventLoop(bool always);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
