@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <atomic>
 #include <chrono>
 
 // Qt's own entry for synthesised key presses: offers the key to the shortcuts first, as a key
@@ -26,7 +27,7 @@ namespace {
 // A call back within this time never starts an event loop: most calls are this short.
 constexpr auto kQuickCall = std::chrono::milliseconds(20);
 
-bool alwaysWaitInEventLoop = false;
+std::atomic<bool> alwaysWaitInEventLoop{false};  // read by the workers too
 
 bool IsInput(QEvent::Type type) {
   switch (type) {
@@ -90,6 +91,9 @@ void WorkerCallRunner::WorkerLoop() {
     }
     try {
       (*job->call)();
+      // As through a busy server: the call ends after what the engine sent meanwhile on
+      // threads of its own (an event's answer) has reached the waiting loop.
+      if (alwaysWaitInEventLoop) std::this_thread::sleep_for(kQuickCall);
     } catch (...) {
       job->error = std::current_exception();
     }

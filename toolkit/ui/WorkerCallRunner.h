@@ -40,8 +40,9 @@ class WorkerCallRunner final : public QObject, public LongCallRunner {
   void Run(const QString& what, const std::function<void()>& call,
            const std::function<void()>& cancel) override;
 
-  // For tests: every call of every runner waits in the event loop, however quick, so that the
-  // code around a call meets the loop turning inside it whatever the machine's speed.
+  // For tests: every call of every runner waits in the event loop and takes the quick wait
+  // longer, as through a busy server, so that the code around a call meets the loop turning
+  // inside it whatever the machine's speed.
   static void SetAlwaysWaitInEventLoop(bool always);
 
  protected:
