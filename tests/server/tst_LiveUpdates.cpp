@@ -22,6 +22,7 @@
 #include "tests/support/server/FirebirdServer.h"
 #include "toolkit/db/Statement.h"
 #include "toolkit/ui/RecordCounter.h"
+#include "toolkit/ui/WorkerCallRunner.h"
 
 class LiveUpdatesTest : public QObject {
   Q_OBJECT
@@ -30,6 +31,7 @@ class LiveUpdatesTest : public QObject {
   void initTestCase();
   void othersCommitsReachTheGrid_data();
   void othersCommitsReachTheGrid();
+  void othersCommitsKeepComingWhileCallsWaitInTheEventLoop();
   void deletedRowStaysStruckThroughForAMoment();
   void draggedColumnWidthsOutliveTheReRead();
   void pendingEditWaitsAndStillMeetsTheConflict();
@@ -194,6 +196,27 @@ void LiveUpdatesTest::othersCommitsReachTheGrid() {
   QTest::keyClick(browser->Grid(), Qt::Key_Down);
   QCOMPARE(browser->LiveUpdates()->UnseenChanges(), 0);
   QVERIFY(browser->LiveUpdates()->Note().isEmpty());
+}
+
+void LiveUpdatesTest::othersCommitsKeepComingWhileCallsWaitInTheEventLoop() {
+  // As through a busy server: each call, the one asking for the events too, waits in the event
+  // loop. The events were posted before, so the server answers that request at once, and the
+  // answer can come while the call still waits. Whether it does is the engine's timing: a few
+  // desktops in a row, each of which must be told.
+  WorkerCallRunner::SetAlwaysWaitInEventLoop(true);
+  const auto restore = qScopeGuard([] { WorkerCallRunner::SetAlwaysWaitInEventLoop(false); });
+  SharedDesk other(server_.databaseName(), "EMPLOYEE");
+  Commit(other, QStringLiteral("update EMPLOYEE set FIRSTNAME = FIRSTNAME where EMPNO = 20"));
+  for (int empno = 730; empno < 736; ++empno) {
+    BrowserFixture fixture(false, false);
+    TTableBrowser* browser = OpenEmployees(fixture, 20);
+    QVERIFY(browser);
+    Commit(other, QStringLiteral("insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME) values "
+                                 "(%1, 'Aalto', 'Esperando')")
+                      .arg(empno));
+    QTRY_COMPARE_WITH_TIMEOUT(GridText(browser, empno, 2), QString("Esperando"), kArrives);
+    QCOMPARE(browser->LiveUpdates()->UnseenChanges(), 1);
+  }
 }
 
 void LiveUpdatesTest::deletedRowStaysStruckThroughForAMoment() {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 #include "toolkit/db/DataLayerAccess_p.h"
 #include "toolkit/db/Database.h"
@@ -230,11 +231,15 @@ void DatabaseEvents::Queue() {
   request->callback = new Callback(this, request->serial);
   fb::Status status;
   Firebird::IAttachment* attachment = DataLayerAccess::Attachment(*database_);
+  asking_ = request->serial;
+  earlyAnswer_.reset();
   DataLayerAccess::RunLong(*database_, [&] {  // waits for the server's answer
     request->events.reset(
         attachment->queEvents(&status, request->callback, unsigned(block.size()),
                               reinterpret_cast<const unsigned char*>(block.data())));
   });
+  asking_ = 0;
+  std::optional<QByteArray> early = std::exchange(earlyAnswer_, std::nullopt);
   if (status.Failed()) {
     request->events.release();  // nothing was made
     failure_ = QString::fromUtf8(kUnavailable);
@@ -260,9 +265,18 @@ void DatabaseEvents::Queue() {
   }
   request_ = std::move(request);
   queued_ = names;
+  // On a later turn, as an answer coming after the call would be.
+  if (early)
+    QMetaObject::invokeMethod(
+        this, [this, serial = request_->serial, block = *early] { Delivered(serial, block); },
+        Qt::QueuedConnection);
 }
 
 void DatabaseEvents::Delivered(quint64 request, const QByteArray& block) {
+  if (request == asking_ && request != 0) {
+    earlyAnswer_ = block;
+    return;
+  }
   if (!request_ || request != request_->serial) return;  // an answer to a request let go of
   const QList<quint32> counts = BlockCounts(block, queued_.size());
   const QStringList names = queued_;

@@ -13,11 +13,13 @@
 // the server's event port (RemoteAuxPort), on the host of the database name. When that cannot
 // be had, Unavailable is raised once and the connection goes on without events.
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class Database;
 
@@ -71,6 +73,10 @@ class DatabaseEvents : public QObject {
   struct Request;
   std::unique_ptr<Request> request_;
   quint64 requestSerial_ = 0;
+  // The request being asked for now, while the call waits in an event loop: its first answer
+  // may come before the call returns, and is handed on once the request is in place.
+  quint64 asking_ = 0;
+  std::optional<QByteArray> earlyAnswer_;
   bool retryQueued_ = false;
   QString failure_;
 };
