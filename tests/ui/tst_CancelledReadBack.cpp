@@ -1,6 +1,7 @@
 // Rows let go in an order the engine sorts come back read by key; a read of them that is
 // cancelled (it waits for a row another connection holds, and Cancelar stops it) loses none:
-// read again once the row is free, every row comes back once, in the order.
+// read again once the row is free, every row comes back once, in the order. So do the rows
+// let go ahead in an order an index walks, whose read opens only when they are reached.
 
 #include <QLabel>
 #include <QPushButton>
@@ -39,6 +40,24 @@ class RowHolder {
   Database database_;
   Transaction transaction_;
 };
+
+QList<int> HeldIds(TableDataset& items, int first, int count) {
+  QList<int> ids;
+  for (int row = first; row < first + count; ++row)
+    ids << items.RowValue(row, items.FieldByName("ID").Index()).toInt();
+  return ids;
+}
+
+// Clicks Cancelar as soon as the wait's box shows in the window.
+void CancelWhenAsked(QWidget& window, QTimer& timer) {
+  QObject::connect(&timer, &QTimer::timeout, &window, [&] {
+    auto* box = window.findChild<QWidget*>("LongCallBox");
+    if (!box || !box->isVisible()) return;
+    QTest::mouseClick(box->findChild<QPushButton*>("btnCancelarEspera"), Qt::LeftButton);
+    timer.stop();
+  });
+  timer.start(5);
+}
 
 }  // namespace
 
@@ -109,6 +128,66 @@ class TestCancelledReadBack : public QObject {
       up = read + up;
     }
     QCOMPARE(up, plain);
+    db.fixture().database().SetLongCallRunner(nullptr);
+  }
+
+  void cancelledReadAheadLosesNoRow() {
+    UiTestDatabase db;
+    db.CreateItems(kRows);
+    // Names in ties sharing a long beginning, through an ascending index of the name alone.
+    db.Exec("update ITEMS set NAME = 'Ferná ' || mod(ID * 7, 13)");
+    db.Exec("create index ITEMS_NAME on ITEMS (NAME)");
+    WorkerCallRunner runner;
+    db.fixture().database().SetLongCallRunner(&runner);
+    Transaction waiting;
+    waiting.SetDefaultDatabase(&db.fixture().database());
+    waiting.SetParams({"read_committed", "no_rec_version", "wait"});
+    TableDataset items;
+    items.SetDatabase(&db.fixture().database());
+    items.SetTransaction(&waiting);
+    items.SetTableName("ITEMS");
+    items.SetHiddenFields({"PIC"});
+    items.SetOrder({{"NAME", false}});
+    items.SetHeldRows(100);
+    items.Open();
+    QList<int> plain;
+    for (const QVariantList& row : db.fixture().rows("select ID from ITEMS order by NAME, ID"))
+      plain << row[0].toInt();
+
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Down to the end and back to the start: the rows ahead are let go.
+    while (items.CanFetchMore()) items.FetchMore(50);
+    while (items.CanFetchBefore()) items.FetchBefore(50);
+    QList<int> down = HeldIds(items, 0, items.RowCount());
+    QCOMPARE(down, plain.mid(0, down.size()));
+    QVERIFY(down.size() < plain.size());
+    QVERIFY(items.CanFetchMore());
+
+    // The row after the last one held is held by another user: reading on waits for it and
+    // is cancelled.
+    RowHolder holder(db.fixture().path(), plain[down.size()]);
+    QTimer cancel;
+    CancelWhenAsked(window, cancel);
+    QString error;
+    try {
+      items.FetchMore(50);
+    } catch (const DatabaseError& e) {
+      error = e.message();
+    }
+    QCOMPARE(error, QString("Operación cancelada"));
+    QCOMPARE(items.RowCount(), static_cast<int>(down.size()));
+
+    // On to the end once the row is free: every row once, in the order.
+    holder.Release();
+    QVERIFY(items.CanFetchMore());
+    while (items.CanFetchMore()) {
+      const int got = items.FetchMore(50);
+      down << HeldIds(items, items.RowCount() - got, got);
+    }
+    QCOMPARE(down, plain);
     db.fixture().database().SetLongCallRunner(nullptr);
   }
 };
