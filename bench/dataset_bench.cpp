@@ -142,6 +142,25 @@ double MemoryPerRow(const QString& path, const QString& name, QStringList& error
   return double(figure->bytesAfter - figure->bytesBefore) / double(figure->rows);
 }
 
+// Scrolling every row down and back in the name order, through BYNAME: rows far from the
+// screen are let go and read again by key. Printed as (label) against the raw fetch of every
+// row (rawMs) and its memory (rawMiB); returns the longest step in ms.
+double PrintNameScroll(const QString& path, const QByteArray& label, double rawMs, double rawMiB,
+                       QStringList& errors) {
+  const auto named = ChildMemory(path, "ours", "--memory-scroll", errors, "LASTNAME");
+  if (!named) return NAN;
+  const double mib = (named->bytesAfter - named->bytesBefore) / 1048576.0;
+  const double raw = rawMs / 1000.0;
+  std::printf(
+      "%s ordered by LASTNAME (BYNAME), down to the last of the rows and back (%lld read): "
+      "%+.1f MiB (%.3f x the raw fetch's memory of every row); down %.3f s (%.3f x the raw "
+      "fetch), longest step %.1f ms; down and back %.3f s (%.3f x), longest step %.1f ms\n",
+      label.constData(), static_cast<long long>(named->rows), mib, mib / rawMiB, named->secondsDown,
+      named->secondsDown / raw, named->longestDown * 1000.0, named->seconds, named->seconds / raw,
+      named->longestStep * 1000.0);
+  return named->longestStep * 1000.0;
+}
+
 struct TableFacts {
   qint64 rows = 0;
   int lastEmpNo = 0;
@@ -309,6 +328,7 @@ int RunBenchmark(const QString& path) {
         scrolled->seconds, scrolled->seconds / (figures[1].raw / 1000.0),
         scrolled->longestStep * 1000.0);
   const double sortedMiB = PrintSortedScroll(path, "(l)", figures[1].raw, rawMiB, errors);
+  const double nameStepMs = PrintNameScroll(path, "(m)", figures[1].raw, rawMiB, errors);
   const Figure& open = figures[0];
   const Figure& fetch = figures[1];
   std::printf("\nTargets:\n");
@@ -328,6 +348,8 @@ int RunBenchmark(const QString& path) {
        50, true},
       {QStringLiteral("longest page while paging down (ms)"),
        scrolled ? scrolled->longestStep * 1000.0 : NAN, 100, true},
+      {QStringLiteral("longest step scrolling the name order down and back (ms)"), nameStepMs, 100,
+       true},
   });
   // Ours fetches through the same API as the raw contender and cannot be much faster than it:
   // Qt's model against the raw fetch is about as far as qt/ours can go.
@@ -349,8 +371,9 @@ int main(int argc, char** argv) {
       kContenderNames.contains(args[2])) {
     return RunMemoryChild(QFileInfo(args[0]).absoluteFilePath(), args[2], args[1]);
   }
-  if (args.size() == 2 && (args[1] == "--find" || args[1] == "--find-typed" ||
-                           args[1] == "--grid" || args[1] == "--scroll-sorted")) {
+  if (args.size() == 2 &&
+      (args[1] == "--find" || args[1] == "--find-typed" || args[1] == "--grid" ||
+       args[1] == "--scroll-sorted" || args[1] == "--scroll-names")) {
     // The find, sort and far-row figures (or the grid's, or the scroll in an order the engine
     // sorts) alone, against a raw fetch of every row in this run.
     const QString path = QFileInfo(args[0]).absoluteFilePath();
@@ -373,11 +396,15 @@ int main(int argc, char** argv) {
       errors << QStringLiteral("raw fetch: %1").arg(error);
     else if (args[1] == "--grid")
       RunGridFigures(path, rawMs, errors);
-    else if (args[1] == "--scroll-sorted") {
+    else if (args[1] == "--scroll-sorted" || args[1] == "--scroll-names") {
       const auto raw = ChildMemory(path, "raw", "--memory", errors);
-      PrintSortedScroll(
-          path, "Raw fetch of every row " + QByteArray::number(rawMs, 'f', 1) + " ms;", rawMs,
-          raw ? (raw->bytesAfter - raw->bytesBefore) / 1048576.0 : NAN, errors);
+      const QByteArray label =
+          "Raw fetch of every row " + QByteArray::number(rawMs, 'f', 1) + " ms;";
+      const double rawMiB = raw ? (raw->bytesAfter - raw->bytesBefore) / 1048576.0 : NAN;
+      if (args[1] == "--scroll-sorted")
+        PrintSortedScroll(path, label, rawMs, rawMiB, errors);
+      else
+        PrintNameScroll(path, label, rawMs, rawMiB, errors);
     } else
       RunFindFigures(path, rawMs, errors, args[1] == "--find-typed");
     PrintErrors(errors);
@@ -386,7 +413,7 @@ int main(int argc, char** argv) {
   if (args.size() != 1) {
     std::fprintf(stderr,
                  "usage: dataset_bench <database.fdb> [--find | --find-typed | --grid | "
-                 "--scroll-sorted]\n");
+                 "--scroll-sorted | --scroll-names]\n");
     return 2;
   }
   return RunBenchmark(QFileInfo(args[0]).absoluteFilePath());
