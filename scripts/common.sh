@@ -1,6 +1,7 @@
 # Shared by the scripts: where things are built.
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-JOBS="$(nproc)"
+# JOBS from the caller when set (a shared machine), otherwise every core.
+JOBS="${JOBS:-$(nproc)}"
 
 # configure_and_build DIR [cmake options...]
 configure_and_build() {
