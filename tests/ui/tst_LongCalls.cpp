@@ -9,7 +9,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "tests/ui/UiTestDatabase.h"
 #include "toolkit/db/DatabaseError.h"
@@ -183,6 +185,18 @@ class TestLongCalls : public QObject {
     QCOMPARE(duringCall, QString());
     QTRY_COMPARE(edit_->text(), QString("Xa|b#"));
     QCOMPARE(items_->State(), DatasetState::Browse);
+  }
+
+  void shortCallsInARowLetTheLoopTurn() {
+    // One step making many short calls (a module opening through a busy server): each alone
+    // comes back before any event loop, but together they do not hold the window.
+    bool turned = false;
+    QMetaObject::invokeMethod(
+        this, [&] { turned = true; }, Qt::QueuedConnection);
+    const auto shortCall = [] { std::this_thread::sleep_for(std::chrono::milliseconds(8)); };
+    for (int i = 0; i < 10 && !turned; ++i) runner_->Run("Esperando", shortCall, {});
+    QVERIFY(turned);
+    QVERIFY(!window_->findChild<QWidget*>("LongCallBox"));
   }
 
   void shortCallsNeedNoBox() {

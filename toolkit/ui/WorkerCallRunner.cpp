@@ -132,9 +132,24 @@ void WorkerCallRunner::Run(const QString& what, const std::function<void()>& cal
   }
   wake_.notify_one();
   bool done = false;
+  const auto quickLeft = kQuickCall - quickSpent_;
+  const auto started = std::chrono::steady_clock::now();
   if (!alwaysWaitInEventLoop) {
     std::unique_lock lock(mutex_);
-    done = finished_.wait_for(lock, kQuickCall, [&] { return job->done; });
+    done = quickLeft.count() > 0 ? finished_.wait_for(lock, quickLeft, [&] { return job->done; })
+                                 : job->done;
+  }
+  quickSpent_ += std::chrono::steady_clock::now() - started;
+  if (!turnAwaited_) {
+    // Posted: runs once the event loop turns again, in a wait's loop too.
+    turnAwaited_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          quickSpent_ = std::chrono::nanoseconds(0);
+          turnAwaited_ = false;
+        },
+        Qt::QueuedConnection);
   }
   if (!done) WaitInEventLoop(job, what, cancel);
   if (job->error) std::rethrow_exception(job->error);

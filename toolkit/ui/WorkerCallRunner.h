@@ -7,12 +7,15 @@
 // says what is being waited for, with "Cancelar" (or Escape), which asks the engine to stop
 // the call (a call that cannot be cancelled shows it disabled). Asking to cancel never waits on
 // the engine: a server that has stopped answering may not hear it. Short calls come back
-// before any event loop starts.
+// before any event loop starts, as long as the short waits since the event loop last turned
+// stay short together: a chain of calls (a module opening through a busy server) waits in
+// the event loop once they are not.
 //
 // Install one on a Database (SetLongCallRunner) and keep it alive while the database is.
 
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -75,6 +78,10 @@ class WorkerCallRunner final : public QObject, public LongCallRunner {
   std::thread worker_;
 
   int waiting_ = 0;  // calls waiting in an event loop now, nested ones included
+  // Time spent waiting for quick calls since the event loop last turned, and whether a turn
+  // is awaited to start it again.
+  std::chrono::nanoseconds quickSpent_{0};
+  bool turnAwaited_ = false;
   bool holding_ = false;
   bool replaying_ = false;
   std::deque<HeldEvent> held_;
