@@ -161,14 +161,20 @@ void BrowserLiveUpdates::Refresh() {
   }
   pending_ = false;
 
-  // What is on show, by its place from the current row, which the re-read keeps by key (rows
-  // of the grid, rows another user deleted still shown among them).
-  const int current = qMax(model->CurrentRow(), 0);
+  // What is on show, by its place from the row the re-read keeps (rows of the grid, rows
+  // another user deleted still shown among them): the current row, found again by key; or,
+  // when the screen is far from it and the current row was let go, the first row compared,
+  // from which the rows are read again while the current row stays let go.
   const int top = qMax(grid_->rowAt(0), 0);
   int bottom = grid_->rowAt(grid_->viewport()->height() - 1);
   if (bottom < 0) bottom = model->rowCount() - 1;
   const int first = qMax(0, top - kMarginRows);
   const int last = qMin(model->rowCount() - 1, bottom + kMarginRows);
+  const bool away = dataset->CurrentLetGo();
+  int kept = first;
+  while (kept < last && model->Gone(kept)) ++kept;
+  const int keptRow = model->DatasetRow(kept);  // -1: every held row is read again
+  const int anchor = !away ? qMax(model->CurrentRow(), 0) : keptRow < 0 ? 0 : kept;
   const QList<int> all = AllColumns(*model);
   const QList<int> keyColumns = KeyColumnsShown(*model, key_);
   struct Seen {
@@ -184,15 +190,21 @@ void BrowserLiveUpdates::Refresh() {
     ++seen[Joined(texts, all)];
     before.append({row >= top && row <= bottom, Joined(texts, keyColumns), texts});
   }
+  const QString topKey = keyColumns.isEmpty() || model->Gone(top)
+                             ? QString()
+                             : Joined(RowTexts(*model, top), keyColumns);
   // Rows that come after the last one of the result are judged too.
   const bool toTheEnd = last == model->rowCount() - 1 && !model->canFetchMore(QModelIndex());
 
-  if (!RunGuarded([&] { dataset->Refresh(); })) return;
+  if (!RunGuarded([&] { away ? dataset->RefreshFrom(keptRow) : dataset->Refresh(); })) return;
+  // The current row let go is gone (or sorts elsewhere now): the grid goes to the row that
+  // took its place, as with a current row on screen; nothing on show is left to compare.
+  if (away && !dataset->CurrentLetGo()) return;
 
   // Read anew: the grid's rows are the dataset's again.
-  const int now = qMax(dataset->RecNo(), 0);
-  const int from = qMax(0, now + (first - current));
-  const int to = now + (last - current) + (toTheEnd ? kMarginRows : 0);
+  const int now = away ? 0 : qMax(dataset->RecNo(), 0);
+  const int from = qMax(0, now + (first - anchor));
+  const int to = now + (last - anchor) + (toTheEnd ? kMarginRows : 0);
   while (model->rowCount() <= to && model->canFetchMore(QModelIndex()))
     model->fetchMore(QModelIndex());
   QList<int> changed;
@@ -223,8 +235,13 @@ void BrowserLiveUpdates::Refresh() {
   }
   if (!gone.isEmpty()) model->ShowGoneRows(gone, colour);
 
-  // The rows stay where they were on screen, as seen from the current row.
-  const int newTop = model->CurrentRow() + (top - current);
+  // The rows stay where they were on screen, as seen from the current row; away from it, the
+  // first row on screen stays first (found by its key, wherever others' changes above it put
+  // it).
+  int newTop = (away ? model->ModelRow(now) : model->CurrentRow()) + (top - anchor);
+  if (const auto atTop = rowOfKey.constFind(topKey);
+      away && !topKey.isEmpty() && atTop != rowOfKey.cend())
+    newTop = model->ModelRow(*atTop);
   if (newTop >= 0 && newTop < model->rowCount())
     grid_->scrollTo(model->index(newTop, 0), QAbstractItemView::PositionAtTop);
   if (!changed.isEmpty() || !gone.isEmpty()) unmark_.start(kMarkMilliseconds);

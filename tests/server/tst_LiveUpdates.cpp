@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include "data/ChangeEvents.h"
+#include "data/Schema.h"
 #include "framework/dmActions.h"
 #include "tests/modules/BrowserFixture.h"
 #include "tests/server/SharedDesk.h"
@@ -33,6 +36,8 @@ class LiveUpdatesTest : public QObject {
   void othersCommitsReachTheGrid();
   void othersCommitsKeepComingWhileCallsWaitInTheEventLoop();
   void deletedRowStaysStruckThroughForAMoment();
+  void screenFarFromTheCurrentRowStays_data();
+  void screenFarFromTheCurrentRowStays();
   void draggedColumnWidthsOutliveTheReRead();
   void pendingEditWaitsAndStillMeetsTheConflict();
   void saveKeepsAnotherUsersOtherColumns();
@@ -49,6 +54,7 @@ class LiveUpdatesTest : public QObject {
   // A browser of the served database, shown, on the employee of that number.
   TTableBrowser* OpenEmployees(BrowserFixture& fixture, int empno, bool byName = false);
   FirebirdServer server_;
+  int databases_ = 0;  // databases of their own made so far
 };
 
 namespace {
@@ -104,6 +110,27 @@ class HeldPort {
 void Commit(SharedDesk& desk, const QString& sql) {
   Statement::ExecuteImmediate(desk.database, desk.transaction, sql);
   desk.transaction.CommitRetaining();
+}
+
+// The wheel turned over the grid's rows (notches below 0: down).
+void Wheel(DBGrid* grid, int notches) {
+  QWidget* rows = grid->viewport();
+  const QPoint at = rows->rect().center();
+  QWheelEvent event(at, rows->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(rows, &event);
+  QApplication::processEvents();  // the rows before the screen come queued
+}
+
+// The employees on the grid's screen, from its first row down.
+QList<int> ShownEmpnos(DBGrid* grid) {
+  QList<int> shown;
+  const DatasetTableModel* model = grid->DataModel();
+  const int bottom = grid->rowAt(grid->viewport()->height() - 1);
+  for (int row = qMax(grid->rowAt(0), 0); row < model->rowCount() && (bottom < 0 || row <= bottom);
+       ++row)
+    shown << model->data(model->index(row, 0)).toInt();
+  return shown;
 }
 
 }  // namespace
@@ -276,6 +303,131 @@ void LiveUpdatesTest::deletedRowStaysStruckThroughForAMoment() {
   QCOMPARE(model->CurrentRow(), goneRow);
   QCOMPARE(grid->currentIndex().row(), goneRow);
   QCOMPARE(model->data(model->index(goneRow - 1, 0)).toInt(), 42);
+}
+
+void LiveUpdatesTest::screenFarFromTheCurrentRowStays_data() {
+  QTest::addColumn<bool>("byName");  // the grid ordered by a click on LASTNAME
+  QTest::addColumn<QString>("change");
+  for (bool byName : {false, true})
+    for (const char* change : {"update", "insert", "delete", "delete the current row"})
+      QTest::newRow(
+          qPrintable(QStringLiteral("%1, %2").arg(change, byName ? "name order" : "table order")))
+          << byName << QString(change);
+}
+
+void LiveUpdatesTest::screenFarFromTheCurrentRowStays() {
+  // The user scrolled the grid far below the current row with the wheel, so that the current
+  // row went with the rows around it. Another desktop's commit to a row on that screen shows
+  // there, the screen stays where the user looks, and the current row stays the current
+  // record with its number; a current row the other desktop deleted gives way to the next.
+  // On a database with only the primary key's index and BYNAME, every last name beginning
+  // alike.
+  QFETCH(bool, byName);
+  QFETCH(QString, change);
+  constexpr int kEmployees = 3000;
+  const QString name = server_.databaseNameOf(QStringLiteral("lejos%1.fdb").arg(++databases_));
+  Database::CreateDatabaseFile(name);
+  {
+    Database db;
+    db.SetDatabaseName(name);
+    Transaction t;
+    t.SetDefaultDatabase(&db);
+    for (const QString& sql : SchemaStatements())
+      if (!sql.contains("BYNAME_EMPNO") && !sql.contains("EMPLOYEE0_DESC"))
+        Statement::ExecuteImmediate(db, t, sql);
+    t.Commit();
+    Statement::ExecuteImmediate(
+        db, t,
+        QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin "
+                       "insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME) values (:i * 10, "
+                       "'Fernández ' || lpad(mod(:i * 7, 3001), 4, '0'), 'Ana'); i = i + 1; "
+                       "end end")
+            .arg(kEmployees));
+    t.Commit();
+  }
+  BrowserFixture fixture(false, false);
+  fixture.conexion().ibConexion->SetDatabaseName(name);
+  TTableBrowser* browser = fixture.Make(BrowserKind::Employee);
+  QVERIFY(browser && browser->LiveUpdates() && browser->LiveUpdates()->Active());
+  Dataset* dataset = browser->dsGeneral()->DataSet();
+  dataset->SetHeldRows(200);
+  DBGrid* grid = browser->Grid();
+  if (byName) grid->SortByColumn(1, false);
+  dataset->First();
+  const DatasetTableModel* model = grid->DataModel();
+  const int current = dataset->FieldByName("EMPNO").Value().toInt();
+  auto* counter = browser->findChild<RecordCounter*>();
+  QVERIFY(counter);
+  QTRY_COMPARE(counter->text(), QStringLiteral("Registro 1 de %1").arg(kEmployees));
+
+  for (int steps = 0;
+       steps < 500 && !(dataset->CurrentLetGo() && dataset->RowsBeforeWindow(false) > 1000);
+       ++steps)
+    Wheel(grid, -10);
+  QVERIFY(dataset->CurrentLetGo());
+
+  const QList<int> shown = ShownEmpnos(grid);
+  QVERIFY(shown.size() > 4);
+  const int target = shown[shown.size() / 2];
+
+  SharedDesk other(name, "EMPLOYEE");
+  int total = kEmployees;
+  if (change == "update") {
+    Commit(other,
+           QStringLiteral("update EMPLOYEE set PHONEEXT = '999' where EMPNO = %1").arg(target));
+    QTRY_COMPARE_WITH_TIMEOUT(GridText(browser, target, 3), QString("999"), kArrives);
+  } else if (change == "insert") {
+    // Right after the target in both orders: the same name, the next number.
+    Commit(other, QStringLiteral("insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME) select "
+                                 "EMPNO + 1, LASTNAME, FIRSTNAME from EMPLOYEE where EMPNO = %1")
+                      .arg(target));
+    ++total;
+    QTRY_VERIFY_WITH_TIMEOUT(GridRowOf(browser, target + 1) >= 0, kArrives);
+    QCOMPARE(GridRowOf(browser, target + 1), GridRowOf(browser, target) + 1);
+  } else if (change == "delete") {
+    Commit(other, QStringLiteral("delete from EMPLOYEE where EMPNO = %1").arg(target));
+    --total;
+    QTRY_VERIFY_WITH_TIMEOUT(model->Gone(GridRowOf(browser, target)), kArrives);
+  } else {
+    Commit(other, QStringLiteral("delete from EMPLOYEE where EMPNO = %1").arg(current));
+    --total;
+    // The row after it is the current one, held again and shown.
+    QTRY_VERIFY_WITH_TIMEOUT(dataset->FieldByName("EMPNO").Value().toInt() != current, kArrives);
+    QVERIFY(!dataset->CurrentLetGo());
+    QVERIFY(ShownEmpnos(grid).contains(dataset->FieldByName("EMPNO").Value().toInt()));
+    QCOMPARE(model->data(grid->currentIndex()).toInt(),
+             dataset->FieldByName("EMPNO").Value().toInt());
+    QTRY_COMPARE(counter->text(), QStringLiteral("Registro 1 de %1").arg(total));
+    QVERIFY(fixture.Errors().isEmpty());
+    return;
+  }
+  // The screen as the user left it, the current row still let go far above it, with its
+  // number; what was read is what the screen needs.
+  QCOMPARE(ShownEmpnos(grid).first(), shown.first());
+  QVERIFY(ShownEmpnos(grid).contains(shown[shown.size() - 2]));
+  QVERIFY(dataset->CurrentLetGo());
+  QCOMPARE(dataset->FieldByName("EMPNO").Value().toInt(), current);
+  QVERIFY(dataset->RowsBeforeWindow(false) > 1000);
+  QTRY_COMPARE_WITH_TIMEOUT(counter->text(), QStringLiteral("Registro 1 de %1").arg(total),
+                            4 * kArrives);
+  QVERIFY(fixture.Errors().isEmpty());
+
+  // The current row comes back as the grid's current cell: with the wheel all the way back up
+  // in the table order; by a key (the first row: Up moves nowhere) in the name order, whose
+  // rows read back through the server cost much more.
+  if (byName) {
+    QTest::keyClick(grid, Qt::Key_Up);
+  } else {
+    for (int steps = 0; steps < 500 && !ShownEmpnos(grid).contains(current); ++steps)
+      Wheel(grid, 10);
+  }
+  QVERIFY(ShownEmpnos(grid).contains(current));
+  QVERIFY(!dataset->CurrentLetGo());
+  QCOMPARE(grid->currentIndex().row(), model->CurrentRow());
+  QCOMPARE(model->data(grid->currentIndex()).toInt(), current);
+  QCOMPARE(model->headerData(model->CurrentRow(), Qt::Vertical).toString(),
+           DatasetTableModel::kBrowseMark);
+  QCOMPARE(counter->text(), QStringLiteral("Registro 1 de %1").arg(total));
 }
 
 void LiveUpdatesTest::draggedColumnWidthsOutliveTheReRead() {

@@ -62,8 +62,16 @@ class Dataset : public QObject {
   void Delete();
   void Post();
   void Cancel();
-  void Refresh();  // settles a pending edit (posts when modified, cancels otherwise), re-reads,
-                   // keeps the position when the row still exists
+  // Settles a pending edit (posts when modified, cancels otherwise), re-reads, keeps the
+  // position when the row still exists. While the current row is let go (a grid's screen far
+  // from it), the held rows are read again instead and the current row stays let go: still the
+  // current record, its values read again by its key, its place and number kept. Gone from
+  // the result, or sorting elsewhere now, it is read again around as a held one is.
+  void Refresh();
+  // The same for a grid whose screen begins at the held row `shown`: while the current row is
+  // let go, only the rows from that one on are read again (a screen's worth; those before it
+  // come through FetchBefore).
+  void RefreshFrom(int shown);
   bool Locate(const QString& fieldName, const QVariant& value);
 
   bool Bof() const;

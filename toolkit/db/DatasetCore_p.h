@@ -166,6 +166,17 @@ class DatasetCore {
   void BringBackCurrent();
   // The row whose key column holds the probe's value, read from the database.
   bool ReadByKey(int column, const char* probe, std::vector<char>& row);
+
+  // --- reading the rows again (DatasetRefresh.cpp)
+  // The row as it stands now, by every key column of the row given (a message of the layout);
+  // false when the result holds it no more.
+  bool ReadAgainByKey(const char* row, std::vector<char>& now);
+  // While the current row is let go: the rows read again from the held row `from` on (at
+  // least `count` of them, those before it to come through FetchBefore), the current row's
+  // values read again by its key, and the current row still let go at its place, the rows
+  // before the window carried. False, with nothing changed, when the current row is not let
+  // go, or is gone from the result or moved in the order.
+  bool ReadAgainAwayFromCurrent(int from, int count);
   // Opens the read ahead on its next part; false when none is left.
   bool OpenNextCursorPart();
   // Rows of the result before row 0, counted by the database.

@@ -112,6 +112,13 @@ void DatasetPosition::Retaken(int row) {
   current_ = row;
 }
 
+void DatasetPosition::StaysLetGo(int place) {
+  current_ = -1;
+  letGo_ = true;
+  letGoPlace_ = place;
+  bof_ = eof_ = false;
+}
+
 void DatasetPosition::BeforeWindowCounted(qint64 rows) {
   rowsBeforeWindow_ = rows;
   beforeCarried_ = false;

@@ -66,6 +66,9 @@ class DatasetPosition {
   void BackLetGo(int end);
   // The current row, let go, is held again at this row.
   void Retaken(int row);
+  // The rows were read anew away from the current row, which stays let go at this place from
+  // the new row 0.
+  void StaysLetGo(int place);
   // The database counted the rows before row 0.
   void BeforeWindowCounted(qint64 rows);
   // The rows were read again around the current row, which stands where it stood: as many

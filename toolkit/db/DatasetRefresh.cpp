@@ -9,21 +9,38 @@
 #include "toolkit/db/DatasetAction_p.h"
 #include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/FieldImpl_p.h"
+#include "toolkit/db/KeyedOrder_p.h"
 #include "toolkit/db/LongCall.h"
 #include "toolkit/db/ValueConversion_p.h"
 
 namespace {
 
 constexpr int kLocateBatch = 256;
+// Rows read again from a grid's first row on screen: a screen and more; the grid asks for the
+// rest.
+constexpr int kScreenRows = 64;
 
 }  // namespace
 
-void Dataset::Refresh() try {
+void Dataset::Refresh() {
+  // Every held row is read again, from the first one: a grid keeps its screen by the rows'
+  // numbers.
+  RefreshFrom(-1);
+}
+
+void Dataset::RefreshFrom(int shown) try {
   const DatasetAction action(*this);
   const LongCallTopic topic(QStringLiteral("Leyendo los registros"));
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
+  // The screen far from the current row stays where the user looks; the current row stays
+  // where it is, let go.
+  if (!d.shape.changed &&
+      d.ReadAgainAwayFromCurrent(shown < 0 ? 0 : shown, shown < 0 ? d.RowCount() : kScreenRows)) {
+    d.Notify(DataEvent::DataSetChange);
+    return;
+  }
   d.BringBackCurrent();
   d.generations.ReadAgain();
   d.CloseBeforeCursor();  // its rows are read again too
@@ -104,7 +121,57 @@ void Dataset::Refresh() try {
   d.Notify(DataEvent::DataSetChange);
 } catch (const DatabaseError&) {
   const RetryAfterLoss retry(*this);
+  // Put back around the current row: the held rows' numbers no longer hold.
   return Refresh();
+}
+
+bool DatasetCore::ReadAgainByKey(const char* row, std::vector<char>& now) {
+  QStringList conditions;
+  std::vector<int> columns;
+  for (const QString& k : settings.KeyColumns()) {
+    const int column = ColumnIndex(k);
+    if (column < 0 || Layout().columns[static_cast<size_t>(column)].IsNull(row)) return false;
+    conditions << QuotedName(Layout().columns[static_cast<size_t>(column)].name) +
+                      QStringLiteral(" = ?");
+    columns.push_back(column);
+  }
+  if (columns.empty()) return false;
+  const QString where = conditions.join(QStringLiteral(" and "));
+  fb::Prepared& point = KeyedStatement(KeyedSelect(where, QString()));
+  const SeekCondition seek{where, columns};
+  BindSeek(point, &seek, row);
+  std::vector<std::vector<char>> found = ReadAll(point, 1);
+  if (found.empty()) return false;
+  now = std::move(found.front());
+  return true;
+}
+
+bool DatasetCore::ReadAgainAwayFromCurrent(int from, int count) {
+  if (!position.CurrentLetGo() || !Keyed() || RowCount() == 0) return false;
+  std::vector<char> current;
+  if (!ReadAgainByKey(letGoRow.data(), current) || !SamePlace(current.data(), letGoRow.data()))
+    return false;
+  from = qBound(0, from, RowCount() - 1);
+  const qint64 before = position.RowsBeforeWindow();
+  const int place = position.Place();
+  const bool fromStart = position.AtStart() && from == 0;
+  generations.ReadAgain();
+  CloseBeforeCursor();  // its rows are read again too
+  if (fromStart) {
+    ReopenAtStart();
+  } else {
+    const char* first = RowBuffer(from);
+    const std::vector<char> anchor(first, first + Layout().length);
+    AnchorAt(anchor.data(), 0);  // from that row on, or the next one when it is gone
+  }
+  if (RowCount() < count) FetchRows(count - RowCount(), false);
+  letGoRow = std::move(current);
+  position.StaysLetGo(place - from);
+  // As many rows as before come before the screen, so far as this program knows; whoever
+  // shows the number counts them again when told of others' changes.
+  if (!fromStart && before >= 0) position.BeforeWindowCarried(before + from);
+  RetakeCurrent(0, RowCount());
+  return true;
 }
 
 bool Dataset::Locate(const QString& fieldName, const QVariant& value) try {

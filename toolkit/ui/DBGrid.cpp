@@ -144,7 +144,9 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetTableMod
     });
   });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-    cellLetGo_ = false;
+    // Rows read again away from a current row let go: it gets its cell back when read again.
+    Dataset* dataset = model_->DataSet();
+    cellLetGo_ = dataset && dataset->CurrentLetGo();
     RunGuarded([&] {
       SizeColumns();
       RestoreTopRow();
