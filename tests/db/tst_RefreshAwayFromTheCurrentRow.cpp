@@ -3,9 +3,9 @@
 // are read again as the table has them now, nothing between the current row and the screen is
 // read, and the current row stays the current record, let go, with its number. A current row
 // the other user deleted gives way to the row after it. Checked against a plain read of the
-// table in the key order and in a name order served by an ascending index of the name alone
-// (names sharing a long beginning, ties broken by the key); in an order the engine sorts, rows
-// are never let go and the rows are read again around the current row.
+// table in the key order, in a name order served by an ascending index of the name alone
+// (names sharing a long beginning, ties broken by the key) and in that order sorted by the
+// engine.
 
 #include <QtTest>
 
@@ -64,7 +64,6 @@ void RefreshAwayTest::screenStaysAndTheCurrentRowStaysLetGo_data() {
   QTest::addColumn<QList<SortColumn>>("order");
   QTest::addColumn<QString>("index");
   QTest::addColumn<QString>("plainOrder");
-  QTest::addColumn<bool>("letsGo");
   // What the other user does, to a row of the screen (its place on it) or before the current
   // row; "" for nothing, the rows read again by Refresh itself.
   QTest::addColumn<QString>("change");
@@ -73,28 +72,22 @@ void RefreshAwayTest::screenStaysAndTheCurrentRowStaysLetGo_data() {
     QList<SortColumn> order;
     const char* index;
     const char* plain;
-    bool letsGo;
   } orders[] = {
-      {"key order", {}, "", "ID", true},
-      {"name order",
-       {{"NAME", false}},
-       "create index ITEMS_NAME on ITEMS (NAME)",
-       "NAME, ID",
-       true},
-      {"name order sorted by the engine", {{"NAME", false}}, "", "NAME, ID", false},
+      {"key order", {}, "", "ID"},
+      {"name order", {{"NAME", false}}, "create index ITEMS_NAME on ITEMS (NAME)", "NAME, ID"},
+      {"name order sorted by the engine", {{"NAME", false}}, "", "NAME, ID"},
   };
   for (const auto& o : orders)
     for (const char* change : {"", "update shown", "insert shown", "delete shown",
                                "insert before the current row", "delete the current row"})
       QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(o.name, *change ? change : "Refresh")))
-          << o.order << QString(o.index) << QString(o.plain) << o.letsGo << QString(change);
+          << o.order << QString(o.index) << QString(o.plain) << QString(change);
 }
 
 void RefreshAwayTest::screenStaysAndTheCurrentRowStaysLetGo() {
   QFETCH(QList<SortColumn>, order);
   QFETCH(QString, index);
   QFETCH(QString, plainOrder);
-  QFETCH(bool, letsGo);
   QFETCH(QString, change);
   TestDatabase db;
   CreateNamedItems(db);
@@ -115,7 +108,7 @@ void RefreshAwayTest::screenStaysAndTheCurrentRowStaysLetGo() {
   // The screen far down, as a grid's scroll bar dragged there reads its rows.
   while (ds.CanFetchMore() && ds.RowsBeforeWindow(false) + ds.RowCount() < kRows / 2)
     ds.FetchMore(50);
-  QCOMPARE(ds.CurrentLetGo(), letsGo);
+  QVERIFY(ds.CurrentLetGo());
   const int shown = ds.RowCount() - kScreen - 10;
   QList<int> screen;
   for (int row = shown; row < shown + kScreen; ++row) screen << RowId(ds, row);
@@ -146,13 +139,6 @@ void RefreshAwayTest::screenStaysAndTheCurrentRowStaysLetGo() {
     QCOMPARE(CurrentId(ds), now[kPlace]);
     QCOMPARE(RowId(ds, ds.RecNo()), now[kPlace]);
     QCOMPARE(ds.RowsBeforeWindow(true) + ds.RecNo(), qint64(kPlace));
-    return;
-  }
-  if (!letsGo) {
-    // Every row read is held: the rows are read again around the current row.
-    QVERIFY(!ds.CurrentLetGo());
-    QCOMPARE(ds.RecNo(), now.indexOf(current));
-    QCOMPARE(HeldIds(ds), now.mid(0, ds.RowCount()));
     return;
   }
   QVERIFY(ds.CurrentLetGo());
