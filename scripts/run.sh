@@ -24,7 +24,7 @@ fi
 # No display: a virtual one, a screenshot, then keep running until interrupted. Ctrl+C (or a
 # SIGTERM to this script) ends the program first, the normal way, and then its helpers.
 xvfb_log="$(mktemp)"
-Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>"$xvfb_log.fd" >"$xvfb_log" 2>&1 &
+Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp -noreset 4>"$xvfb_log.fd" >"$xvfb_log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$xvfb_log.fd" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$xvfb_log.fd")"

@@ -111,7 +111,9 @@ e2e_init() {
 e2e_start_xvfb() {
   local width="$1" height="$2" displayfile="$E2E_DIR/display" i
   : >"$displayfile"
-  Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$displayfile" \
+  # -noreset: by default the server resets whenever its last client leaves (each xdotool or
+  # xprop call here), and on a busy machine a client connecting during a reset is refused.
+  Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset 3>"$displayfile" \
     >"$E2E_DIR/xvfb.log" 2>&1 &
   E2E_XVFB_PID=$!
   # Generous: on a loaded machine a server's start can take many seconds.
