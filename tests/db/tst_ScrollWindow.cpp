@@ -122,6 +122,16 @@ void ScrollWindowTest::downThenUpGivesThePlainRead_data() {
                        "FORENAME = iif(mod(ID, 4) < 2, 'Ana', 'Ana María')",
                        "create index ITEMS_NAME_FORENAME on ITEMS (NAME, FORENAME)"}
         << "NAME, FORENAME, ID" << true << false << others;
+    // The same, each name and forename held by three rows alike (some forenames null), the
+    // names sharing their beginning: reading back goes from one short group of ties to the next.
+    QTest::newRow(
+        qPrintable(QString("name and forename in threes through an ascending index") + who))
+        << QList<SortColumn>{{"NAME", false}}
+        << QStringList{"alter table ITEMS add FORENAME varchar(20)",
+                       "update ITEMS set NAME = 'Fernández ' || lpad(mod(ID * 7, 667), 4, '0'), "
+                       "FORENAME = iif(mod(mod(ID * 7, 667), 5) = 0, null, 'Ana')",
+                       "create index ITEMS_NAME_FORENAME on ITEMS (NAME, FORENAME)"}
+        << "NAME, FORENAME, ID" << true << false << others;
     QTest::newRow(qPrintable(QString("name descending, sorted") + who))
         << QList<SortColumn>{{"NAME", true}} << QStringList() << "NAME desc, ID" << true << true
         << others;
