@@ -12,6 +12,7 @@
 #include "tests/ui/UiTestDatabase.h"
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/Field.h"
+#include "toolkit/db/SortColumn.h"
 #include "toolkit/db/Statement.h"
 #include "toolkit/db/TableDataset.h"
 #include "toolkit/ui/WorkerCallRunner.h"
@@ -48,6 +49,21 @@ QList<int> HeldIds(TableDataset& items, int first, int count) {
   return ids;
 }
 
+// Opens ITEMS in the order through a transaction that waits for rows others changed and did
+// not commit yet, at most 100 rows held.
+void OpenWaiting(UiTestDatabase& db, Transaction& waiting, TableDataset& items,
+                 const SortOrder& order) {
+  waiting.SetDefaultDatabase(&db.fixture().database());
+  waiting.SetParams({"read_committed", "no_rec_version", "wait"});
+  items.SetDatabase(&db.fixture().database());
+  items.SetTransaction(&waiting);
+  items.SetTableName("ITEMS");
+  items.SetHiddenFields({"PIC"});
+  items.SetOrder(order);
+  items.SetHeldRows(100);
+  items.Open();
+}
+
 // Clicks Cancelar as soon as the wait's box shows in the window.
 void CancelWhenAsked(QWidget& window, QTimer& timer) {
   QObject::connect(&timer, &QTimer::timeout, &window, [&] {
@@ -70,18 +86,10 @@ class TestCancelledReadBack : public QObject {
     db.CreateItems(kRows);
     WorkerCallRunner runner;
     db.fixture().database().SetLongCallRunner(&runner);
-    // Readers wait for rows others changed and did not commit yet.
     Transaction waiting;
-    waiting.SetDefaultDatabase(&db.fixture().database());
-    waiting.SetParams({"read_committed", "no_rec_version", "wait"});
     TableDataset items;
-    items.SetDatabase(&db.fixture().database());
-    items.SetTransaction(&waiting);
-    items.SetTableName("ITEMS");
-    items.SetHiddenFields({"PIC"});
-    items.SetOrder({{"AMOUNT", true}});  // no index: the engine sorts, rows keep their places
-    items.SetHeldRows(100);
-    items.Open();
+    // No index on AMOUNT: the engine sorts, and rows let go keep their places.
+    OpenWaiting(db, waiting, items, {{"AMOUNT", true}});
     QList<int> plain;
     for (const QVariantList& row : db.fixture().rows("select ID from ITEMS order by AMOUNT desc"))
       plain << row[0].toInt();
@@ -99,13 +107,7 @@ class TestCancelledReadBack : public QObject {
     const int heldId = plain[static_cast<int>(front) - 40];
     RowHolder holder(db.fixture().path(), heldId);
     QTimer cancel;
-    connect(&cancel, &QTimer::timeout, &window, [&] {
-      auto* box = window.findChild<QWidget*>("LongCallBox");
-      if (!box || !box->isVisible()) return;
-      QTest::mouseClick(box->findChild<QPushButton*>("btnCancelarEspera"), Qt::LeftButton);
-      cancel.stop();
-    });
-    cancel.start(5);
+    CancelWhenAsked(window, cancel);
     QString error;
     try {
       items.FetchBefore(50);
@@ -117,15 +119,10 @@ class TestCancelledReadBack : public QObject {
 
     // Back to the start once the row is free: every row once, in the order.
     holder.Release();
-    QList<int> up;
-    for (int row = 0; row < items.RowCount(); ++row)
-      up << items.RowValue(row, items.FieldByName("ID").Index()).toInt();
+    QList<int> up = HeldIds(items, 0, items.RowCount());
     while (items.CanFetchBefore()) {
       const int got = items.FetchBefore(50);
-      QList<int> read;
-      for (int row = 0; row < got; ++row)
-        read << items.RowValue(row, items.FieldByName("ID").Index()).toInt();
-      up = read + up;
+      up = HeldIds(items, 0, got) + up;
     }
     QCOMPARE(up, plain);
     db.fixture().database().SetLongCallRunner(nullptr);
@@ -140,16 +137,8 @@ class TestCancelledReadBack : public QObject {
     WorkerCallRunner runner;
     db.fixture().database().SetLongCallRunner(&runner);
     Transaction waiting;
-    waiting.SetDefaultDatabase(&db.fixture().database());
-    waiting.SetParams({"read_committed", "no_rec_version", "wait"});
     TableDataset items;
-    items.SetDatabase(&db.fixture().database());
-    items.SetTransaction(&waiting);
-    items.SetTableName("ITEMS");
-    items.SetHiddenFields({"PIC"});
-    items.SetOrder({{"NAME", false}});
-    items.SetHeldRows(100);
-    items.Open();
+    OpenWaiting(db, waiting, items, {{"NAME", false}});
     QList<int> plain;
     for (const QVariantList& row : db.fixture().rows("select ID from ITEMS order by NAME, ID"))
       plain << row[0].toInt();
