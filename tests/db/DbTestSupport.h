@@ -1,6 +1,6 @@
 #pragma once
 // Helpers for the data layer tests: an observer that writes down what a dataset announced, the
-// usual ITEMS table, and another user's connection. Owns nothing beyond its own list.
+// usual ITEMS table and its IDs, and another user's connection. Owns nothing beyond its own list.
 
 #include <QStringList>
 
@@ -47,6 +47,22 @@ inline void CreateItems(TestDatabase& db, int count) {
                            "begin insert into ITEMS values (:i, 'Item ' || :i); i = i + 1; end "
                            "end")
                 .arg(count));
+}
+
+// The IDs of ITEMS in the order a plain select gives.
+inline QList<int> PlainIds(TestDatabase& db, const QString& order) {
+  QList<int> ids;
+  for (const QVariantList& row : db.rows("select ID from ITEMS order by " + order))
+    ids << row[0].toInt();
+  return ids;
+}
+
+// The ID of the dataset's current record, and of one held row.
+inline int CurrentId(Dataset& ds) {
+  return ds.FieldByName("ID").Value().toInt();
+}
+inline int RowId(Dataset& ds, int row) {
+  return ds.RowValue(row, ds.FieldByName("ID").Index()).toInt();
 }
 
 // A second connection to the same file, changing rows as another user would.

@@ -37,21 +37,6 @@ void CreateNamedItems(TestDatabase& db) {
               .arg(kRows));
 }
 
-QList<int> PlainIds(TestDatabase& db, const QString& order) {
-  QList<int> ids;
-  for (const QVariantList& row : db.rows("select ID from ITEMS order by " + order))
-    ids << row[0].toInt();
-  return ids;
-}
-
-int CurrentId(Dataset& ds) {
-  return ds.FieldByName("ID").Value().toInt();
-}
-
-int RowId(Dataset& ds, int row) {
-  return ds.RowValue(row, ds.FieldByName("ID").Index()).toInt();
-}
-
 QList<int> HeldIds(Dataset& ds) {
   QList<int> ids;
   for (int row = 0; row < ds.RowCount(); ++row) ids << RowId(ds, row);

@@ -38,21 +38,6 @@ void CreateTiedItems(TestDatabase& db) {
   db.exec("update ITEMS set NAME = null where mod(ID, 50) = 3");
 }
 
-QList<int> PlainIds(TestDatabase& db, const QString& order) {
-  QList<int> ids;
-  for (const QVariantList& row : db.rows("select ID from ITEMS order by " + order))
-    ids << row[0].toInt();
-  return ids;
-}
-
-int CurrentId(Dataset& ds) {
-  return ds.FieldByName("ID").Value().toInt();
-}
-
-int RowId(Dataset& ds, int row) {
-  return ds.RowValue(row, ds.FieldByName("ID").Index()).toInt();
-}
-
 // The rows as first read, less those deleted since: what an order the engine sorts shows when
 // its rows are read again by their places.
 QList<int> StillThere(const QList<int>& asRead, const QList<int>& now) {
