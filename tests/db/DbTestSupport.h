@@ -9,7 +9,9 @@
 #include "toolkit/db/Database.h"
 #include "toolkit/db/Dataset.h"
 #include "toolkit/db/Field.h"
+#include "toolkit/db/SortColumn.h"
 #include "toolkit/db/Statement.h"
+#include "toolkit/db/TableDataset.h"
 #include "toolkit/db/Transaction.h"
 
 class EventLog : public DatasetObserver {
@@ -63,6 +65,16 @@ inline int CurrentId(Dataset& ds) {
 }
 inline int RowId(Dataset& ds, int row) {
   return ds.RowValue(row, ds.FieldByName("ID").Index()).toInt();
+}
+
+// ITEMS opened in an order through the test's own connection, holding at most `held` rows.
+inline void OpenItems(TableDataset& ds, TestDatabase& db, const SortOrder& order, int held) {
+  ds.SetDatabase(&db.database());
+  ds.SetTransaction(&db.transaction());
+  ds.SetTableName("ITEMS");
+  ds.SetOrder(order);
+  ds.SetHeldRows(held);
+  ds.Open();
 }
 
 // A second connection to the same file, changing rows as another user would.

@@ -79,12 +79,7 @@ void RefreshAwayTest::screenStaysAndTheCurrentRowStaysLetGo() {
   if (!index.isEmpty()) db.exec(index);
   OtherUser other(db.path());
   TableDataset ds;
-  ds.SetDatabase(&db.database());
-  ds.SetTransaction(&db.transaction());
-  ds.SetTableName("ITEMS");
-  ds.SetOrder(order);
-  ds.SetHeldRows(kHeld);
-  ds.Open();
+  OpenItems(ds, db, order, kHeld);
   for (int i = 0; i < kPlace; ++i) ds.Next();
   const QList<int> atStart = PlainIds(db, plainOrder);
   const int current = CurrentId(ds);

@@ -53,16 +53,6 @@ QList<int> HeldIds(Dataset& ds, int first, int count) {
   return ids;
 }
 
-// The items in an order, holding at most kHeld rows.
-void OpenItems(TableDataset& ds, TestDatabase& db, const QList<SortColumn>& order) {
-  ds.SetDatabase(&db.database());
-  ds.SetTransaction(&db.transaction());
-  ds.SetTableName("ITEMS");
-  ds.SetOrder(order);
-  ds.SetHeldRows(kHeld);
-  ds.Open();
-}
-
 }  // namespace
 
 void ScrollWindowTest::downThenUpGivesThePlainRead_data() {
@@ -135,7 +125,7 @@ void ScrollWindowTest::downThenUpGivesThePlainRead() {
   for (const QString& sql : indexes) db.exec(sql);
   OtherUser other(db.path());
   TableDataset ds;
-  OpenItems(ds, db, order);
+  OpenItems(ds, db, order, kHeld);
   QVERIFY(ds.KeyedPositioning());
 
   // Down to the end, as Siguiente goes, and as a grid asks for rows ahead of the screen.
@@ -241,7 +231,7 @@ void ScrollWindowTest::screenFarFromTheCurrentRowLetsItGo() {
   for (const QString& sql : indexes) db.exec(sql);
   OtherUser other(db.path());
   TableDataset ds;
-  OpenItems(ds, db, order);
+  OpenItems(ds, db, order, kHeld);
   constexpr int kPlace = 5;
   for (int i = 0; i < kPlace; ++i) ds.Next();
   const int current = CurrentId(ds);
@@ -343,7 +333,7 @@ void ScrollWindowTest::moveFromTheCurrentRowLetGoBeforeTheScreen() {
   CreateTiedItems(db);
   for (const QString& sql : indexes) db.exec(sql);
   TableDataset ds;
-  OpenItems(ds, db, order);
+  OpenItems(ds, db, order, kHeld);
   constexpr int kPlace = 5;
   for (int i = 0; i < kPlace; ++i) ds.Next();
   const QList<int> plain = PlainIds(db, plainOrder);
