@@ -94,6 +94,12 @@ void KeyedPositioningTest::stepsAgainstAPlainRead_data() {
         << byNameDescending
         << QStringList{ties, "create descending index ITEMS_NAME_DESC on ITEMS (NAME)"}
         << "NAME desc, ID" << others;
+    // Descending through the ascending index alone: down against its walk, the key's ties
+    // downwards too.
+    QTest::newRow(
+        qPrintable(QString("name descending with ties through an index upwards only") + who))
+        << byNameDescending << QStringList{ties, "create index ITEMS_NAME on ITEMS (NAME)"}
+        << "NAME desc, ID desc" << others;
     // Groups of one name longer than a piece read down at once, split by a further column of
     // the index (itself in ties longer than that, or in short ones, with nulls), names far
     // apart in code points and sharing long beginnings.
@@ -115,11 +121,21 @@ void KeyedPositioningTest::stepsAgainstAPlainRead_data() {
     QTest::newRow(qPrintable(QString("odd names with ties through an index upwards only") + who))
         << byName << QStringList{oddNames, "create index ITEMS_NAME on ITEMS (NAME)"} << "NAME, ID"
         << others;
+    QTest::newRow(
+        qPrintable(QString("odd names descending with ties through an index upwards only") + who))
+        << byNameDescending << QStringList{oddNames, "create index ITEMS_NAME on ITEMS (NAME)"}
+        << "NAME desc, ID desc" << others;
     QTest::newRow(qPrintable(QString("long name ties, short forename ties, upwards only") + who))
         << byName
         << (twoColumns + QStringList{"update ITEMS set FORENAME = 'Ana María ' || mod(ID, 40) "
                                      "where mod(ID, 170) <> 0"})
         << "NAME, FORENAME, ID" << others;
+    QTest::newRow(
+        qPrintable(QString("long name ties, short forename ties, descending, upwards only") + who))
+        << byNameDescending
+        << (twoColumns + QStringList{"update ITEMS set FORENAME = 'Ana María ' || mod(ID, 40) "
+                                     "where mod(ID, 170) <> 0"})
+        << "NAME desc, FORENAME desc, ID desc" << others;
   }
 }
 

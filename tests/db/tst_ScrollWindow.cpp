@@ -107,6 +107,30 @@ void ScrollWindowTest::downThenUpGivesThePlainRead_data() {
                        "FORENAME = iif(mod(mod(ID * 7, 667), 5) = 0, null, 'Ana')",
                        "create index ITEMS_NAME_FORENAME on ITEMS (NAME, FORENAME)"}
         << "NAME, FORENAME, ID" << true << false << others;
+    // A descending order through ascending indexes only, the key breaking their ties: down
+    // against the walk piece by piece from the top, back up the walk.
+    QTest::newRow(
+        qPrintable(QString("name descending through an ascending index of the name alone") + who))
+        << QList<SortColumn>{{"NAME", true}}
+        << QStringList{"create index ITEMS_NAME_ONLY on ITEMS (NAME)"} << "NAME desc, ID desc"
+        << true << false << others;
+    QTest::newRow(
+        qPrintable(QString("name and forename descending through an ascending index only") + who))
+        << QList<SortColumn>{{"NAME", true}}
+        << QStringList{"alter table ITEMS add FORENAME varchar(20)",
+                       "update ITEMS set NAME = case mod(ID, 3) when 0 then 'Fernández de' "
+                       "when 1 then 'Fernández de la Peña' else 'Fernández de la' end, "
+                       "FORENAME = iif(mod(ID, 4) < 2, 'Ana', 'Ana María')",
+                       "create index ITEMS_NAME_FORENAME on ITEMS (NAME, FORENAME)"}
+        << "NAME desc, FORENAME desc, ID desc" << true << false << others;
+    QTest::newRow(qPrintable(
+        QString("name and forename in threes, descending, through an ascending index") + who))
+        << QList<SortColumn>{{"NAME", true}}
+        << QStringList{"alter table ITEMS add FORENAME varchar(20)",
+                       "update ITEMS set NAME = 'Fernández ' || lpad(mod(ID * 7, 667), 4, '0'), "
+                       "FORENAME = iif(mod(mod(ID * 7, 667), 5) = 0, null, 'Ana')",
+                       "create index ITEMS_NAME_FORENAME on ITEMS (NAME, FORENAME)"}
+        << "NAME desc, FORENAME desc, ID desc" << true << false << others;
     QTest::newRow(qPrintable(QString("name descending, sorted") + who))
         << QList<SortColumn>{{"NAME", true}} << QStringList() << "NAME desc, ID" << true << true
         << others;

@@ -267,18 +267,20 @@ class DatasetCore {
   // The first row of a statement read with the part's values, or none.
   bool FirstOf(const QString& where, const std::vector<QVariant>& params, const SeekCondition* part,
                const char* anchor, bool reversed, std::vector<char>& row);
-  // Of a part with a strict lower bound on a walked text column, the same part from the first
-  // value above the bound on, inclusive, with the row (from) whose values it takes.
+  // Of a part with a strict lower bound on a walked text column (a read towards higher values,
+  // up the walk), the same part from the first value above the bound on, inclusive, with the
+  // row (from) whose values it takes.
   enum class TieStep {
     NotStepped,    // the part is not one, or the value found is not above the bound
     Stepped,       // above and from are set
     NoValueAbove,  // the part has no row
   };
-  TieStep StepPastTies(const SeekCondition& part, const char* anchor, SeekCondition& above,
-                       std::vector<char>& from);
+  TieStep StepPastTies(const SeekCondition& part, const char* anchor, bool forward,
+                       SeekCondition& above, std::vector<char>& from);
   // A part read against the only walk the index gives, in pieces from its top down (true and
-  // no pieces: the part has no row); false when it is not to be cut so.
-  bool CutAgainstWalk(const SeekCondition& part, const char* anchor, int rows,
+  // no pieces: the part has no row); false when it is not to be cut so (the read goes
+  // towards higher values).
+  bool CutAgainstWalk(const SeekCondition& part, const char* anchor, bool forward, int rows,
                       std::vector<SeekCondition>& pieces);
   // Whether the row (a message of the layout) meets the condition, asked by its key.
   bool AnchorMeets(const QString& condition, const std::vector<QVariant>& params,

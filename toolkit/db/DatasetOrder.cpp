@@ -69,6 +69,18 @@ const IndexInfo* ServingIndex(const std::vector<IndexInfo>& indexes, const SortO
   return best;
 }
 
+// Whether every column is text compared by its characters, which reads against an index's
+// walk can be cut by (see DownwardCut_p.h).
+bool AllText(const fb::Layout& layout, const std::vector<OrderColumn>& columns) {
+  for (const OrderColumn& c : columns) {
+    const fb::Column& column = layout.columns[static_cast<size_t>(c.column)];
+    if ((column.sqlType != SQL_VARYING && column.sqlType != SQL_TEXT) || column.IsOctets() ||
+        column.IsUntypedText() || column.chars <= 0)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void DatasetCore::ResolveOrder(std::vector<OrderColumn>& tieBreak) {
@@ -132,15 +144,23 @@ void DatasetCore::ResolveOrder(std::vector<OrderColumn>& tieBreak) {
     SortOrder reversed = shape.order;
     for (SortColumn& c : reversed) c.descending = !c.descending;
     if (const IndexInfo* index = ServingIndex(shape.indexes, reversed, key)) {
-      // Only an index the other way round (a descending order over BYNAME): the engine sorts,
-      // and the rows come as that index's walk read backwards, ties and key included, as they
-      // do through an index of this direction.
+      // Only an index the other way round (a descending order over BYNAME): the rows come as
+      // that index's walk read backwards, ties and key included, as they do through an index
+      // of this direction.
       bool readable = true;
       for (const QString& c : index->columns) readable = readable && ColumnIndex(c) >= 0;
       if (readable) {
         const bool descending = shape.order.first().descending;
         for (const QString& c : index->columns)
           if (!has(c)) add(items, c, descending);
+        bool holdsKey = !key.isEmpty();
+        for (const QString& k : key) holdsKey = holdsKey && has(k);
+        // An ascending index of text columns whose ties the key breaks: towards the start the
+        // reads walk it, towards the end they go against its walk in pieces cut from the top
+        // down (KeyedOrderCuts.cpp). Otherwise the engine sorts.
+        if (!holdsKey && !key.isEmpty() && descending && !index->descending &&
+            AllText(Layout(), items))
+          shape.walkedColumns = static_cast<int>(items.size());
         for (const QString& k : key)
           if (!has(k)) add(items, k, descending);
         shape.orderTotal = !key.isEmpty();
@@ -172,9 +192,18 @@ void DatasetCore::PrepareSelect(Firebird::ITransaction* handle, const QString& b
     // the engine gather and sort those rows anyway, the whole order is sorted at once instead.
     DatasetShape walked = shape;
     walked.orderColumns.resize(static_cast<size_t>(shape.walkedColumns));
-    fb::Prepared probe(Attachment(), handle,
-                       shape::Wrap(shape.base, walked) + QStringLiteral(" rows 1"));
-    if (probe.Plan().contains(QLatin1String("SORT"))) shape.walkedColumns = 0;
+    auto sorts = [&] {
+      fb::Prepared probe(Attachment(), handle,
+                         shape::Wrap(shape.base, walked) + QStringLiteral(" rows 1"));
+      return probe.Plan().contains(QLatin1String("SORT"));
+    };
+    bool sorted = sorts();
+    if (sorted && walked.orderColumns.front().descending) {
+      // A descending order may be walked upwards only, its reads towards the end cut.
+      for (OrderColumn& c : walked.orderColumns) c.descending = false;
+      sorted = sorts();
+    }
+    if (sorted) shape.walkedColumns = 0;
   }
   if (!tieBreak.empty() && prepared.Statement().Plan().contains(QLatin1String("SORT"))) {
     // The engine sorts instead of walking the index (a filter made it choose so): then the

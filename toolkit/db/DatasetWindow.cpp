@@ -128,6 +128,19 @@ std::vector<std::vector<char>> DatasetCore::ReadBefore(const char* row, int maxR
         if (StartBackwardRanges(part, wanted)) OpenBackwardRange();
         continue;
       }
+      // Back up the walk of a descending order's ascending index, as the read ahead goes up
+      // an ascending order's.
+      SeekCondition above;
+      std::vector<char> from;
+      const TieStep step = StepPastTies(part, behind.Anchor(), false, above, from);
+      if (step == TieStep::NoValueAbove) continue;
+      if (step == TieStep::Stepped) {
+        std::vector<SeekCondition> parts{std::move(above)};
+        while (std::optional<SeekCondition> rest = behind.TakePart())
+          parts.push_back(std::move(*rest));
+        behind.Begin(std::move(parts), std::move(from));
+        continue;
+      }
       std::vector<SeekCondition> pieces;
       if (CutPart(part, behind.Anchor(), false, std::max(wanted, kCutRows), pieces)) {
         if (!pieces.empty()) behind.PutFirst(std::move(pieces));  // none: the part has no row
@@ -283,7 +296,7 @@ bool DatasetCore::OpenNextCursorPart() {
     }
     SeekCondition above;
     std::vector<char> from;
-    const TieStep step = StepPastTies(part, ahead.Anchor(), above, from);
+    const TieStep step = StepPastTies(part, ahead.Anchor(), true, above, from);
     if (step == TieStep::NoValueAbove) continue;  // the part has no row: on with the next one
     if (step == TieStep::Stepped) {
       // The parts after it hold only the columns before the bound's, which that row shares.
@@ -411,9 +424,12 @@ bool DatasetCore::LetsRowsGo() {
     // Rows read back through a sort of everything before them would cost more than holding
     // them: in such an order they stay. Reads cut along the index go back piece by piece.
     const QString back = WithRows(KeyedSelect(QString(), OrderByClause(Order(), true)), 1);
+    // A descending order cut along an ascending index reads down against its walk.
     walksBothWays_ =
-        OrderWalksIndex() && (ReadsBackwardByRanges() || CutsReads() ||
-                              !KeyedStatement(back).Plan().contains(QLatin1String("SORT")));
+        CutsReads()
+            ? WalkServed(true) || WalkServed(false)
+            : OrderWalksIndex() && (ReadsBackwardByRanges() ||
+                                    !KeyedStatement(back).Plan().contains(QLatin1String("SORT")));
     // Otherwise rows let go keep their places and come back by a single key.
     keepsPlaces_ = !walksBothWays_ && settings.KeyColumns().size() == 1 &&
                    ColumnIndex(settings.KeyColumns().front()) >= 0;

@@ -41,8 +41,8 @@ bool DatasetCore::CutPart(const SeekCondition& part, const char* anchor, bool fo
       part.fixedColumns >= shape.walkedColumns)
     return false;
   if (!WalkServed(forward))
-    return !forward && condition.isEmpty() && WalkServed(true) &&
-           CutAgainstWalk(part, anchor, rows, pieces);
+    return condition.isEmpty() && WalkServed(!forward) &&
+           CutAgainstWalk(part, anchor, forward, rows, pieces);
   const std::vector<OrderColumn> walked = Walked(Order(), shape.walkedColumns);
   QStringList where;
   if (!condition.isEmpty()) where << QLatin1Char('(') + condition + QLatin1Char(')');
@@ -59,7 +59,8 @@ bool DatasetCore::CutPart(const SeekCondition& part, const char* anchor, bool fo
 }
 
 DatasetCore::TieStep DatasetCore::StepPastTies(const SeekCondition& part, const char* anchor,
-                                               SeekCondition& above, std::vector<char>& from) {
+                                               bool forward, SeekCondition& above,
+                                               std::vector<char>& from) {
   // A strict lower bound on a walked column makes the engine walk every row holding the
   // bound's value first (thousands in a group of ties, twice: once to cut the part, once to
   // read it). The first value above it is asked for instead, from the bound followed by the
@@ -67,12 +68,13 @@ DatasetCore::TieStep DatasetCore::StepPastTies(const SeekCondition& part, const 
   // from that value inclusive. Every value above the bound is at least that text, trailing
   // spaces ignored or not: none found, the part has no row.
   if (!CutsReads() || !anchor || part.continues || !part.bound.empty() || part.params.empty() ||
-      part.fixedColumns >= shape.walkedColumns || !WalkServed(true))
+      part.fixedColumns >= shape.walkedColumns || !WalkServed(forward))
     return TieStep::NotStepped;
   const OrderColumn& c = Order()[static_cast<size_t>(part.fixedColumns)];
   const fb::Column& column = Layout().columns[static_cast<size_t>(c.column)];
   const QString name = QuotedName(c.name);
-  if (c.descending || part.params.back() != c.column ||
+  // Only a read towards higher values has a lower bound.
+  if (c.descending == forward || part.params.back() != c.column ||
       !part.sql.endsWith(name + QStringLiteral(" > ?")) ||
       (column.sqlType != SQL_VARYING && column.sqlType != SQL_TEXT) || column.IsOctets() ||
       column.IsUntypedText() || column.IsNull(anchor))
@@ -86,7 +88,7 @@ DatasetCore::TieStep DatasetCore::StepPastTies(const SeekCondition& part, const 
   probe.params.pop_back();
   probe.values = {QVariant(value + QChar(1))};
   fb::Prepared& first =
-      KeyedStatement(WithRows(KeyedSelect(probe.sql, OrderByClause(walked, false)), 1));
+      KeyedStatement(WithRows(KeyedSelect(probe.sql, OrderByClause(walked, !forward)), 1));
   BindSeek(first, &probe, anchor);
   std::vector<std::vector<char>> found = ReadAll(first, 1);
   if (found.empty()) return TieStep::NoValueAbove;
@@ -113,10 +115,14 @@ constexpr int kLongPiece = 256;
 
 }  // namespace
 
-bool DatasetCore::CutAgainstWalk(const SeekCondition& part, const char* anchor, int rows,
-                                 std::vector<SeekCondition>& pieces) {
+bool DatasetCore::CutAgainstWalk(const SeekCondition& part, const char* anchor, bool forward,
+                                 int rows, std::vector<SeekCondition>& pieces) {
   Q_UNUSED(rows);  // a piece holds what the walk gives; the read goes on past it
-  const std::vector<OrderColumn> walked = Walked(Order(), shape.walkedColumns);
+  // Pieces are cut from the top down an index that walks upwards: a read towards lower
+  // values, back in an ascending order or on in a descending one.
+  if (forward != Order().front().descending) return false;
+  std::vector<OrderColumn> walked = Walked(Order(), shape.walkedColumns);
+  for (OrderColumn& c : walked) c.descending = false;  // as the index walks them
   const int j = part.fixedColumns;
   const OrderColumn& c = Order()[static_cast<size_t>(j)];
   const bool bounded = anchor && !part.params.empty() && part.params.back() == c.column &&
