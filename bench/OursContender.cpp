@@ -112,15 +112,18 @@ class OursContender : public Contender {
   MemoryFigure MeasureMemoryScrolling() override {
     MemoryFigure figure;
     Reopen();
-    // CORVANDEL_BENCH_ORDER: a column to order by (the grid's title clicked), down to the end
-    // and back; set CORVANDEL_BENCH_SCREEN: the screen alone goes (scroll bar, wheel), the
-    // current row left on the first one.
-    const QString column = qEnvironmentVariable("CORVANDEL_BENCH_ORDER");
+    // CORVANDEL_BENCH_ORDER: a column to order by (the grid's title clicked; "COLUMN desc":
+    // clicked twice), down to the end and back; set CORVANDEL_BENCH_SCREEN: the screen alone
+    // goes (scroll bar, wheel), the current row left on the first one.
+    const QStringList ordered =
+        qEnvironmentVariable("CORVANDEL_BENCH_ORDER").split(' ', Qt::SkipEmptyParts);
+    const QString column = ordered.value(0);
+    const bool descending = ordered.value(1).compare("desc", Qt::CaseInsensitive) == 0;
     const bool screenOnly = qEnvironmentVariableIsSet("CORVANDEL_BENCH_SCREEN");
     // Measured from the table as opened: what the order costs (an engine sort's memory, the
     // rows or places it keeps) counts too.
     figure.bytesBefore = ResidentBytes();
-    if (!column.isEmpty()) table_->SetOrder({{column, false}});
+    if (!column.isEmpty()) table_->SetOrder({{column, descending}});
     qint64 seen = table_->RowCount();
     double longest = 0;
     // CORVANDEL_BENCH_SLOW_MS: each step longer than that is written to stderr.

@@ -16,6 +16,7 @@
 
 #include "bench/BenchReport.h"
 #include "bench/Contender.h"
+#include "bench/DescendingNameFigures.h"
 #include "bench/FindFigures.h"
 #include "bench/GridFigures.h"
 #include "bench/Measuring.h"
@@ -142,22 +143,24 @@ double MemoryPerRow(const QString& path, const QString& name, QStringList& error
   return double(figure->bytesAfter - figure->bytesBefore) / double(figure->rows);
 }
 
-// Scrolling every row down and back in the name order, through BYNAME: rows far from the
-// screen are let go and read again by key. Printed as (label) against the raw fetch of every
-// row (rawMs) and its memory (rawMiB); returns the longest step in ms.
+// Scrolling every row down and back in the name order (descending: its title clicked twice),
+// through BYNAME: rows far from the screen are let go and read again by key. Printed as
+// (label) against the raw fetch of every row (rawMs) and its memory (rawMiB); returns the
+// longest step in ms.
 double PrintNameScroll(const QString& path, const QByteArray& label, double rawMs, double rawMiB,
-                       QStringList& errors) {
-  const auto named = ChildMemory(path, "ours", "--memory-scroll", errors, "LASTNAME");
+                       QStringList& errors, bool descending = false) {
+  const auto named = ChildMemory(path, "ours", "--memory-scroll", errors,
+                                 descending ? "LASTNAME desc" : "LASTNAME");
   if (!named) return NAN;
   const double mib = (named->bytesAfter - named->bytesBefore) / 1048576.0;
   const double raw = rawMs / 1000.0;
   std::printf(
-      "%s ordered by LASTNAME (BYNAME), down to the last of the rows and back (%lld read): "
+      "%s ordered by LASTNAME%s (BYNAME), down to the last of the rows and back (%lld read): "
       "%+.1f MiB (%.3f x the raw fetch's memory of every row); down %.3f s (%.3f x the raw "
       "fetch), longest step %.1f ms; down and back %.3f s (%.3f x), longest step %.1f ms\n",
-      label.constData(), static_cast<long long>(named->rows), mib, mib / rawMiB, named->secondsDown,
-      named->secondsDown / raw, named->longestDown * 1000.0, named->seconds, named->seconds / raw,
-      named->longestStep * 1000.0);
+      label.constData(), descending ? " desc" : "", static_cast<long long>(named->rows), mib,
+      mib / rawMiB, named->secondsDown, named->secondsDown / raw, named->longestDown * 1000.0,
+      named->seconds, named->seconds / raw, named->longestStep * 1000.0);
   return named->longestStep * 1000.0;
 }
 
@@ -371,9 +374,9 @@ int main(int argc, char** argv) {
       kContenderNames.contains(args[2])) {
     return RunMemoryChild(QFileInfo(args[0]).absoluteFilePath(), args[2], args[1]);
   }
-  if (args.size() == 2 &&
-      (args[1] == "--find" || args[1] == "--find-typed" || args[1] == "--grid" ||
-       args[1] == "--scroll-sorted" || args[1] == "--scroll-names")) {
+  if (args.size() == 2 && (args[1] == "--find" || args[1] == "--find-typed" ||
+                           args[1] == "--grid" || args[1] == "--scroll-sorted" ||
+                           args[1] == "--scroll-names" || args[1] == "--names-descending")) {
     // The find, sort and far-row figures (or the grid's, or the scroll in an order the engine
     // sorts) alone, against a raw fetch of every row in this run.
     const QString path = QFileInfo(args[0]).absoluteFilePath();
@@ -396,15 +399,20 @@ int main(int argc, char** argv) {
       errors << QStringLiteral("raw fetch: %1").arg(error);
     else if (args[1] == "--grid")
       RunGridFigures(path, rawMs, errors);
-    else if (args[1] == "--scroll-sorted" || args[1] == "--scroll-names") {
+    else if (args[1] == "--scroll-sorted" || args[1] == "--scroll-names" ||
+             args[1] == "--names-descending") {
       const auto raw = ChildMemory(path, "raw", "--memory", errors);
       const QByteArray label =
           "Raw fetch of every row " + QByteArray::number(rawMs, 'f', 1) + " ms;";
       const double rawMiB = raw ? (raw->bytesAfter - raw->bytesBefore) / 1048576.0 : NAN;
-      if (args[1] == "--scroll-sorted")
+      if (args[1] == "--scroll-sorted") {
         PrintSortedScroll(path, label, rawMs, rawMiB, errors);
-      else
+      } else if (args[1] == "--scroll-names") {
         PrintNameScroll(path, label, rawMs, rawMiB, errors);
+      } else {
+        RunDescendingNameFigures(path, rawMs, errors);
+        PrintNameScroll(path, label, rawMs, rawMiB, errors, true);
+      }
     } else
       RunFindFigures(path, rawMs, errors, args[1] == "--find-typed");
     PrintErrors(errors);
@@ -413,7 +421,7 @@ int main(int argc, char** argv) {
   if (args.size() != 1) {
     std::fprintf(stderr,
                  "usage: dataset_bench <database.fdb> [--find | --find-typed | --grid | "
-                 "--scroll-sorted | --scroll-names]\n");
+                 "--scroll-sorted | --scroll-names | --names-descending]\n");
     return 2;
   }
   return RunBenchmark(QFileInfo(args[0]).absoluteFilePath());

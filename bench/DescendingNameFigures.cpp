@@ -1,0 +1,126 @@
+#include "bench/DescendingNameFigures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <memory>
+
+#include "bench/Measuring.h"
+#include "bench/OurSession.h"
+#include "bench/RawFirebird.h"
+#include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/TableDataset.h"
+
+namespace {
+
+constexpr int kRepeats = 3;
+constexpr int kFirstScreen = 50;
+
+const SortOrder kDescending{{"LASTNAME", true}};
+
+void FirstScreen(TableDataset& table) {
+  while (table.RowCount() < kFirstScreen && table.CanFetchMore())
+    table.FetchMore(kFirstScreen - table.RowCount());
+}
+
+int EmpNo(TableDataset& table) {
+  return table.FieldByName("EMPNO").Value().toInt();
+}
+
+// The best of the runs of one step on a table opened and ordered as the grid is; the step
+// returns the seconds its own call took and checks what it reached.
+double Best(OurSession& session, const std::function<double(TableDataset&)>& step) {
+  double best = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < kRepeats; ++i) {
+    auto table = session.NewEmployees();
+    table->Open();
+    table->SetOrder(kDescending);
+    FirstScreen(*table);
+    best = std::min(best, step(*table));
+  }
+  return best;
+}
+
+void Print(const char* name, double seconds, double rawMs) {
+  std::printf("  %-44s %9.2f ms  %.4f x the raw fetch (one call: %.2f ms)\n", name, seconds * 1000,
+              seconds * 1000 / rawMs, seconds * 1000);
+}
+
+}  // namespace
+
+void RunDescendingNameFigures(const QString& path, double rawFetchAllMs, QStringList& errors) {
+  std::printf(
+      "LASTNAME descending through the ascending BYNAME (raw fetch of every row %.1f ms):\n",
+      rawFetchAllMs);
+  try {
+    int first = 0;
+    int last = 0;
+    int lastEmpNo = 0;
+    {
+      // The ends of the order as the engine's own sorts give them (nulls last going down).
+      RawSession raw(path.toLocal8Bit().toStdString());
+      lastEmpNo = static_cast<int>(RawScalar(raw, "select max(EMPNO) from EMPLOYEE"));
+      first = static_cast<int>(RawScalar(raw,
+                                         "select first 1 EMPNO from EMPLOYEE order by "
+                                         "LASTNAME desc, FIRSTNAME desc, EMPNO desc"));
+      last = static_cast<int>(
+          RawScalar(raw, "select first 1 EMPNO from EMPLOYEE order by LASTNAME, FIRSTNAME, EMPNO"));
+    }
+    OurSession session(path);
+    const double open = Best(session, [&](TableDataset& table) {
+      table.SetOrder({});
+      FirstScreen(table);
+      Stopwatch watch;
+      table.SetOrder(kDescending);
+      FirstScreen(table);
+      const double seconds = watch.Seconds();
+      if (EmpNo(table) != first) throw DatabaseError("the first row is not the order's first");
+      return seconds;
+    });
+    Print("title click, first screen", open, rawFetchAllMs);
+    const double ultimo = Best(session, [&](TableDataset& table) {
+      Stopwatch watch;
+      table.Last();
+      const double seconds = watch.Seconds();
+      if (!table.Eof() || EmpNo(table) != last) throw DatabaseError("Last did not reach the end");
+      return seconds;
+    });
+    Print("Last", ultimo, rawFetchAllMs);
+    const double primero = Best(session, [&](TableDataset& table) {
+      table.Last();
+      Stopwatch watch;
+      table.First();
+      const double seconds = watch.Seconds();
+      if (EmpNo(table) != first) throw DatabaseError("First did not come back to the start");
+      return seconds;
+    });
+    Print("First after Last", primero, rawFetchAllMs);
+    const int nearEnd = lastEmpNo - 1000;
+    const double locate = Best(session, [&](TableDataset& table) {
+      Stopwatch watch;
+      const bool found = table.Locate("EMPNO", nearEnd);
+      const double seconds = watch.Seconds();
+      if (!found || EmpNo(table) != nearEnd) throw DatabaseError("Locate did not find the EMPNO");
+      return seconds;
+    });
+    Print(qPrintable(QStringLiteral("Locate EMPNO %1").arg(nearEnd)), locate, rawFetchAllMs);
+    double salary = 3000;
+    const double save = Best(session, [&](TableDataset& table) {
+      if (!table.Locate("EMPNO", nearEnd)) throw DatabaseError("EMPNO not found");
+      table.Edit();
+      table.FieldByName("SALARY").SetValue(salary += 0.5);
+      Stopwatch watch;
+      table.Post();
+      session.transaction.CommitRetaining();
+      table.Refresh();
+      const double seconds = watch.Seconds();
+      if (EmpNo(table) != nearEnd) throw DatabaseError("the save lost the row");
+      return seconds;
+    });
+    Print(qPrintable(QStringLiteral("save EMPNO %1 + commit + refresh").arg(nearEnd)), save,
+          rawFetchAllMs);
+  } catch (const std::exception& e) {
+    errors << QStringLiteral("descending names: %1").arg(QString::fromUtf8(e.what()));
+  }
+}
