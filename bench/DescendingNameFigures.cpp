@@ -68,17 +68,29 @@ void RunDescendingNameFigures(const QString& path, double rawFetchAllMs, QString
           RawScalar(raw, "select first 1 EMPNO from EMPLOYEE order by LASTNAME, FIRSTNAME, EMPNO"));
     }
     OurSession session(path);
+    // The click keeps the current row (the table order's first) and reads the screen around
+    // it; Primero then reads the order's first screen.
     const double open = Best(session, [&](TableDataset& table) {
       table.SetOrder({});
       FirstScreen(table);
+      const int current = EmpNo(table);
       Stopwatch watch;
       table.SetOrder(kDescending);
+      FirstScreen(table);
+      const double seconds = watch.Seconds();
+      if (EmpNo(table) != current) throw DatabaseError("the click lost the current row");
+      return seconds;
+    });
+    Print("title click, the current row's screen", open, rawFetchAllMs);
+    const double top = Best(session, [&](TableDataset& table) {
+      Stopwatch watch;
+      table.First();
       FirstScreen(table);
       const double seconds = watch.Seconds();
       if (EmpNo(table) != first) throw DatabaseError("the first row is not the order's first");
       return seconds;
     });
-    Print("title click, first screen", open, rawFetchAllMs);
+    Print("First, the first screen", top, rawFetchAllMs);
     const double ultimo = Best(session, [&](TableDataset& table) {
       Stopwatch watch;
       table.Last();

@@ -123,7 +123,11 @@ class OursContender : public Contender {
     // Measured from the table as opened: what the order costs (an engine sort's memory, the
     // rows or places it keeps) counts too.
     figure.bytesBefore = ResidentBytes();
-    if (!column.isEmpty()) table_->SetOrder({{column, descending}});
+    if (!column.isEmpty()) {
+      table_->SetOrder({{column, descending}});
+      // The click keeps the current row where the order puts it: down from the first row.
+      table_->First();
+    }
     qint64 seen = table_->RowCount();
     double longest = 0;
     // CORVANDEL_BENCH_SLOW_MS: each step longer than that is written to stderr.
