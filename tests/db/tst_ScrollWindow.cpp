@@ -10,6 +10,7 @@
 
 #include "tests/db/DbTestSupport.h"
 #include "toolkit/db/Statement.h"
+#include "toolkit/db/StatementTally.h"
 #include "toolkit/db/TableDataset.h"
 
 class ScrollWindowTest : public QObject {
@@ -24,6 +25,8 @@ class ScrollWindowTest : public QObject {
   void moveFromTheCurrentRowLetGoBeforeTheScreen();
   void editAfterScrollingBackWritesThatRow_data();
   void editAfterScrollingBackWritesThatRow();
+  void screenBackTakesFewStatements_data();
+  void screenBackTakesFewStatements();
 };
 
 namespace {
@@ -416,6 +419,47 @@ void ScrollWindowTest::editAfterScrollingBackWritesThatRow() {
   QCOMPARE(db.scalar("select count(*) from ITEMS where NAME = 'Cambiado'").toInt(), 1);
   QCOMPARE(CurrentId(ds), target);
   QCOMPARE(ds.FieldByName("NAME").Value(), QVariant("Cambiado"));
+}
+
+void ScrollWindowTest::screenBackTakesFewStatements_data() {
+  QTest::addColumn<QStringList>("shape");
+  QTest::addColumn<int>("mostForLast");     // statements for Ultimo, at most
+  QTest::addColumn<int>("mostForAScreen");  // and for a screen back
+  // Three rows to each name, names sharing a long beginning and crossing round numbers
+  // ("Fernández 0099", "Fernández 0100"), an index of the name and forename alone: through a
+  // server each statement is a round trip, so a screen back must not ask for every name.
+  QTest::newRow("names in threes, an ascending index only")
+      << QStringList{"alter table ITEMS add FORENAME varchar(20)",
+                     "update ITEMS set NAME = 'Fernández ' || lpad((ID + 2) / 3, 4, '0'), "
+                     "FORENAME = 'Ana'",
+                     "create index ITEMS_NAME_FORENAME on ITEMS (NAME, FORENAME)"}
+      << 80 << 16;
+}
+
+void ScrollWindowTest::screenBackTakesFewStatements() {
+  // From the last row up to the first, a grid's screen of 256 rows at a time.
+  QFETCH(QStringList, shape);
+  QFETCH(int, mostForLast);
+  QFETCH(int, mostForAScreen);
+  TestDatabase db;
+  CreateItems(db, 3000);
+  for (const QString& sql : shape) db.exec(sql);
+  TableDataset ds;
+  OpenItems(ds, db, {{"NAME", false}}, kHeld);
+  const qint64 atOpen = StatementsRun();
+  ds.Last();
+  const qint64 forLast = StatementsRun() - atOpen;
+  QVERIFY2(forLast <= mostForLast, qPrintable(QString::number(forLast)));
+  QList<int> up = HeldIds(ds, 0, ds.RowCount());
+  qint64 mostAScreen = 0;
+  while (ds.CanFetchBefore()) {
+    const qint64 before = StatementsRun();
+    const int got = ds.FetchBefore(256);
+    mostAScreen = qMax(mostAScreen, StatementsRun() - before);
+    up = HeldIds(ds, 0, got) + up;
+  }
+  QCOMPARE(up, PlainIds(db, "NAME, FORENAME, ID"));
+  QVERIFY2(mostAScreen <= mostForAScreen, qPrintable(QString::number(mostAScreen)));
 }
 
 QTEST_GUILESS_MAIN(ScrollWindowTest)

@@ -19,6 +19,7 @@
 #include "toolkit/db/DatasetPosition_p.h"
 #include "toolkit/db/DatasetSettings_p.h"
 #include "toolkit/db/DatasetShape_p.h"
+#include "toolkit/db/DownwardCutLadder_p.h"
 #include "toolkit/db/EditBuffer_p.h"
 #include "toolkit/db/FieldSet_p.h"
 #include "toolkit/db/FirebirdApi_p.h"
@@ -76,6 +77,9 @@ class DatasetCore {
   // In an order the engine sorts, the places of the rows let go before the held ones.
   KeptPlaces placesBefore;
   IndexWalks walks;  // whether an index walks the order's leading columns each way
+  // The lower bounds found by reads against the walk, kept for their next pieces; one for each
+  // reading direction.
+  DownwardLadder laddersAgainstWalk[2];
 
   // --- rows
   // The row number that stands for the current row while it is let go (RowBuffer and the

@@ -4,30 +4,11 @@
 #include <algorithm>
 #include <string>
 
+#include "toolkit/db/DownwardCutText_p.h"
+
 namespace {
 
-using Text = std::u32string;
-
-constexpr char32_t kSpace = 0x20;
-constexpr char32_t kPastLast = 0x110000;  // above every code point
-
-// The value as the engine compares it: code points, without trailing spaces.
-Text Comparable(const QString& value) {
-  QString trimmed = value;
-  while (trimmed.endsWith(QLatin1Char(' '))) trimmed.chop(1);
-  return trimmed.toStdU32String();
-}
-
-QString ToQString(const Text& text) {
-  return QString::fromStdU32String(text);
-}
-
-bool StartsWith(const Text& text, const Text& prefix) {
-  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// A probe's answer these rules cannot explain: the column's collation is not a binary one.
-struct OtherCollation {};
+using namespace downward;
 
 class Descent {
  public:

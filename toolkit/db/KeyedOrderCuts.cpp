@@ -3,6 +3,7 @@
 // rows is cut where a walk of the index says, and each piece is sorted on its own.
 
 #include "toolkit/db/DatasetCore_p.h"
+#include "toolkit/db/DownwardCutLadder_p.h"
 #include "toolkit/db/DownwardCut_p.h"
 
 namespace {
@@ -136,7 +137,15 @@ bool DatasetCore::CutAgainstWalk(const SeekCondition& part, const char* anchor, 
     return found.empty() ? std::nullopt : std::optional<std::vector<char>>(std::move(found[0]));
   };
   SeekCondition piece;
-  switch (CutDownwards(walked, Layout(), part, anchor, bounded, kLongPiece, probe, piece)) {
+  // Reading back: the bounds the ladder keeps for the next pieces.
+  DownwardLadder& ladder = laddersAgainstWalk[0];
+  const std::optional<DownwardCutResult> byLadder =
+      bounded
+          ? CutDownwardsByLadder(walked, Layout(), part, anchor, kLongPiece, probe, ladder, piece)
+          : std::nullopt;
+  switch (byLadder
+              ? *byLadder
+              : CutDownwards(walked, Layout(), part, anchor, bounded, kLongPiece, probe, piece)) {
     case DownwardCutResult::NotCut:
       return false;
     case DownwardCutResult::Empty:
@@ -148,6 +157,9 @@ bool DatasetCore::CutAgainstWalk(const SeekCondition& part, const char* anchor, 
   SeekCondition next;
   next.continues = true;
   pieces = {std::move(piece), std::move(next)};
+  // A piece from the ladder holds the row it was found from, unless another user took it
+  // away meanwhile: then the part is cut again, from the ladder's next bound down.
+  if (byLadder) pieces.push_back(part);
   return true;
 }
 

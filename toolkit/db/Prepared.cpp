@@ -1,11 +1,23 @@
 #include "toolkit/db/Prepared_p.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "toolkit/db/DatabaseError.h"
 #include "toolkit/db/LongCall.h"
 #include "toolkit/db/LongCallGate_p.h"
+#include "toolkit/db/StatementTally.h"
 #include "toolkit/db/ValueConversion_p.h"
+
+namespace {
+
+std::atomic<qint64> statementsRun{0};
+
+}  // namespace
+
+qint64 StatementsRun() {
+  return statementsRun.load(std::memory_order_relaxed);
+}
 
 namespace fb {
 
@@ -89,11 +101,13 @@ bool Prepared::Execute(Firebird::ITransaction* transaction, char* output) {
         produced = result == Firebird::IStatus::RESULT_OK;
         return;
       }
+      statementsRun.fetch_add(1, std::memory_order_relaxed);
       statement_->execute(&status, transaction, inMeta_.get(), inBuffer_.data(), outMeta_.get(),
                           output);
       status.Check();
       return;
     }
+    statementsRun.fetch_add(1, std::memory_order_relaxed);
     statement_->execute(&status, transaction, inMeta_.get(), inBuffer_.data(), nullptr, nullptr);
     status.Check();
   });
@@ -132,6 +146,7 @@ unsigned Prepared::AffectedRows() {
 Firebird::IResultSet* Prepared::OpenCursor(Firebird::ITransaction* transaction) {
   Firebird::IResultSet* rs = nullptr;
   // Opening may sort every row, or wait for a server.
+  statementsRun.fetch_add(1, std::memory_order_relaxed);
   RunLong(attachment_, [&] {
     Status status;
     rs = statement_->openCursor(&status, transaction, inMeta_.get(), inBuffer_.data(),
