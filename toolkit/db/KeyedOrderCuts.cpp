@@ -137,8 +137,8 @@ bool DatasetCore::CutAgainstWalk(const SeekCondition& part, const char* anchor, 
     return found.empty() ? std::nullopt : std::optional<std::vector<char>>(std::move(found[0]));
   };
   SeekCondition piece;
-  // Reading back: the bounds the ladder keeps for the next pieces.
-  DownwardLadder& ladder = laddersAgainstWalk[0];
+  // The bounds the ladder of this read keeps for its next pieces.
+  DownwardLadder& ladder = laddersAgainstWalk[forward ? 1 : 0];
   const std::optional<DownwardCutResult> byLadder =
       bounded
           ? CutDownwardsByLadder(walked, Layout(), part, anchor, kLongPiece, probe, ladder, piece)
