@@ -47,6 +47,61 @@ void Print(const char* name, double seconds, double rawMs) {
               seconds * 1000 / rawMs, seconds * 1000);
 }
 
+constexpr int kSlice = 4000;  // as the grid's find bar steps
+
+// The last name of the order's last row (the lowest, the farthest from the first screen)
+// typed key by key in small letters, each key's search run to its end: the answers, the
+// steps, and the longest call of the best run.
+void TypeTheLastName(OurSession& session, double rawMs) {
+  QString name;
+  {
+    auto table = session.NewEmployees();
+    table->Open();
+    table->SetOrder(kDescending);
+    table->Last();
+    name = table->FieldByName("LASTNAME").Value().toString().toLower();
+  }
+  double bestAnswers = std::numeric_limits<double>::infinity();
+  double bestTotal = bestAnswers;
+  double bestLongest = bestAnswers;
+  for (int i = 0; i < kRepeats; ++i) {
+    auto table = session.NewEmployees();
+    table->Open();
+    table->SetOrder(kDescending);
+    table->First();
+    FirstScreen(*table);
+    Dataset::FindProgress progress;
+    double answers = 0;
+    double total = 0;
+    double longest = 0;
+    for (qsizetype n = 1; n <= name.size(); ++n) {
+      Stopwatch key;
+      table->StartFind(progress, "LASTNAME", name.left(n));
+      const double answer = key.Seconds();
+      answers += answer;
+      total += answer;
+      longest = std::max(longest, answer);
+      while (!progress.Done()) {
+        Stopwatch step;
+        table->FindStep(progress, kSlice);
+        total += step.Seconds();
+        longest = std::max(longest, step.Seconds());
+      }
+    }
+    if (!progress.Found() ||
+        !table->FieldByName("LASTNAME").Value().toString().toLower().startsWith(name))
+      throw DatabaseError("the typed search went wrong");
+    bestAnswers = std::min(bestAnswers, answers);
+    bestTotal = std::min(bestTotal, total);
+    bestLongest = std::min(bestLongest, longest);
+  }
+  std::printf(
+      "  \"%s\" typed key by key: answers %.2f ms (%.4f x), to each key's end %.2f ms "
+      "(%.4f x), longest call %.2f ms\n",
+      qPrintable(name), bestAnswers * 1000, bestAnswers * 1000 / rawMs, bestTotal * 1000,
+      bestTotal * 1000 / rawMs, bestLongest * 1000);
+}
+
 }  // namespace
 
 void RunDescendingNameFigures(const QString& path, double rawFetchAllMs, QStringList& errors) {
@@ -132,6 +187,7 @@ void RunDescendingNameFigures(const QString& path, double rawFetchAllMs, QString
     });
     Print(qPrintable(QStringLiteral("save EMPNO %1 + commit + refresh").arg(nearEnd)), save,
           rawFetchAllMs);
+    TypeTheLastName(session, rawFetchAllMs);
   } catch (const std::exception& e) {
     errors << QStringLiteral("descending names: %1").arg(QString::fromUtf8(e.what()));
   }

@@ -379,11 +379,16 @@ void KeyedPositioningTest::countsInSlices_data() {
   QTest::addColumn<QList<SortColumn>>("order");
   QTest::addColumn<QString>("plainOrder");
   QTest::addColumn<QString>("filter");  // what NAME starts with; empty: no filter
+  QTest::addColumn<QString>("index");   // made before the rows are read; empty: none
   for (const QString& filter : {QString(), QString("Item 1")}) {
     const QString with = filter.isEmpty() ? QString() : QString(", filtered");
-    QTest::newRow(qPrintable("key order" + with)) << QList<SortColumn>() << "ID" << filter;
+    QTest::newRow(qPrintable("key order" + with))
+        << QList<SortColumn>() << "ID" << filter << QString();
     QTest::newRow(qPrintable("name descending" + with))
-        << QList<SortColumn>{{"NAME", true}} << "NAME desc, ID" << filter;
+        << QList<SortColumn>{{"NAME", true}} << "NAME desc, ID" << filter << QString();
+    QTest::newRow(qPrintable("name descending through an index upwards only" + with))
+        << QList<SortColumn>{{"NAME", true}} << "NAME desc, ID desc" << filter
+        << "create index ITEMS_NAME on ITEMS (NAME)";
   }
 }
 
@@ -393,12 +398,14 @@ void KeyedPositioningTest::countsInSlices() {
   QFETCH(QList<SortColumn>, order);
   QFETCH(QString, plainOrder);
   QFETCH(QString, filter);
+  QFETCH(QString, index);
   TestDatabase db;
   CreateItems(db, kRows);
   db.exec("update ITEMS set NAME = null where mod(ID, 250) = 0");
   // Keys with gaps: a stretch without rows, and the last key near the top of its type.
   db.exec("delete from ITEMS where ID between 1200 and 1260");
   db.exec("update ITEMS set ID = 2147483640 where ID = 2999");
+  if (!index.isEmpty()) db.exec(index);
   TableDataset ds;
   SetUp(ds, db, "ITEMS", order);
   ds.Open();

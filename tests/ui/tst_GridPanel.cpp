@@ -436,6 +436,56 @@ class TestGridPanel : public QObject {
     QTRY_COMPARE(panel_->Counter()->text(), QString("Registro 1 de 3000"));
   }
 
+  void namesDescendingThroughAnAscendingIndexPageByPage() {
+    // The name title clicked twice over a table whose only name index is ascending, the names
+    // in ties that share their beginning, some null: Ctrl+End, Ctrl+Home and paging to the end
+    // and back show the rows as a plain select orders them, rows far from the screen let go
+    // and the counter on the row's place.
+    QVERIFY(Build(3000));
+    db_->Exec("update ITEMS set NAME = iif(mod(ID, 101) = 0, null, 'Fer ' || mod(ID * 7, 97))");
+    db_->Exec("create index ITEMS_NAME on ITEMS (NAME)");
+    items_->SetHeldRows(200);
+    ClickTitle(1);
+    ClickTitle(1);
+    QCOMPARE(items_->Order(), SortOrder({{"NAME", true}}));
+    QList<int> plain;
+    for (const QVariantList& row :
+         db_->fixture().rows("select ID from ITEMS order by NAME desc, ID desc"))
+      plain << row[0].toInt();
+    grid_->setFocus();
+    QTest::keyClick(grid_, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(CurrentId(), plain.last());
+    QTRY_COMPARE(panel_->Counter()->text(), QString("Registro 3000 de 3000"));
+    QTest::keyClick(grid_, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(CurrentId(), plain.first());
+    int mostHeld = 0;
+    auto checkScreen = [&] {
+      const QList<int> shown = ShownIds();
+      QVERIFY(!shown.isEmpty());
+      const qsizetype top = plain.indexOf(shown.first());
+      QCOMPARE(shown, plain.mid(top, shown.size()));
+      QVERIFY(shown.contains(CurrentId()));
+      QCOMPARE(panel_->Counter()->text().section(' ', 1, 1),
+               QString::number(plain.indexOf(CurrentId()) + 1));
+      mostHeld = qMax(mostHeld, items_->RowCount());
+    };
+    for (int presses = 0; CurrentId() != plain.last() && presses < 1000; ++presses) {
+      QTest::keyClick(grid_, Qt::Key_PageDown);
+      checkScreen();
+      if (QTest::currentTestFailed()) return;
+    }
+    QCOMPARE(CurrentId(), plain.last());
+    QVERIFY(items_->CanFetchBefore());  // the first rows were let go
+    for (int presses = 0; CurrentId() != plain.first() && presses < 1000; ++presses) {
+      QTest::keyClick(grid_, Qt::Key_PageUp);
+      checkScreen();
+      if (QTest::currentTestFailed()) return;
+    }
+    QCOMPARE(CurrentId(), plain.first());
+    QVERIFY(items_->CanFetchMore());  // the last rows were let go
+    QVERIFY2(mostHeld < 600, qPrintable(QString::number(mostHeld)));
+  }
+
   void scrollingFarFromTheCurrentRowLetsItGo_data() {
     QTest::addColumn<bool>("wheel");  // otherwise the scroll bar's thumb is dragged
     // Ordered by AMOUNT, a title click: no index serves it, the engine sorts, and the rows let
