@@ -23,6 +23,7 @@ class DatasetOrderTest : public QObject {
   void findIgnoresCaseAndAccents_data();
   void findIgnoresCaseAndAccents();
   void findNextAndPrevious();
+  void findBeyondTheFetchedRows_data();
   void findBeyondTheFetchedRows();
   void findAndFilterByCodePoints_data();
   void findAndFilterByCodePoints();
@@ -245,37 +246,64 @@ void DatasetOrderTest::findNextAndPrevious() {
   QCOMPARE(e.Current(), 3);
 }
 
+void DatasetOrderTest::findBeyondTheFetchedRows_data() {
+  QTest::addColumn<bool>("descending");
+  QTest::addColumn<QString>("farName");  // the name of all that comes last in the order
+  QTest::addColumn<QString>("typed");
+  QTest::newRow("name order") << false << "Zúñiga"
+                              << "zuni";
+  // Only the ascending BYNAME: the order's reads go down against its walk.
+  QTest::newRow("name descending, named indexes only") << true << "Abad"
+                                                       << "abad";
+}
+
 void DatasetOrderTest::findBeyondTheFetchedRows() {
   // Far past the first screen, the database names the row; the dataset then reaches it.
+  QFETCH(bool, descending);
+  QFETCH(QString, farName);
+  QFETCH(QString, typed);
   TestDatabase db;
   CreateSchema(db.database(), db.transaction());
+  if (descending)
+    for (const char* index : {"BYNAME_EMPNO", "BYNAME_EMPNO_DESC", "EMPLOYEE0_DESC"})
+      db.exec(QStringLiteral("drop index %1").arg(QLatin1String(index)));
   db.exec(
       "execute block as declare i integer = 1; begin while (i <= 3000) do begin "
       "insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME) values (:i, 'Apellido ' || "
       "lpad(:i, 4, '0'), 'X'); i = i + 1; end end");
-  db.exec("update EMPLOYEE set LASTNAME = 'Zúñiga' where EMPNO = 1500");
+  db.exec(QStringLiteral("update EMPLOYEE set LASTNAME = '%1' where EMPNO = 1500").arg(farName));
+  QList<int> plain;
+  for (const QVariantList& row :
+       db.rows(descending ? "select EMPNO from EMPLOYEE order by LASTNAME desc, EMPNO desc"
+                          : "select EMPNO from EMPLOYEE order by LASTNAME, EMPNO"))
+    plain << row[0].toInt();
+  QCOMPARE(plain.last(), 1500);
+  auto typedName = [&](int place) {
+    return QStringLiteral("apellido %1").arg(plain[place], 4, 10, QLatin1Char('0'));
+  };
   TableDataset ds;
   ds.SetDatabase(&db.database());
   ds.SetTransaction(&db.transaction());
   ds.SetTableName("EMPLOYEE");
   ds.SetSequentialReach(40);
   ds.Open();
-  ds.SetOrder({{"LASTNAME", false}});
+  ds.SetOrder({{"LASTNAME", descending}});
+  ds.First();
   QVERIFY(ds.RowCount() < 1500);
-  QVERIFY(ds.FindFirst("LASTNAME", "zuni"));
+  QVERIFY(ds.FindFirst("LASTNAME", typed));
   QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), 1500);
   QVERIFY(ds.RowCount() < 500);  // reached by its name and number, not read up to it
   QCOMPARE(ds.RowsBeforeWindow(true) + ds.RecNo(), 2999);
   // F3 and Shift+F3 past the held rows, both ways, asked of the database too.
-  QVERIFY(ds.FindNext("LASTNAME", "apellido 0002", false));
-  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), 2);
+  QVERIFY(ds.FindNext("LASTNAME", typedName(1), false));
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), plain[1]);
   QCOMPARE(ds.RowsBeforeWindow(true) + ds.RecNo(), 1);
-  QVERIFY(ds.FindNext("LASTNAME", "apellido 2998", true));
-  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), 2998);
-  QVERIFY(!ds.FindNext("LASTNAME", "apellido 0001", true));
-  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), 2998);
-  QVERIFY(ds.FindFirst("LASTNAME", "apellido 0001"));
-  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), 1);
+  QVERIFY(ds.FindNext("LASTNAME", typedName(2997), true));
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), plain[2997]);
+  QVERIFY(!ds.FindNext("LASTNAME", typedName(0), true));
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), plain[2997]);
+  QVERIFY(ds.FindFirst("LASTNAME", typedName(0)));
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), plain[0]);
   QCOMPARE(ds.RowsBeforeWindow(true) + ds.RecNo(), 0);
 }
 
