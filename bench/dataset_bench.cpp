@@ -18,6 +18,7 @@
 #include "bench/Contender.h"
 #include "bench/DescendingNameFigures.h"
 #include "bench/FindFigures.h"
+#include "bench/FindNextFigures.h"
 #include "bench/GridFigures.h"
 #include "bench/Measuring.h"
 #include "bench/RawFirebird.h"
@@ -360,6 +361,7 @@ int RunBenchmark(const QString& path) {
               fetch.qt / fetch.raw);
   RunGridFigures(path, fetch.raw, errors);
   RunFindFigures(path, fetch.raw, errors);
+  RunFindNextFigures(path, fetch.raw, errors);
   PrintErrors(errors);
   return 0;
 }
@@ -374,9 +376,10 @@ int main(int argc, char** argv) {
       kContenderNames.contains(args[2])) {
     return RunMemoryChild(QFileInfo(args[0]).absoluteFilePath(), args[2], args[1]);
   }
-  if (args.size() == 2 && (args[1] == "--find" || args[1] == "--find-typed" ||
-                           args[1] == "--grid" || args[1] == "--scroll-sorted" ||
-                           args[1] == "--scroll-names" || args[1] == "--names-descending")) {
+  if (args.size() == 2 &&
+      (args[1] == "--find" || args[1] == "--find-typed" || args[1] == "--find-next" ||
+       args[1] == "--grid" || args[1] == "--scroll-sorted" || args[1] == "--scroll-names" ||
+       args[1] == "--names-descending")) {
     // The find, sort and far-row figures (or the grid's, or the scroll in an order the engine
     // sorts) alone, against a raw fetch of every row in this run.
     const QString path = QFileInfo(args[0]).absoluteFilePath();
@@ -399,6 +402,8 @@ int main(int argc, char** argv) {
       errors << QStringLiteral("raw fetch: %1").arg(error);
     else if (args[1] == "--grid")
       RunGridFigures(path, rawMs, errors);
+    else if (args[1] == "--find-next")
+      RunFindNextFigures(path, rawMs, errors);
     else if (args[1] == "--scroll-sorted" || args[1] == "--scroll-names" ||
              args[1] == "--names-descending") {
       const auto raw = ChildMemory(path, "raw", "--memory", errors);
@@ -420,8 +425,8 @@ int main(int argc, char** argv) {
   }
   if (args.size() != 1) {
     std::fprintf(stderr,
-                 "usage: dataset_bench <database.fdb> [--find | --find-typed | --grid | "
-                 "--scroll-sorted | --scroll-names | --names-descending]\n");
+                 "usage: dataset_bench <database.fdb> [--find | --find-typed | --find-next | "
+                 "--grid | --scroll-sorted | --scroll-names | --names-descending]\n");
     return 2;
   }
   return RunBenchmark(QFileInfo(args[0]).absoluteFilePath());

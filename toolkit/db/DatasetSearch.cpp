@@ -10,6 +10,7 @@
 #include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/FieldImpl_p.h"
 #include "toolkit/db/FoldedBound_p.h"
+#include "toolkit/db/FoldedWalkBack_p.h"
 #include "toolkit/db/LongCall.h"
 #include "toolkit/db/MessageLayout_p.h"
 
@@ -464,6 +465,28 @@ bool WalkFolded(Dataset& ds, DatasetCore& d, const Field& field, Dataset::FindPr
   return false;
 }
 
+// Backwards in an order led by the text field up an index: the match placed by probes up the
+// index, then the rows before the row after it read back by bounded ranges, so that the engine
+// never sorts the rows before the current one. False when none matches; none when the walk
+// cannot tell and the database is to be asked as before.
+std::optional<bool> FindBackUpTheWalk(Dataset& ds, DatasetCore& d, const Field& field,
+                                      const QString& text, const char* limit) {
+  const MatchBefore before =
+      LastMatchBefore(d, static_cast<const FieldImpl&>(field).Column(), shape::Folded(text), limit);
+  if (before.kind == MatchBefore::Kind::None) return false;
+  if (before.kind == MatchBefore::Kind::Unsure) return std::nullopt;
+  d.AnchorAt(before.next.data(), kRowsAround);
+  d.position.Anchored(d.RowCount());
+  d.Notify(DataEvent::DataSetChange);
+  // The database's own comparison has the last word on the row the walk points at.
+  const shape::Condition condition = shape::StartsWith(field.FieldName(), true, text, field.Size());
+  const int at = d.Current() - 1;
+  if (at < 0 || !d.AnchorMeets(condition.sql, condition.params, d.RowBuffer(at)))
+    return std::nullopt;
+  ds.MoveTo(at);
+  return true;
+}
+
 }  // namespace
 
 Dataset::FindProgress::FindProgress() : state_(std::make_unique<State>()) {}
@@ -708,6 +731,15 @@ bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forwa
   if (!forward) {
     hit = Scan(*this, field, wanted, d.Current() - 1, -1, -1);
     while (hit < 0 && d.Keyed() && !d.position.AtStart() && d.RecordBuffer()) {
+      if (kind == MatchKind::Text && WalksFolded(d, field, wanted)) {
+        const std::vector<char> limit(d.RecordBuffer(), d.RecordBuffer() + d.Layout().length);
+        if (const std::optional<bool> found =
+                FindBackUpTheWalk(*this, d, field, text, limit.data()))
+          return *found;
+        const shape::Condition condition =
+            shape::StartsWith(field.FieldName(), true, text, field.Size());
+        return MoveToFound(d, condition, limit.data(), false);
+      }
       if (kind != MatchKind::Other) return askDatabase();
       const int got = d.FetchBefore(kSearchBatch, true);
       if (got == 0) break;

@@ -105,3 +105,22 @@ bool CodePointsBelow(const QString& a, const QString& b) {
   const QList<uint> y = TrimmedEnd(b).toUcs4();
   return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
 }
+
+std::optional<QString> MatchingBeginning(const QString& value, const QString& folded) {
+  const QList<uint> v = value.toUcs4();
+  for (qsizetype n = 0; n <= v.size(); ++n) {
+    const QString beginning =
+        QString::fromUcs4(reinterpret_cast<const char32_t*>(v.constData()), n);
+    if (shape::Folded(beginning).startsWith(folded)) return beginning;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> PastEveryTextBeginning(const QString& beginning) {
+  QList<uint> v = beginning.toUcs4();
+  // The last character that can grow grows by one; those after it are dropped.
+  while (!v.isEmpty() && v.back() >= 0x10FFFF) v.pop_back();
+  if (v.isEmpty()) return std::nullopt;
+  v.back() = v.back() == 0xD7FF ? 0xE000 : v.back() + 1;  // over the surrogates' codes
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(v.constData()), v.size());
+}

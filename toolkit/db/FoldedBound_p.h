@@ -16,3 +16,11 @@ std::optional<QString> NextFoldedBound(const QString* value, const QString& fold
 
 // a < b in the order of code points, trailing spaces aside (as the engine compares text).
 bool CodePointsBelow(const QString& a, const QString& b);
+
+// The shortest beginning of value that, folded, starts with the folded text: every text that
+// begins with it matches too. None when value does not match.
+std::optional<QString> MatchingBeginning(const QString& value, const QString& folded);
+
+// The least text above every text that begins with beginning, in the order of code points; none
+// when there is no such text.
+std::optional<QString> PastEveryTextBeginning(const QString& beginning);

@@ -1,0 +1,91 @@
+// The runs of matching values below a row, found going up the index (see FoldedWalkBack_p.h).
+
+#include "toolkit/db/FoldedWalkBack_p.h"
+
+#include <optional>
+
+#include "toolkit/db/DatasetCore_p.h"
+#include "toolkit/db/FoldedBound_p.h"
+
+namespace {
+
+// Beyond this many probes the names are not of the kind the walk serves well: the database is
+// asked as before.
+constexpr int kMostProbes = 4096;
+
+std::optional<QString> TextAt(const DatasetCore& d, int column, const char* row) {
+  const fb::Column& c = d.Layout().columns[static_cast<size_t>(column)];
+  if (c.IsNull(row)) return std::nullopt;
+  return fb::Decode(c, row).toString();
+}
+
+// A bound the column can hold: cut short, a lower bound passes over less.
+QString Fitting(const QString& bound, int chars) {
+  const QList<uint> code = bound.toUcs4();
+  if (chars <= 0 || code.size() <= chars) return bound;
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(code.constData()), chars);
+}
+
+bool SameText(const QString& a, const QString& b) {
+  return !CodePointsBelow(a, b) && !CodePointsBelow(b, a);
+}
+
+}  // namespace
+
+MatchBefore LastMatchBefore(DatasetCore& d, int column, const QString& folded, const char* limit) {
+  MatchBefore out;
+  const fb::Column& c = d.Layout().columns[static_cast<size_t>(column)];
+  const QString atLeast = QuotedName(c.name) + QStringLiteral(" >= ?");
+  const std::optional<QString> limitValue = TextAt(d, column, limit);
+  if (!limitValue) return out;  // nulls come first: no text before them
+  auto justBefore = [&](std::vector<char> next) {
+    out.kind = MatchBefore::Kind::JustBefore;
+    out.next = std::move(next);
+    return out;
+  };
+  auto unsure = [&] {
+    out.kind = MatchBefore::Kind::Unsure;
+    return out;
+  };
+  // The upper end of the last run of matching values below the limit's value so far.
+  std::optional<QString> lastRunPast;
+  std::optional<QString> lastValue;
+  std::optional<QString> bound = NextFoldedBound(nullptr, folded);
+  for (int probes = 0; bound; ++probes) {
+    if (probes == kMostProbes) return unsure();
+    bound = Fitting(*bound, c.chars);
+    std::vector<char> up;
+    if (!d.FirstUpTheWalk(atLeast, {*bound}, up)) break;
+    const std::optional<QString> value = TextAt(d, column, up.data());
+    if (!value || CodePointsBelow(*value, *bound) ||
+        (lastValue && !CodePointsBelow(*lastValue, *value)))
+      return unsure();
+    lastValue = value;
+    if (CodePointsBelow(*limitValue, *value)) break;  // past the limit
+    const std::optional<QString> beginning = MatchingBeginning(*value, folded);
+    if (!beginning) {
+      bound = NextFoldedBound(&*value, folded);
+      continue;
+    }
+    if (SameText(*value, *limitValue)) {
+      // The run starts among the limit's ties: some lie before it unless it is their first.
+      std::vector<char> first;
+      if (!d.FindBeyond(QuotedName(c.name) + QStringLiteral(" = ?"), {*value}, nullptr, true,
+                        first))
+        return unsure();
+      if (!d.SamePlace(first.data(), limit))
+        return justBefore(std::vector<char>(limit, limit + d.Layout().length));
+      break;
+    }
+    const std::optional<QString> past = PastEveryTextBeginning(*beginning);
+    if (!past || CodePointsBelow(*limitValue, *past))  // the limit lies inside the run
+      return justBefore(std::vector<char>(limit, limit + d.Layout().length));
+    lastRunPast = past;
+    bound = past;
+  }
+  if (!lastRunPast) return out;
+  // The run ends just before the first row at or above its upper end.
+  std::vector<char> next;
+  if (!d.FindBeyond(atLeast, {*lastRunPast}, nullptr, true, next)) return unsure();
+  return justBefore(std::move(next));
+}
