@@ -21,6 +21,8 @@ class FindAsYouTypeTest : public QObject {
   void nameOrderJumpsOverNames();
   void numbersByRanges_data();
   void numbersByRanges();
+  void findNextBothWays_data();
+  void findNextBothWays();
   void goesOnWhileAnotherUserChangesRows();
   void droppedSearchLeavesTheDatasetUsable_data();
   void droppedSearchLeavesTheDatasetUsable();
@@ -91,6 +93,37 @@ QStringList Prefixes(const QString& text) {
   QStringList out;
   for (qsizetype n = 1; n <= text.size(); ++n) out << text.left(n);
   return out;
+}
+
+// Names sharing long beginnings that differ in one letter, its case or its accent, an accent
+// written apart, two spaces, a name that is a beginning of another, each three times (ties, one
+// with no first name), numbered against the key's order.
+void AddSpellings(TestDatabase& db) {
+  const QStringList names = {QString::fromUtf8("Fernández Zamora"),
+                             QString::fromUtf8("Fernández Zamoran"),
+                             QString::fromUtf8("Fernández Zamorano"),
+                             QString::fromUtf8("FERNÁNDEZ ZAMORANA"),
+                             QString::fromUtf8("fernandez zamorana"),
+                             QString::fromUtf8("Fernández ZAMORAÑA"),
+                             QString::fromUtf8("Fernández  Zamora"),
+                             QString::fromUtf8("Fernández"),
+                             QString::fromUtf8("Fernández Z"),
+                             QString::fromUtf8("Fernández Zá"),
+                             QString::fromUtf8("Fernández Zb"),
+                             QString::fromUtf8("Fernández Zª"),
+                             QString::fromUtf8("Fernandez Za\xcc\x81"),
+                             QString::fromUtf8("Fernández Zzz"),
+                             QString::fromUtf8("Ñandú"),
+                             QString::fromUtf8("ñu"),
+                             QString::fromUtf8("Zamora"),
+                             QString::fromUtf8("zamora fernández"),
+                             QString::fromUtf8("Fernández Zamorana")};
+  for (int i = 0; i < names.size(); ++i)
+    for (int tie = 0; tie < 3; ++tie)  // ties of the same name, added against the key's order
+      db.exec(QStringLiteral("insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME) values (%1, "
+                             "'%2', %3)")
+                  .arg(3000 + i + (2 - tie) * 100)
+                  .arg(names[i], tie == 1 ? QStringLiteral("null") : QStringLiteral("'Ana'")));
 }
 
 // An order and its plain ORDER BY.
@@ -184,31 +217,7 @@ void FindAsYouTypeTest::nameOrderJumpsOverNames() {
   QFETCH(QString, typed);
   TestDatabase db;
   FillEmployees(db, namedIndexesOnly);
-  const QStringList names = {QString::fromUtf8("Fernández Zamora"),
-                             QString::fromUtf8("Fernández Zamoran"),
-                             QString::fromUtf8("Fernández Zamorano"),
-                             QString::fromUtf8("FERNÁNDEZ ZAMORANA"),
-                             QString::fromUtf8("fernandez zamorana"),
-                             QString::fromUtf8("Fernández ZAMORAÑA"),
-                             QString::fromUtf8("Fernández  Zamora"),
-                             QString::fromUtf8("Fernández"),
-                             QString::fromUtf8("Fernández Z"),
-                             QString::fromUtf8("Fernández Zá"),
-                             QString::fromUtf8("Fernández Zb"),
-                             QString::fromUtf8("Fernández Zª"),
-                             QString::fromUtf8("Fernandez Za\xcc\x81"),
-                             QString::fromUtf8("Fernández Zzz"),
-                             QString::fromUtf8("Ñandú"),
-                             QString::fromUtf8("ñu"),
-                             QString::fromUtf8("Zamora"),
-                             QString::fromUtf8("zamora fernández"),
-                             QString::fromUtf8("Fernández Zamorana")};
-  for (int i = 0; i < names.size(); ++i)
-    for (int tie = 0; tie < 3; ++tie)  // ties of the same name, added against the key's order
-      db.exec(QStringLiteral("insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME) values (%1, "
-                             "'%2', %3)")
-                  .arg(3000 + i + (2 - tie) * 100)
-                  .arg(names[i], tie == 1 ? QStringLiteral("null") : QStringLiteral("'Ana'")));
+  AddSpellings(db);
   TableDataset ds;
   Open(ds, db, {{"LASTNAME", false}});
   ds.Last();  // far from the rows held at the start
@@ -255,6 +264,102 @@ void FindAsYouTypeTest::numbersByRanges() {
                               .arg(typed)
                               .arg(ds.FieldByName("EMPNO").Value().toInt())
                               .arg(expected)));
+  }
+}
+
+void FindAsYouTypeTest::findNextBothWays_data() {
+  QTest::addColumn<QList<SortColumn>>("order");
+  QTest::addColumn<QString>("orderBy");
+  QTest::addColumn<bool>("namedIndexesOnly");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("startAt");  // a last name; empty: from the ends
+  QTest::addColumn<bool>("forward");
+  struct Order {
+    const char* name;
+    QList<SortColumn> order;
+    const char* orderBy;
+    bool named;
+  };
+  const Order orders[] = {
+      // BYNAME only goes up: backwards, the rows are placed by probes up it.
+      {"by name, named indexes only", {{"LASTNAME", false}}, "LASTNAME, FIRSTNAME, EMPNO", true},
+      {"by name", {{"LASTNAME", false}}, "LASTNAME, FIRSTNAME, EMPNO", false},
+      {"by salary, sorted, named indexes only", {{"SALARY", false}}, "SALARY, EMPNO", true},
+      {"by name, descending, sorted, named indexes only",
+       {{"LASTNAME", true}},
+       "LASTNAME desc, FIRSTNAME desc, EMPNO desc",
+       true},
+  };
+  // Few matches in several spellings, many across spellings, one name, and none.
+  const char* texts[] = {"fernández zamorana", "FERNANDEZ Z", "ñu", "fernández zzzz"};
+  for (const Order& o : orders)
+    for (const char* typed : texts)
+      for (const bool forward : {false, true})
+        for (const char* start : {"", "Fernández Zamorano"})
+          QTest::newRow(
+              qPrintable(QStringLiteral("%1, \"%2\", %3%4")
+                             .arg(QLatin1String(o.name), QString::fromUtf8(typed),
+                                  forward ? QStringLiteral("F3") : QStringLiteral("Shift+F3"),
+                                  *start ? QStringLiteral(", from a middle name") : QString())))
+              << o.order << QString::fromLatin1(o.orderBy) << o.named << QString::fromUtf8(typed)
+              << QString::fromUtf8(start) << forward;
+}
+
+void FindAsYouTypeTest::findNextBothWays() {
+  // F3 and Shift+F3 from an end (or a middle name) through every match, each landing checked
+  // against the matches of a plain select in the same order, until none is left.
+  QFETCH(QList<SortColumn>, order);
+  QFETCH(QString, orderBy);
+  QFETCH(bool, namedIndexesOnly);
+  QFETCH(QString, typed);
+  QFETCH(QString, startAt);
+  QFETCH(bool, forward);
+  TestDatabase db;
+  FillEmployees(db, namedIndexesOnly);
+  AddSpellings(db);
+  QList<int> all;
+  QSet<int> matching;
+  {
+    Statement rows(db.database(), db.transaction(),
+                   QStringLiteral("select EMPNO, iif(LASTNAME collate UNICODE_CI_AI starting with "
+                                  "?, 1, 0) from EMPLOYEE order by %1")
+                       .arg(orderBy));
+    rows.SetParam(0, typed);
+    while (rows.Fetch()) {
+      all << rows.ColumnValue(0).toInt();
+      if (rows.ColumnValue(1).toInt() == 1) matching.insert(all.back());
+    }
+  }
+  TableDataset ds;
+  Open(ds, db, order);
+  if (!startAt.isEmpty())
+    QVERIFY(ds.Locate("LASTNAME", startAt));
+  else if (forward)
+    ds.First();
+  else
+    ds.Last();
+  for (int step = 0;; ++step) {
+    const int from = ds.FieldByName("EMPNO").Value().toInt();
+    int expected = 0;
+    const qsizetype at = all.indexOf(from);
+    QVERIFY(at >= 0);
+    for (qsizetype i = at + (forward ? 1 : -1); i >= 0 && i < all.size(); i += forward ? 1 : -1)
+      if (matching.contains(all[i])) {
+        expected = all[i];
+        break;
+      }
+    const bool found = ds.FindNext("LASTNAME", typed, forward);
+    const int now = ds.FieldByName("EMPNO").Value().toInt();
+    QVERIFY2(found == (expected != 0) && (!found || now == expected),
+             qPrintable(QStringLiteral("step %1 from %2: %3 instead of %4")
+                            .arg(step)
+                            .arg(from)
+                            .arg(found ? now : 0)
+                            .arg(expected)));
+    if (!found) {
+      QCOMPARE(now, from);  // nothing further: it stays
+      break;
+    }
   }
 }
 
