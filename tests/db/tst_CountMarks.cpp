@@ -1,6 +1,8 @@
 // Counting the rows before a row picked far away from the places earlier counts passed: the
 // same number as a plain count, in a short stretch of slices, with gaps in the keys, a filter,
-// and rows another user added or took out after the places were counted.
+// and rows another user added or took out after the places were counted. And the number of a
+// current row let go far from the screen, once counted after another user changed the rows
+// between them.
 
 #include <QtTest>
 
@@ -14,6 +16,8 @@ class CountMarksTest : public QObject {
   void farRowCountedFromTheNearestPlace_data();
   void farRowCountedFromTheNearestPlace();
   void staleOrClearedPlacesAreNoCount();
+  void currentRowLetGoCountedAtItsPlace_data();
+  void currentRowLetGoCountedAtItsPlace();
 };
 
 namespace {
@@ -53,6 +57,17 @@ void Open(TableDataset& ds, TestDatabase& db, const QString& filter) {
   ds.SetSequentialReach(40);
   ds.Open();
   if (!filter.isEmpty()) ds.SetFilter("NAME", filter);
+}
+
+// ITEMS with keys ten apart (room for others' rows between them) and names sharing a long
+// beginning, four rows to a name.
+void CreateNamedItems(TestDatabase& db, int rows) {
+  db.exec("create table ITEMS (ID integer not null primary key, NAME varchar(30))");
+  db.exec(QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do "
+                         "begin insert into ITEMS values (:i * 10, 'Fernández ' || "
+                         "lpad(mod(:i * 7, %2), 4, '0')); i = i + 1; end end")
+              .arg(rows)
+              .arg(rows / 4));
 }
 
 }  // namespace
@@ -130,6 +145,112 @@ void CountMarksTest::staleOrClearedPlacesAreNoCount() {
   QVERIFY(ds.Locate("ID", 2700));
   QCOMPARE(CountBefore(ds, &marks) + ds.RecNo(), PlainBefore(db, 2700, QString()));
   QVERIFY(!ds.RowsBeforeWindowCarried());
+}
+
+void CountMarksTest::currentRowLetGoCountedAtItsPlace_data() {
+  QTest::addColumn<QList<SortColumn>>("order");
+  QTest::addColumn<QString>("index");
+  QTest::addColumn<QString>("plainOrder");
+  QTest::addColumn<bool>("above");  // the current row above the screen, else below it
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<bool>("marked");  // counted from the places of an earlier count
+  const struct {
+    const char* name;
+    QList<SortColumn> order;
+    const char* index;
+    const char* plain;
+  } orders[] = {
+      {"key order", {}, "", "ID"},
+      {"name order", {{"NAME", false}}, "create index ITEMS_NAME on ITEMS (NAME)", "NAME, ID"},
+      {"name order sorted by the engine", {{"NAME", false}}, "", "NAME, ID"},
+  };
+  for (const auto& o : orders)
+    for (bool above : {true, false})
+      for (const char* change : {"insert", "delete"})
+        QTest::newRow(qPrintable(QStringLiteral("%1, current row %2 the screen, %3 between")
+                                     .arg(o.name, above ? "above" : "below", change)))
+            << o.order << QString(o.index) << QString(o.plain) << above << QString(change) << false;
+  for (bool above : {true, false})
+    QTest::newRow(
+        qPrintable(QStringLiteral("key order, current row %1 the screen, from kept places")
+                       .arg(above ? "above" : "below")))
+        << QList<SortColumn>{} << QString() << QString("ID") << above << QString("insert") << true;
+}
+
+void CountMarksTest::currentRowLetGoCountedAtItsPlace() {
+  // The screen is far from the current row, which was let go; another user adds or takes out
+  // rows between them and the rows are read again from the screen on. The count of the rows
+  // before the held ones makes the current row's number its place in the order as it is now.
+  QFETCH(QList<SortColumn>, order);
+  QFETCH(QString, index);
+  QFETCH(QString, plainOrder);
+  QFETCH(bool, above);
+  QFETCH(QString, change);
+  QFETCH(bool, marked);
+  constexpr int kNamed = 2000;
+  constexpr int kHeld = 200;
+  TestDatabase db;
+  CreateNamedItems(db, kNamed);
+  if (!index.isEmpty()) db.exec(index);
+  TableDataset ds;
+  OpenItems(ds, db, order, kHeld);
+  ds.SetSequentialReach(40);
+  const QList<int> before = PlainIds(db, plainOrder);
+  int shown = 0;
+  if (above) {
+    // A few rows down, then the screen scrolled far below it.
+    for (int i = 0; i < 5; ++i) ds.Next();
+    while (ds.CanFetchMore() && ds.RowsBeforeWindow(false) + ds.RowCount() < kNamed / 2)
+      ds.FetchMore(50);
+    shown = ds.RowCount() - 40;
+  } else {
+    // Picked far down, then the screen scrolled back up to the first row.
+    QVERIFY(ds.Locate("ID", before[kNamed * 3 / 4]));
+    while (ds.CanFetchBefore()) ds.FetchBefore(50);
+    QCOMPARE(ds.RowsBeforeWindow(false), qint64(0));
+  }
+  QVERIFY(ds.CurrentLetGo());
+  const int current = CurrentId(ds);
+  const int first = RowId(ds, shown);
+  // Rows between the current row and the screen, every 97th: the same name and the next
+  // number sort right after each.
+  const int from = qMin(before.indexOf(current), before.indexOf(first)) + 70;
+  const int to = qMax(before.indexOf(current), before.indexOf(first)) - 70;
+  QStringList between;
+  for (int place = from; place < to; place += 97) between << QString::number(before[place]);
+  QVERIFY(between.size() > 3);
+  OtherUser other(db.path());
+  other.Exec(change == "insert" ? "insert into ITEMS select ID + 1, NAME from ITEMS where ID in (" +
+                                      between.join(',') + ")"
+                                : "delete from ITEMS where ID in (" + between.join(',') + ")");
+  db.transaction().CommitRetaining();
+  const QList<int> now = PlainIds(db, plainOrder);
+
+  ds.RefreshFrom(shown);
+  QVERIFY(ds.CurrentLetGo());
+  QCOMPARE(CurrentId(ds), current);
+  QVERIFY(ds.CurrentPlaceCarried());
+  // As the counter does once told: the total first, its places kept; then the rows before.
+  Dataset::CountMarks marks;
+  if (marked) CountAll(ds, &marks);
+  int steps = 0;
+  CountBefore(ds, marked ? &marks : nullptr, &steps);
+  // Each of the two counted from a place near it: a slice or two.
+  if (marked) QVERIFY2(steps <= 4, qPrintable(QString::number(steps)));
+  QVERIFY(!ds.CurrentPlaceCarried());
+  QVERIFY(!ds.RowsBeforeWindowCarried());
+  QCOMPARE(ds.RowsBeforeWindow(false), qint64(now.indexOf(first)));
+  QCOMPARE(ds.RowsBeforeWindow(false) + ds.CurrentPlace(), qint64(now.indexOf(current)));
+
+  // Back to the current row, as the grid's screen goes: the same number, held again.
+  if (above) {
+    while (ds.CurrentLetGo() && ds.CanFetchBefore()) ds.FetchBefore(50);
+  } else {
+    while (ds.CurrentLetGo() && ds.CanFetchMore()) ds.FetchMore(50);
+  }
+  QVERIFY(!ds.CurrentLetGo());
+  QCOMPARE(RowId(ds, ds.RecNo()), current);
+  QCOMPARE(ds.RowsBeforeWindow(false) + ds.RecNo(), qint64(now.indexOf(current)));
 }
 
 QTEST_GUILESS_MAIN(CountMarksTest)

@@ -309,7 +309,8 @@ void LiveUpdatesTest::screenFarFromTheCurrentRowStays_data() {
   QTest::addColumn<bool>("byName");  // the grid ordered by a click on LASTNAME
   QTest::addColumn<QString>("change");
   for (bool byName : {false, true})
-    for (const char* change : {"update", "insert", "delete", "delete the current row"})
+    for (const char* change : {"update", "insert", "delete", "delete the current row",
+                               "insert between", "delete between"})
       QTest::newRow(
           qPrintable(QStringLiteral("%1, %2").arg(change, byName ? "name order" : "table order")))
           << byName << QString(change);
@@ -388,6 +389,23 @@ void LiveUpdatesTest::screenFarFromTheCurrentRowStays() {
     Commit(other, QStringLiteral("delete from EMPLOYEE where EMPNO = %1").arg(target));
     --total;
     QTRY_VERIFY_WITH_TIMEOUT(model->Gone(GridRowOf(browser, target)), kArrives);
+  } else if (change.endsWith(" between")) {
+    // Rows between the current row and the screen: once the counter counted them again, the
+    // current row keeps its number.
+    QStringList rows;
+    for (int place : {20, 100, 200, 300})
+      rows << (byName ? QStringLiteral("'Fernández %1'").arg(place + 1, 4, 10, QChar('0'))
+                      : QString::number(10 * (place + 1)));
+    const QString which = (byName ? "LASTNAME in (" : "EMPNO in (") + rows.join(',') + ")";
+    const bool insert = change.startsWith("insert");
+    Commit(other, insert ? "insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME) select EMPNO + 1, "
+                           "LASTNAME, FIRSTNAME from EMPLOYEE where " +
+                               which
+                         : "delete from EMPLOYEE where " + which);
+    total += insert ? 4 : -4;
+    counter->SetRecountPause(0);
+    QTRY_COMPARE_WITH_TIMEOUT(counter->text(), QStringLiteral("Registro 1 de %1").arg(total),
+                              kArrives);
   } else {
     Commit(other, QStringLiteral("delete from EMPLOYEE where EMPNO = %1").arg(current));
     --total;
@@ -403,6 +421,7 @@ void LiveUpdatesTest::screenFarFromTheCurrentRowStays() {
   }
   // The screen as the user left it, the current row still let go far above it, with its
   // number; what was read is what the screen needs.
+  if (change.endsWith(" between")) QTRY_VERIFY(!counter->CountAhead());
   QCOMPARE(ShownEmpnos(grid).first(), shown.first());
   QVERIFY(ShownEmpnos(grid).contains(shown[shown.size() - 2]));
   QVERIFY(dataset->CurrentLetGo());

@@ -142,6 +142,11 @@ class Dataset : public QObject {
   // The current row's place counted from row 0, held or let go (before row 0: below 0; after
   // the held rows: RowCount() or more); -1 when there is none.
   int CurrentPlace() const;
+  // Whether the current row, let go, kept its place over a read of the rows anew away from it
+  // rather than had it counted: it differs only by the rows other users added or took out
+  // between it and the held ones meanwhile. Counting the rows before the window (CountStep)
+  // counts it again.
+  bool CurrentPlaceCarried() const;
   void HoldCurrent();    // reads the rows around the current row again when it was let go
   void MoveTo(int row);  // settles a pending edit first, like any move
   QString DisplayText(int row, int fieldIndex) const;
@@ -170,7 +175,8 @@ class Dataset : public QObject {
   // is done.
   class CountProgress {
    public:
-    // All the rows that pass the filter, or (beforeWindow) the rows before row 0.
+    // All the rows that pass the filter, or (beforeWindow) the rows before row 0 and, when
+    // the current row's place was carried (CurrentPlaceCarried), those before it.
     CountProgress() : CountProgress(false) {}
     explicit CountProgress(bool beforeWindow);
     ~CountProgress();
@@ -180,7 +186,7 @@ class Dataset : public QObject {
     bool BeforeWindow() const;
     bool Started() const;  // a step was taken
     bool Done() const;
-    qint64 Rows() const;  // counted so far: all of them once done
+    qint64 Rows() const;  // counted so far: all of them (or those before row 0) once done
 
     // Where the next slice starts; the dataset's own.
     struct State;

@@ -185,6 +185,8 @@ class DatasetCore {
   bool OpenNextCursorPart();
   // Rows of the result before row 0, counted by the database.
   qint64 CountBeforeWindow();
+  // Rows of the result before this one (a row of its layout), counted by the database.
+  qint64 CountBefore(const char* row);
   // The key column that counts go by a slice at a time, -1 when the kind's select cannot be
   // read in key order from a given key on.
   int SliceKey() const;

@@ -16,13 +16,20 @@
 // starts.
 struct Dataset::CountProgress::State {
   bool beforeWindow = false;  // the rows before row 0 rather than all
+  // The rows before row 0 and, when the current row was let go and its place carried over a
+  // re-read, then the rows before it: each is counted from its anchor in turn.
+  std::vector<char> windowAnchor;   // row 0 when the count began; empty: at the start
+  std::vector<char> currentAnchor;  // the current row; empty: not counted
+  bool onCurrent = false;           // counting the rows before the current row now
+  qint64 windowRows = 0;
+  bool windowStale = false;
   qint64 rows = 0;
   bool done = false;
   bool started = false;
   QVariant lastKey;
   qint64 from = 0;  // integer keys: the next range's first value and its width
   qint64 step = 0;
-  std::vector<char> anchor;  // the first held row when the count began
+  std::vector<char> anchor;  // the row whose rows before it are being counted
   size_t part = 0;
   // The rows before the held ones in the key's order: the key's value of the first held row,
   // the last value of the key to count, and whether the count began at a stale place.
@@ -108,19 +115,31 @@ using CountState = Dataset::CountProgress::State;
 
 using MarksState = Dataset::CountMarks::State;
 
-// A finished count of the rows before the held ones, kept while its first row is still row 0.
-void KeepRowsBefore(DatasetCore& d, const CountState& progress) {
-  if (!progress.beforeWindow || d.position.AtStart() || progress.anchor.empty()) return;
-  const char* row = d.FirstHeldRow();
-  if (!row) return;
+// The same row of the order: the same values in every column of it.
+bool SameInOrder(const DatasetCore& d, const char* a, const char* b) {
   for (const OrderColumn& c : d.Order())
-    if (!fb::SameValue(d.Layout().columns[static_cast<size_t>(c.column)], row,
-                       progress.anchor.data()))
-      return;
-  if (progress.fromStale)
-    d.position.BeforeWindowCarried(progress.rows);
-  else
-    d.position.BeforeWindowCounted(progress.rows);
+    if (!fb::SameValue(d.Layout().columns[static_cast<size_t>(c.column)], a, b)) return false;
+  return true;
+}
+
+// A finished count of the rows before the held ones, kept while its first row is still row 0;
+// then that of the rows before the current row, kept while it is still the one let go.
+void KeepRowsBefore(DatasetCore& d, const CountState& progress) {
+  if (!progress.beforeWindow) return;
+  if (progress.windowAnchor.empty()) {
+    if (!d.position.AtStart()) return;
+  } else {
+    const char* row = d.FirstHeldRow();
+    if (d.position.AtStart() || !row || !SameInOrder(d, row, progress.windowAnchor.data())) return;
+    if (progress.windowStale)
+      d.position.BeforeWindowCarried(progress.windowRows);
+    else
+      d.position.BeforeWindowCounted(progress.windowRows);
+  }
+  if (progress.currentAnchor.empty() || !d.position.CurrentLetGo() ||
+      !SameInOrder(d, d.letGoRow.data(), progress.currentAnchor.data()))
+    return;
+  d.position.CurrentCounted(progress.rows, progress.windowStale || progress.fromStale);
 }
 
 // Rows before a value of the key are known there from now on.
@@ -225,8 +244,8 @@ qint64 Dataset::CountRows() try {
 
 namespace {
 
-// The count of the rows before the held ones in the key's order begins at the nearest marked
-// place at or before the first held row: true when that place is the row itself.
+// The count of the rows before a row in the key's order begins at the nearest marked place at
+// or before it: true when that place is the row itself.
 bool StartAtMark(CountState& progress, const MarksState& marks, int slice) {
   auto after = marks.places.upper_bound(progress.anchorKey);
   if (after == marks.places.begin()) return false;
@@ -238,6 +257,63 @@ bool StartAtMark(CountState& progress, const MarksState& marks, int slice) {
   progress.step = slice;
   progress.lastKey = QVariant(key);
   return false;
+}
+
+// Begins the count of the rows before `row`: true when it is done at once (a marked place is
+// the row itself).
+bool BeginBefore(DatasetCore& d, CountState& progress, const std::vector<char>& row,
+                 const MarksState* places, int slice) {
+  progress.anchor = row;
+  progress.rows = 0;
+  progress.part = 0;
+  progress.lastKey = QVariant();
+  progress.from = 0;
+  progress.step = 0;
+  progress.fromStale = false;
+  progress.keyOrder = false;
+  const QVariant key =
+      InKeyOrder(d) ? fb::Decode(d.Layout().columns[static_cast<size_t>(d.SliceKey())], row.data())
+                    : QVariant();
+  if (key.isNull()) return false;
+  progress.keyOrder = true;
+  progress.anchorKey = key.toLongLong();
+  return places && StartAtMark(progress, *places, slice);
+}
+
+// The rows to count before the first anchor; true when there is nothing to count.
+bool BeginAnchors(DatasetCore& d, CountState& progress, const MarksState* places, int slice) {
+  if (!progress.beforeWindow) return false;
+  // Read anew away from the current row, the rows between them may have changed.
+  if (d.position.PlaceCarried()) progress.currentAnchor = d.letGoRow;
+  const char* row = d.FirstHeldRow();
+  if (!d.position.AtStart()) {
+    if (!row) return true;
+    progress.windowAnchor.assign(row, row + d.Layout().length);
+  }
+  if (!progress.windowAnchor.empty())
+    return BeginBefore(d, progress, progress.windowAnchor, places, slice);
+  if (progress.currentAnchor.empty()) return true;
+  progress.onCurrent = true;
+  return BeginBefore(d, progress, progress.currentAnchor, places, slice);
+}
+
+// The count from one anchor is over: true when it was the last, else the next one begins.
+bool NextAnchor(DatasetCore& d, CountState& progress, const MarksState* places, int slice) {
+  if (progress.onCurrent || progress.currentAnchor.empty()) return true;
+  progress.windowRows = progress.rows;
+  progress.windowStale = progress.fromStale;
+  progress.onCurrent = true;
+  return BeginBefore(d, progress, progress.currentAnchor, places, slice);
+}
+
+void FinishCount(DatasetCore& d, CountState& progress) {
+  if (!progress.onCurrent) {
+    progress.windowRows = progress.rows;
+    progress.windowStale = progress.fromStale;
+  }
+  KeepRowsBefore(d, progress);
+  if (progress.beforeWindow) progress.rows = progress.windowRows;
+  progress.done = true;
 }
 
 }  // namespace
@@ -260,36 +336,19 @@ bool Dataset::CountStep(CountProgress& counting, int slice, CountMarks* marks) t
   if (!progress.started) {
     progress.started = true;
     progress.rows = 0;
-    if (progress.beforeWindow) {
-      if (d.position.AtStart()) {
-        progress.done = true;
-        return true;
-      }
-      const char* row = d.FirstHeldRow();
-      if (!row) {
-        progress.done = true;
-        return true;
-      }
-      progress.anchor.assign(row, row + d.Layout().length);
-      const QVariant key =
-          InKeyOrder(d) ? fb::Decode(d.Layout().columns[static_cast<size_t>(d.SliceKey())], row)
-                        : QVariant();
-      if (!key.isNull()) {
-        progress.keyOrder = true;
-        progress.anchorKey = key.toLongLong();
-        if (places && StartAtMark(progress, *places, slice)) {
-          progress.done = true;
-          KeepRowsBefore(d, progress);
-          return true;
-        }
-      }
+    if (BeginAnchors(d, progress, places, slice) && NextAnchor(d, progress, places, slice)) {
+      FinishCount(d, progress);
+      return true;
     }
   }
   if (d.SliceKey() < 0 || slice <= 0) {
     // No key to slice by: counted at once.
-    progress.rows = progress.beforeWindow ? d.CountBeforeWindow() : CountRows();
-    progress.done = true;
-    KeepRowsBefore(d, progress);
+    if (!progress.beforeWindow)
+      progress.rows = CountRows();
+    else
+      do progress.rows = d.CountBefore(progress.anchor.data());
+      while (!NextAnchor(d, progress, places, slice));
+    FinishCount(d, progress);
     return true;
   }
   std::vector<SeekCondition> parts;
@@ -306,10 +365,25 @@ bool Dataset::CountStep(CountProgress& counting, int slice, CountMarks* marks) t
       progress.step = 0;
     }
   }
-  progress.done = progress.part >= partCount;
-  if (progress.done) KeepRowsBefore(d, progress);
-  return progress.done;
+  if (progress.part < partCount || !NextAnchor(d, progress, places, slice)) return false;
+  FinishCount(d, progress);
+  return true;
 } catch (const DatabaseError&) {
   const RetryAfterLoss retry(*this);
   return CountStep(counting, slice, marks);
+}
+
+qint64 DatasetCore::CountBefore(const char* row) {
+  qint64 total = 0;
+  for (const SeekCondition& part : RowsBeyond(Order(), Layout(), row, false, false)) {
+    Firebird::ITransaction* handle = TransactionHandle();
+    fb::Prepared count(Attachment(), handle,
+                       QStringLiteral("select count(*) from (\n") +
+                           KeyedSelect(part.sql, QString()) + QStringLiteral("\n) counted"));
+    BindSeek(count, &part, row);
+    std::vector<char> out(count.Output().length);
+    if (count.Execute(handle, out.data()))
+      total += fb::Decode(count.Output().columns.at(0), out.data()).toLongLong();
+  }
+  return total;
 }

@@ -138,6 +138,10 @@ int Dataset::CurrentPlace() const {
   return Active() ? core_->position.Place() : -1;
 }
 
+bool Dataset::CurrentPlaceCarried() const {
+  return Active() && core_->position.PlaceCarried();
+}
+
 void Dataset::HoldCurrent() try {
   const DatasetAction action(*this);
   if (Active()) core_->BringBackCurrent();

@@ -93,6 +93,7 @@ void DatasetPosition::FrontLetGo(int count) {
     current_ -= count;
   } else if (current_ >= 0) {
     letGo_ = true;
+    placeCarried_ = false;
     letGoPlace_ = current_ - count;
     current_ = -1;
   }
@@ -102,6 +103,7 @@ void DatasetPosition::FrontLetGo(int count) {
 void DatasetPosition::BackLetGo(int end) {
   if (letGo_ || current_ < end) return;
   letGo_ = true;
+  placeCarried_ = false;
   letGoPlace_ = current_;
   current_ = -1;
   eof_ = false;
@@ -116,6 +118,7 @@ void DatasetPosition::StaysLetGo(int place) {
   current_ = -1;
   letGo_ = true;
   letGoPlace_ = place;
+  placeCarried_ = true;
   bof_ = eof_ = false;
 }
 
@@ -127,6 +130,13 @@ void DatasetPosition::BeforeWindowCounted(qint64 rows) {
 void DatasetPosition::BeforeWindowCarried(qint64 rows) {
   rowsBeforeWindow_ = qMax<qint64>(0, rows);
   beforeCarried_ = true;
+}
+
+void DatasetPosition::CurrentCounted(qint64 rows, bool carried) {
+  const qint64 before = RowsBeforeWindow();
+  if (!letGo_ || before < 0) return;
+  letGoPlace_ = static_cast<int>(rows - before);
+  placeCarried_ = carried;
 }
 
 int DatasetPosition::BeginInsert() {

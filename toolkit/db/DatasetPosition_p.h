@@ -29,6 +29,9 @@ class DatasetPosition {
   // The rows before the window were carried over a re-read of the same rows, not counted in
   // them: right unless other users added or took out rows before them meanwhile.
   bool BeforeWindowCarried() const { return !atStart_ && beforeCarried_; }
+  // The current row, let go, keeps the place it had before the rows were read anew away from
+  // it: right unless other users added or took out rows between it and the held ones.
+  bool PlaceCarried() const { return letGo_ && placeCarried_; }
 
   // --- moves among the held rows (rows: how many are held)
   bool ToFirst(int rows);  // row 0, at the first end
@@ -67,13 +70,17 @@ class DatasetPosition {
   // The current row, let go, is held again at this row.
   void Retaken(int row);
   // The rows were read anew away from the current row, which stays let go at this place from
-  // the new row 0.
+  // the new row 0, carried over (PlaceCarried).
   void StaysLetGo(int place);
   // The database counted the rows before row 0.
   void BeforeWindowCounted(qint64 rows);
   // The rows were read again around the current row, which stands where it stood: as many
   // rows as before come before it, so far as this program knows.
   void BeforeWindowCarried(qint64 rows);
+  // The database counted the rows before the current row, let go (after those before row 0,
+  // when they are counted too): its place follows from the rows before row 0 as now known.
+  // Counted from a place that may be out of date, it stays carried.
+  void CurrentCounted(qint64 rows, bool carried);
 
   // --- insertion and removal
   // A new row goes in at the current row (at row 0 when there is none) and becomes current;
@@ -96,4 +103,5 @@ class DatasetPosition {
   bool atStart_ = true;
   qint64 rowsBeforeWindow_ = -1;
   bool beforeCarried_ = false;
+  bool placeCarried_ = false;
 };

@@ -658,18 +658,7 @@ qint64 DatasetCore::CountBeforeWindow() {
   const char* front = FirstHeldRow();
   if (!front) return 0;
   const std::vector<char> anchor(front, front + Layout().length);
-  qint64 total = 0;
-  for (const SeekCondition& part : RowsBeyond(Order(), Layout(), anchor.data(), false, false)) {
-    Firebird::ITransaction* handle = TransactionHandle();
-    fb::Prepared count(Attachment(), handle,
-                       QStringLiteral("select count(*) from (\n") +
-                           KeyedSelect(part.sql, QString()) + QStringLiteral("\n) counted"));
-    BindSeek(count, &part, anchor.data());
-    std::vector<char> out(count.Output().length);
-    if (count.Execute(handle, out.data()))
-      total += fb::Decode(count.Output().columns.at(0), out.data()).toLongLong();
-  }
-  return total;
+  return CountBefore(anchor.data());
 }
 
 int DatasetCore::SliceKey() const {

@@ -202,12 +202,14 @@ void RecordCounter::NoteRowsBefore(Dataset& dataset) {
     beforeNoted_ = false;
     return;
   }
-  if (dataset.RowsBeforeWindowCarried() ||
-      (beforeNoted_ && beforeGeneration_ == dataset.ResultGeneration()))
-    return;
+  if (Carried(dataset) || (beforeNoted_ && beforeGeneration_ == dataset.ResultGeneration())) return;
   beforeNoted_ = true;
   beforeGeneration_ = dataset.ResultGeneration();
   beforeSerial_ = othersSerial_;
+}
+
+bool RecordCounter::Carried(Dataset& dataset) {
+  return dataset.RowsBeforeWindowCarried() || dataset.CurrentPlaceCarried();
 }
 
 bool RecordCounter::RowsBeforeTrusted() const {
@@ -222,7 +224,7 @@ bool RecordCounter::Pending(Dataset& dataset) const {
 
 bool RecordCounter::RowsBeforeDue(Dataset& dataset) const {
   // Carried over a re-read, as after every save: counted again later, like a shown total.
-  return dataset.RowsBeforeWindowCarried() && !RowsBeforeTrusted() && RecountWait() == 0;
+  return Carried(dataset) && !RowsBeforeTrusted() && RecountWait() == 0;
 }
 
 qint64 RecordCounter::RowsBefore(Dataset& dataset) const {
@@ -248,8 +250,7 @@ bool RecordCounter::Unknown(Dataset& dataset) const {
   const bool whole = !dataset.CanFetchMore() && dataset.RowsBeforeWindow(false) >= 0;
   const bool totalSettled =
       whole || TotalKnown(dataset) || (TotalShown(dataset) && Trusted(countedSerial_));
-  return !totalSettled || RowsBefore(dataset) < 0 ||
-         (dataset.RowsBeforeWindowCarried() && !RowsBeforeTrusted());
+  return !totalSettled || RowsBefore(dataset) < 0 || (Carried(dataset) && !RowsBeforeTrusted());
 }
 
 bool RecordCounter::CountStep(Dataset& dataset) {
@@ -284,7 +285,7 @@ bool RecordCounter::CountStep(Dataset& dataset) {
     beforeStartSerial_ = othersSerial_;
     AgeMarks();
     // Counted again because it may be out of date: only from places counted since.
-    if (dataset.RowsBeforeWindowCarried()) marks_.DropStale();
+    if (Carried(dataset)) marks_.DropStale();
   }
   QElapsedTimer slice;
   slice.start();
@@ -294,7 +295,7 @@ bool RecordCounter::CountStep(Dataset& dataset) {
   if (done) {
     before_ = Dataset::CountProgress(true);
     // Counted from a place that may be out of date: carried, to be counted again later.
-    beforeNoted_ = dataset.RowsBeforeWindow(false) >= 0 && !dataset.RowsBeforeWindowCarried();
+    beforeNoted_ = dataset.RowsBeforeWindow(false) >= 0 && !Carried(dataset);
     beforeGeneration_ = dataset.ResultGeneration();
     beforeSerial_ = beforeStartSerial_;
     // A count of either kind starts the pause before the next.

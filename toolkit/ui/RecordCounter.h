@@ -69,6 +69,9 @@ class RecordCounter : public QLabel {
   // Counted since the last change told (serial: othersSerial_ when the count began).
   bool Trusted(quint64 serial) const { return announced_ && serial == othersSerial_; }
   bool RowsBeforeTrusted() const;
+  // The rows before the held ones, or the place of the current row let go, were carried over
+  // a re-read of the rows rather than counted in them.
+  static bool Carried(Dataset& dataset);
   // The rows before the held ones, when newly known in another way than carried, are known as
   // of now.
   void NoteRowsBefore(Dataset& dataset);
