@@ -27,6 +27,7 @@ class ScrollWindowTest : public QObject {
   void editAfterScrollingBackWritesThatRow();
   void screenBackTakesFewStatements_data();
   void screenBackTakesFewStatements();
+  void screenBackAfterOthersTakeAwayTheNextRows();
 };
 
 namespace {
@@ -49,6 +50,13 @@ QList<int> StillThere(const QList<int>& asRead, const QList<int>& now) {
     if (now.contains(id)) kept << id;
   return kept;
 }
+
+// Three rows to each name, names sharing a long beginning and crossing round numbers
+// ("Fernández 0099", "Fernández 0100"), an index of the name and forename alone.
+const QStringList kNamesInThrees{
+    "alter table ITEMS add FORENAME varchar(20)",
+    "update ITEMS set NAME = 'Fernández ' || lpad((ID + 2) / 3, 4, '0'), FORENAME = 'Ana'",
+    "create index ITEMS_NAME_FORENAME on ITEMS (NAME, FORENAME)"};
 
 QList<int> HeldIds(Dataset& ds, int first, int count) {
   QList<int> ids;
@@ -425,15 +433,9 @@ void ScrollWindowTest::screenBackTakesFewStatements_data() {
   QTest::addColumn<QStringList>("shape");
   QTest::addColumn<int>("mostForLast");     // statements for Ultimo, at most
   QTest::addColumn<int>("mostForAScreen");  // and for a screen back
-  // Three rows to each name, names sharing a long beginning and crossing round numbers
-  // ("Fernández 0099", "Fernández 0100"), an index of the name and forename alone: through a
-  // server each statement is a round trip, so a screen back must not ask for every name.
-  QTest::newRow("names in threes, an ascending index only")
-      << QStringList{"alter table ITEMS add FORENAME varchar(20)",
-                     "update ITEMS set NAME = 'Fernández ' || lpad((ID + 2) / 3, 4, '0'), "
-                     "FORENAME = 'Ana'",
-                     "create index ITEMS_NAME_FORENAME on ITEMS (NAME, FORENAME)"}
-      << 80 << 16;
+  // Through a server each statement is a round trip: a screen back must not ask for every
+  // name.
+  QTest::newRow("names in threes, an ascending index only") << kNamesInThrees << 80 << 16;
 }
 
 void ScrollWindowTest::screenBackTakesFewStatements() {
@@ -460,6 +462,29 @@ void ScrollWindowTest::screenBackTakesFewStatements() {
   }
   QCOMPARE(up, PlainIds(db, "NAME, FORENAME, ID"));
   QVERIFY2(mostAScreen <= mostForAScreen, qPrintable(QString::number(mostAScreen)));
+}
+
+void ScrollWindowTest::screenBackAfterOthersTakeAwayTheNextRows() {
+  // Ultimo finds bounds for the pieces of the whole read back at once. Another user then
+  // takes away nearly every row below the screen: the read back still gives every row the
+  // table has, once and in order (a piece already sorted may give rows taken away since).
+  TestDatabase db;
+  CreateItems(db, 3000);
+  for (const QString& sql : kNamesInThrees) db.exec(sql);
+  OtherUser other(db.path());
+  TableDataset ds;
+  OpenItems(ds, db, {{"NAME", false}}, kHeld);
+  const QList<int> atStart = PlainIds(db, "NAME, FORENAME, ID");
+  ds.Last();
+  QList<int> up = HeldIds(ds, 0, ds.RowCount());
+  other.Exec("delete from ITEMS where NAME >= 'Fernández 0011' and NAME < 'Fernández 0990'");
+  while (ds.CanFetchBefore()) up = HeldIds(ds, 0, ds.FetchBefore(256)) + up;
+  const QList<int> now = PlainIds(db, "NAME, FORENAME, ID");
+  QList<int> given;
+  for (int id : atStart)
+    if (up.contains(id)) given << id;
+  QCOMPARE(up, given);  // in order, each once
+  for (int id : now) QVERIFY2(up.contains(id), qPrintable(QString::number(id)));
 }
 
 QTEST_GUILESS_MAIN(ScrollWindowTest)
