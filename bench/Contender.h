@@ -20,6 +20,10 @@ struct MemoryFigure {
   double longestStep = NAN;  // the longest single step of it
   double secondsDown = NAN;  // where it scrolls down and back: the way down alone
   double longestDown = NAN;
+  // Where it scrolls back: the most statements one step back ran (a round trip each through
+  // a server), and all of them.
+  qint64 mostStatementsBack = 0;
+  qint64 statementsBack = 0;
 };
 
 class Contender {

@@ -13,6 +13,7 @@
 #include "toolkit/db/Database.h"
 #include "toolkit/db/SqlDataset.h"
 #include "toolkit/db/Statement.h"
+#include "toolkit/db/StatementTally.h"
 #include "toolkit/db/TableDataset.h"
 #include "toolkit/db/Transaction.h"
 
@@ -120,6 +121,9 @@ class OursContender : public Contender {
     const QString column = ordered.value(0);
     const bool descending = ordered.value(1).compare("desc", Qt::CaseInsensitive) == 0;
     const bool screenOnly = qEnvironmentVariableIsSet("CORVANDEL_BENCH_SCREEN");
+    // CORVANDEL_BENCH_FROM_LAST: Ultimo instead of the way down (timed as a step of its own),
+    // then back: the rows before the last screen come back as the grid asks for them.
+    const bool fromLast = qEnvironmentVariableIsSet("CORVANDEL_BENCH_FROM_LAST");
     // Measured from the table as opened: what the order costs (an engine sort's memory, the
     // rows or places it keeps) counts too.
     figure.bytesBefore = ResidentBytes();
@@ -138,8 +142,17 @@ class OursContender : public Contender {
                      seconds * 1000.0);
     };
     Stopwatch whole;
+    if (fromLast) {
+      const qint64 statementsBefore = StatementsRun();
+      table_->Last();
+      figure.mostStatementsBack = StatementsRun() - statementsBefore;
+      figure.statementsBack = figure.mostStatementsBack;
+      seen = table_->RowCount();
+      longest = whole.Seconds();
+      noteStep("last", seen, longest);
+    }
     // A grid's batch of rows as its screen reaches the last ones, the current row moving on.
-    while (table_->CanFetchMore()) {
+    while (!fromLast && table_->CanFetchMore()) {
       Stopwatch step;
       seen += table_->FetchMore(256);
       if (!screenOnly) table_->MoveTo(table_->RowCount() - 1);
@@ -161,7 +174,11 @@ class OursContender : public Contender {
       qint64 back = 0;
       while (table_->CanFetchBefore() && steps-- > 0) {
         Stopwatch step;
+        const qint64 statementsBefore = StatementsRun();
         const int got = table_->FetchBefore(256);
+        const qint64 statements = StatementsRun() - statementsBefore;
+        figure.statementsBack += statements;
+        figure.mostStatementsBack = std::max(figure.mostStatementsBack, statements);
         back += got;
         noteStep("back", back, step.Seconds());
         if (slowMs > 0 && back / 100000 != (back - got) / 100000)

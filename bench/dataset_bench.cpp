@@ -75,9 +75,11 @@ int RunMemoryChild(const QString& path, const QString& name, const QString& mode
     std::fprintf(stderr, "%s\n", qPrintable(error));
     return 1;
   }
-  std::printf("%lld %lld %lld %.6f %.6f %.6f %.6f\n", static_cast<long long>(figure.rows),
+  std::printf("%lld %lld %lld %.6f %.6f %.6f %.6f %lld %lld\n", static_cast<long long>(figure.rows),
               static_cast<long long>(figure.bytesBefore), static_cast<long long>(figure.bytesAfter),
-              figure.seconds, figure.longestStep, figure.secondsDown, figure.longestDown);
+              figure.seconds, figure.longestStep, figure.secondsDown, figure.longestDown,
+              static_cast<long long>(figure.mostStatementsBack),
+              static_cast<long long>(figure.statementsBack));
   return 0;
 }
 
@@ -97,7 +99,7 @@ std::optional<MemoryFigure> ChildMemory(const QString& path, const QString& name
   child.waitForFinished(-1);
   const QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
   const QStringList parts = output.split(' ');
-  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || parts.size() != 7) {
+  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || parts.size() != 9) {
     errors << QStringLiteral("%1, memory: %2")
                   .arg(name, QString::fromLocal8Bit(child.readAllStandardError().trimmed()));
     return std::nullopt;
@@ -110,6 +112,8 @@ std::optional<MemoryFigure> ChildMemory(const QString& path, const QString& name
   figure.longestStep = parts[4].toDouble();
   figure.secondsDown = parts[5].toDouble();
   figure.longestDown = parts[6].toDouble();
+  figure.mostStatementsBack = parts[7].toLongLong();
+  figure.statementsBack = parts[8].toLongLong();
   std::printf("  %-5s %s rows %lld, VmRSS %.1f MiB before, %.1f MiB after\n", qPrintable(name),
               mode == "--memory-last"     ? "Last:"
               : mode == "--memory-scroll" ? "paged to the end:"
@@ -158,10 +162,13 @@ double PrintNameScroll(const QString& path, const QByteArray& label, double rawM
   std::printf(
       "%s ordered by LASTNAME%s (BYNAME), down to the last of the rows and back (%lld read): "
       "%+.1f MiB (%.3f x the raw fetch's memory of every row); down %.3f s (%.3f x the raw "
-      "fetch), longest step %.1f ms; down and back %.3f s (%.3f x), longest step %.1f ms\n",
+      "fetch), longest step %.1f ms; down and back %.3f s (%.3f x), longest step %.1f ms; "
+      "back: %lld statements, at most %lld in a step of 256 rows\n",
       label.constData(), descending ? " desc" : "", static_cast<long long>(named->rows), mib,
       mib / rawMiB, named->secondsDown, named->secondsDown / raw, named->longestDown * 1000.0,
-      named->seconds, named->seconds / raw, named->longestStep * 1000.0);
+      named->seconds, named->seconds / raw, named->longestStep * 1000.0,
+      static_cast<long long>(named->statementsBack),
+      static_cast<long long>(named->mostStatementsBack));
   return named->longestStep * 1000.0;
 }
 
