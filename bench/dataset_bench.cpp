@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -373,6 +374,13 @@ int RunBenchmark(const QString& path) {
   return 0;
 }
 
+// A database on a server ("127.0.0.1/port:file") as given; a file of this machine by its
+// absolute path, as the benchmark's child processes run elsewhere.
+QString DatabaseName(const QString& given) {
+  static const QRegularExpression onServer(QStringLiteral("^[^/:]+(/[0-9]+)?:"));
+  return onServer.match(given).hasMatch() ? given : QFileInfo(given).absoluteFilePath();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -381,7 +389,7 @@ int main(int argc, char** argv) {
   if (args.size() == 3 &&
       (args[1] == "--memory" || args[1] == "--memory-last" || args[1] == "--memory-scroll") &&
       kContenderNames.contains(args[2])) {
-    return RunMemoryChild(QFileInfo(args[0]).absoluteFilePath(), args[2], args[1]);
+    return RunMemoryChild(DatabaseName(args[0]), args[2], args[1]);
   }
   if (args.size() == 2 &&
       (args[1] == "--find" || args[1] == "--find-typed" || args[1] == "--find-next" ||
@@ -389,7 +397,7 @@ int main(int argc, char** argv) {
        args[1] == "--names-descending")) {
     // The find, sort and far-row figures (or the grid's, or the scroll in an order the engine
     // sorts) alone, against a raw fetch of every row in this run.
-    const QString path = QFileInfo(args[0]).absoluteFilePath();
+    const QString path = DatabaseName(args[0]);
     double rawMs = std::numeric_limits<double>::infinity();
     QStringList errors;
     QString error;
@@ -436,5 +444,5 @@ int main(int argc, char** argv) {
                  "--grid | --scroll-sorted | --scroll-names | --names-descending]\n");
     return 2;
   }
-  return RunBenchmark(QFileInfo(args[0]).absoluteFilePath());
+  return RunBenchmark(DatabaseName(args[0]));
 }
