@@ -10,6 +10,9 @@ using namespace downward;
 // Jumps one search makes at most: a part of more rows than that below its upper bound is left
 // to CutDownwards, which spells out its highest value.
 constexpr int kMostJumps = 16;
+// Cuts in a row the ladder could not serve after which a column is left to CutDownwards: its
+// values tie in long groups, or lie too far below every upper bound the searches find.
+constexpr int kMissesToGiveUp = 2;
 
 using Bound = std::optional<Text>;  // a lower bound; none: no bound
 
@@ -33,7 +36,7 @@ class LadderCut {
                                                       : fb::Decode(ColumnOf(i), base_.data()));
     }
     Remember(part, held);
-    if (level_->longTies) return std::nullopt;
+    if (level_->misses >= kMissesToGiveUp) return std::nullopt;
     const Text limit = Comparable(fb::Decode(ColumnOf(m_), base_.data()).toString());
 
     Bound rung;
@@ -41,15 +44,17 @@ class LadderCut {
       piece = Range(rung, limit);
       return DownwardCutResult::Piece;
     }
-    std::optional<Text> upper = UpperBound(limit);
-    if (!upper) return DownwardCutResult::Empty;
+    bool empty = false;
+    std::optional<Text> upper = UpperBound(limit, empty);
+    if (empty) return DownwardCutResult::Empty;
+    if (!upper) return Missed(1);
     std::optional<std::vector<char>> jump;
     Bound from;
     bool found = Guess(*upper, from, jump);
     if (!found) {
       const SearchResult result = Search(*upper, from, jump);
       if (result == SearchResult::Empty) return DownwardCutResult::Empty;
-      if (jump && probe_(Range(from, *upper), kMostJumps * longPiece_)) return std::nullopt;
+      if (jump && probe_(Range(from, *upper), kMostJumps * longPiece_)) return Missed(1);
     }
     // Up the walk from there, a piece's rows at a time.
     std::vector<Bound> rungs{from};
@@ -59,9 +64,8 @@ class LadderCut {
       if (value >= *upper || (at && value < *at)) throw OtherCollation{};
       if (at && value == *at) {
         // One value's ties fill a piece: the next column has to split them.
-        level_->longTies = true;
         level_->rungs.clear();
-        return std::nullopt;
+        return Missed(kMissesToGiveUp);
       }
       rungs.push_back(value);
       at = value;
@@ -73,15 +77,21 @@ class LadderCut {
       // Still more than a piece below the upper bound: the rungs serve once the read is down
       // to them.
       level_->ceiling = *at;
-      return std::nullopt;
+      return Missed(1);
     }
     TakeBelow(limit, rung);
     piece = Range(rung, *upper);
+    level_->misses = 0;
     return DownwardCutResult::Piece;
   }
 
  private:
   enum class SearchResult { Empty, Found };
+
+  std::optional<DownwardCutResult> Missed(int count) {
+    level_->misses += count;
+    return std::nullopt;
+  }
 
   const fb::Column& ColumnOf(size_t m) const {
     return layout_.columns[static_cast<size_t>(walked_[m].column)];
@@ -129,27 +139,55 @@ class LadderCut {
 
   // The held rows whose column lies from the lower bound up to below the upper one.
   SeekCondition Range(const Bound& from, const Text& below) const {
-    SeekCondition range;
-    QStringList terms;
+    SeekCondition range = Held();
+    const QString name = QuotedName(walked_[m_].name);
+    if (from) {
+      range.sql += QStringLiteral(" and ") + name + QStringLiteral(" >= ?");
+      range.values.push_back(QVariant(ToQString(*from)));
+    }
+    range.sql += QStringLiteral(" and ") + name + QStringLiteral(" < ?");
+    range.values.push_back(QVariant(ToQString(below)));
+    return range;
+  }
+
+  // The held rows whose column holds a value from the bound up.
+  SeekCondition From(const Bound& from) const {
+    SeekCondition rows = Held();
+    const QString name = QuotedName(walked_[m_].name);
+    if (from) {
+      rows.sql += QStringLiteral(" and ") + name + QStringLiteral(" >= ?");
+      rows.values.push_back(QVariant(ToQString(*from)));
+    } else {
+      rows.sql += QStringLiteral(" and ") + name + QStringLiteral(" is not null");
+    }
+    return rows;
+  }
+
+  // The held rows whose column holds the value.
+  SeekCondition Tied(const Text& value) const {
+    SeekCondition rows = Held();
+    rows.sql += QStringLiteral(" and ") + QuotedName(walked_[m_].name) + QStringLiteral(" = ?");
+    rows.values.push_back(QVariant(ToQString(value)));
+    return rows;
+  }
+
+  // The rows holding the anchor's values in the columns before the part's.
+  SeekCondition Held() const {
+    SeekCondition held;
+    QStringList terms{QStringLiteral("1 = 1")};
     for (size_t i = 0; i < m_; ++i) {
       const QString name = QuotedName(walked_[i].name);
       if (ColumnOf(i).IsNull(base_.data())) {
         terms << name + QStringLiteral(" is null");
       } else {
         terms << name + QStringLiteral(" = ?");
-        range.boundParams.push_back(walked_[i].column);
+        held.boundParams.push_back(walked_[i].column);
       }
     }
-    const QString name = QuotedName(walked_[m_].name);
-    if (from) {
-      terms << name + QStringLiteral(" >= ?");
-      range.values.push_back(QVariant(ToQString(*from)));
-    }
-    terms << name + QStringLiteral(" < ?");
-    range.values.push_back(QVariant(ToQString(below)));
-    range.sql = terms.join(QStringLiteral(" and "));
-    range.bound = base_;
-    return range;
+    if (terms.size() > 1) terms.removeFirst();
+    held.sql = terms.join(QStringLiteral(" and "));
+    held.bound = base_;
+    return held;
   }
 
   bool Long(const Bound& from, const Text& below, std::optional<std::vector<char>>& row) const {
@@ -160,24 +198,44 @@ class LadderCut {
     return probe_(Range(from, below), 1).has_value();
   }
 
+  // Whether the first value from the bound up lies below the limit. Asked without an upper
+  // bound: a strict bound at a value makes the engine walk all of that value's ties, even to
+  // find that nothing lies below them.
+  bool BelowLimit(const Bound& from, const Text& limit) const {
+    const std::optional<std::vector<char>> row = probe_(From(from), 1);
+    if (!row) return false;
+    const Text value = Comparable(ValueOf(m_, row->data()));
+    if (from && value < *from) throw OtherCollation{};
+    return value < limit;
+  }
+
   // A text that no value lies at or above below the limit: the rungs' last one, or the
-  // limit's longest beginning with a value below it followed by its next character. A strict
-  // bound at a value makes the engine walk all of that value's ties; at such a text, none.
-  std::optional<Text> UpperBound(const Text& limit) {
+  // limit's longest beginning with a value below it followed by its next character, where
+  // the engine walks no value's ties. None: no row lies below the limit (empty), or only the
+  // limit itself would do and its ties are long (the part is left to CutDownwards).
+  std::optional<Text> UpperBound(const Text& limit, bool& empty) {
+    empty = false;
     const Bound bottom = level_->bottom;
     level_->bottom.reset();
-    if (bottom && *bottom <= limit && (*bottom == limit || !Any(bottom, limit))) return *bottom;
-    if (!Any(std::nullopt, limit)) return std::nullopt;
+    if (bottom && *bottom <= limit && (*bottom == limit || !BelowLimit(bottom, limit)))
+      return *bottom;
+    if (!BelowLimit(std::nullopt, limit)) {
+      empty = true;
+      return std::nullopt;
+    }
     size_t low = 0;
     size_t high = limit.size();  // beginnings of this length have no value below the limit
     while (low + 1 < high) {
       const size_t mid = low + (high - low) / 2;
-      if (Any(limit.substr(0, mid), limit))
+      if (BelowLimit(limit.substr(0, mid), limit))
         low = mid;
       else
         high = mid;
     }
-    return limit.substr(0, high);
+    if (high < limit.size()) return limit.substr(0, high);
+    // The limit itself: its ties are walked by every probe below it.
+    if (probe_(Tied(limit), longPiece_)) return std::nullopt;
+    return limit;
   }
 
   // The last search's step down again, below this upper bound, taken when it holds a few

@@ -30,7 +30,8 @@ struct DownwardLadderLevel {
   // character this far from its end: the first guess of the next one.
   size_t stepAt = 0;
   char32_t step = 0;
-  bool longTies = false;  // values seen tying in groups longer than a piece
+  // Cuts in a row it could not serve (its values tie in long groups: as many as give up).
+  int misses = 0;
 };
 
 struct DownwardLadder {
