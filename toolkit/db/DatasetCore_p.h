@@ -235,6 +235,10 @@ class DatasetCore {
   // The rows around the current row let go, read again from the places kept; false when its
   // place is not kept.
   bool ReadAroundByPlaces(const char* current);
+  // Primero without a new sort in an order the engine sorts: the first rows read again from
+  // the places kept back to the first row, the held ones and those between joining the read
+  // ahead's places. False (nothing done) when the places kept do not reach the first row.
+  bool FirstWithoutSort();
   // Whether a row read is the row once read as asRead: at the same place of the order, or,
   // where places are kept, the same key (its place is the one it was read at).
   bool IsTheRow(const char* row, const char* asRead) const;

@@ -12,10 +12,13 @@ void Dataset::First() try {
   DatasetCore& d = *core_;
   d.CheckActive();
   d.Settle();
-  // Rows held from far away are let go: the first rows are read again (by the index).
+  // Rows held from far away are let go: the first rows are read again (by the index; in an
+  // order the engine sorts, by the places its sort gave them).
   if (!d.position.AtStart() || (d.Keyed() && d.RowCount() > d.settings.SequentialReach())) {
-    d.ReopenAtStart();
-    d.position.ToFirst(d.RowCount());
+    if (!d.FirstWithoutSort()) {
+      d.ReopenAtStart();
+      d.position.ToFirst(d.RowCount());
+    }
     d.Notify(DataEvent::DataSetChange);
     return;
   }

@@ -116,6 +116,23 @@ bool DatasetCore::ReadAroundByPlaces(const char* current) {
   return true;
 }
 
+bool DatasetCore::FirstWithoutSort() {
+  if (position.AtStart() || !keepsPlaces_ || placesBefore.Empty() || !placesBefore.ReachesStart())
+    return false;
+  // The first row's place ends on top of the read ahead's, the held rows' below those between.
+  KeptPlaces& after = ahead.Kept();
+  KeepPlaces(0, RowCount(), true);
+  placesBefore.MoveTopTo(after, placesBefore.Count(), false);
+  placesBefore.Clear();
+  rows.Clear();
+  blobs.Clear();
+  position.Dropped();
+  FetchRows(kRowsAround, false);
+  position.Window(true, RowCount() > 0 ? 0 : -1);
+  position.ToFirst(RowCount());
+  return true;
+}
+
 bool DatasetCore::IsTheRow(const char* row, const char* asRead) const {
   if (SamePlace(row, asRead)) return true;
   const int column = KeyColumn(*this);
