@@ -3,11 +3,14 @@
 // re-sort, a post and a delete, and a search that ignores case and accents.
 
 #include <QtTest>
+#include <functional>
 
 #include "data/Schema.h"
 #include "tests/db/DbTestSupport.h"
 #include "toolkit/db/DatabaseError.h"
+#include "toolkit/db/Statement.h"
 #include "toolkit/db/TableDataset.h"
+#include "toolkit/db/Transaction.h"
 
 class DatasetOrderTest : public QObject {
   Q_OBJECT
@@ -17,6 +20,7 @@ class DatasetOrderTest : public QObject {
   void ordersAsTheDatabase();
   void indexedOrderWalksTheIndex_data();
   void indexedOrderWalksTheIndex();
+  void descendingNamesReadOnlyTheRowsNearTheEnds();
   void resortKeepsTheCurrentRow();
   void orderHoldsAcrossPostAndDelete();
   void blobColumnsAreNotOrdered();
@@ -143,6 +147,62 @@ void DatasetOrderTest::indexedOrderWalksTheIndex() {
   QCOMPARE(e.Keys(), e.KeysOf("select EMPNO from EMPLOYEE order by LASTNAME, FIRSTNAME, EMPNO"));
   // NULL first; then the binary order of the text: capitals before small letters.
   QCOMPARE(e.Keys().mid(0, 2), QList<int>({4, 1}));
+}
+
+void DatasetOrderTest::descendingNamesReadOnlyTheRowsNearTheEnds() {
+  // Through the ascending BYNAME alone, the name order descending shows its first screen, its
+  // last rows, its first again and a row found by its key reading the records near them: a
+  // sort by the engine reads every record of the table for each.
+  constexpr int kRows = 20000;
+  Employees e;
+  for (const char* index : {"BYNAME_EMPNO", "BYNAME_EMPNO_DESC", "EMPLOYEE0_DESC"})
+    e.db.exec(QStringLiteral("drop index %1").arg(QLatin1String(index)));
+  e.db.exec(QStringLiteral("execute block as declare i integer = 100; begin while (i < %1) do "
+                           "begin insert into EMPLOYEE (EMPNO, LASTNAME, FIRSTNAME) values (:i, "
+                           "'Fernández ' || lpad(mod(:i * 7, 4000), 4, '0'), iif(mod(:i, 3) = 0, "
+                           "null, 'Ana')); i = i + 1; end end")
+                .arg(kRows + 100));
+  // The records this connection has read so far, as the engine's monitoring tells.
+  auto recordsRead = [&] {
+    Transaction look;
+    look.SetDefaultDatabase(&e.db.database());
+    look.StartTransaction();
+    Statement read(e.db.database(), look,
+                   "select r.MON$RECORD_SEQ_READS + r.MON$RECORD_IDX_READS from MON$ATTACHMENTS "
+                   "a join MON$RECORD_STATS r on r.MON$STAT_ID = a.MON$STAT_ID "
+                   "where a.MON$ATTACHMENT_ID = current_connection");
+    read.Execute();
+    const qint64 records = read.Fetch() ? read.ColumnValue(0).toLongLong() : -1;
+    look.Commit();
+    return records;
+  };
+  const QList<int> plain =
+      e.KeysOf("select EMPNO from EMPLOYEE order by LASTNAME desc, FIRSTNAME desc, EMPNO desc");
+  const int far = plain[plain.size() / 4];  // 15,000 rows before the end
+  e.ds.SetHeldRows(2 * kRows);
+  e.ds.SetOrder({{"LASTNAME", true}});
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+    int current;  // the EMPNO the step reaches
+  };
+  const Step steps[] = {
+      {"opened", [&] { e.ds.Open(); }, plain.first()},
+      {"last", [&] { e.ds.Last(); }, plain.last()},
+      {"first", [&] { e.ds.First(); }, plain.first()},
+      {"located", [&] { QVERIFY(e.ds.Locate("EMPNO", far)); }, far},
+  };
+  for (const Step& step : steps) {
+    const qint64 before = recordsRead();
+    step.run();
+    const qint64 read = recordsRead() - before;
+    QVERIFY2(e.Current() == step.current, step.name);
+    QVERIFY2(read >= 0 && read < kRows / 2,
+             qPrintable(QStringLiteral("%1: %2 records read").arg(step.name).arg(read)));
+  }
+  // Every row comes, in the plain select's order.
+  e.ds.First();
+  QCOMPARE(e.Keys(), plain);
 }
 
 void DatasetOrderTest::resortKeepsTheCurrentRow() {
