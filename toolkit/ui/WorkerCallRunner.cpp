@@ -139,7 +139,8 @@ void WorkerCallRunner::Run(const QString& what, const std::function<void()>& cal
     done = quickLeft.count() > 0 ? finished_.wait_for(lock, quickLeft, [&] { return job->done; })
                                  : job->done;
   }
-  quickSpent_ += std::chrono::steady_clock::now() - started;
+  const auto waited = std::chrono::steady_clock::now() - started;
+  quickSpent_ += waited;
   if (!turnAwaited_) {
     // Posted: runs once the event loop turns again, in a wait's loop too.
     turnAwaited_ = true;
@@ -151,20 +152,23 @@ void WorkerCallRunner::Run(const QString& what, const std::function<void()>& cal
         },
         Qt::QueuedConnection);
   }
-  if (!done) WaitInEventLoop(job, what, cancel);
+  if (!done) WaitInEventLoop(job, what, cancel, waited);
   if (job->error) std::rethrow_exception(job->error);
 }
 
 void WorkerCallRunner::WaitInEventLoop(const std::shared_ptr<Job>& job, const QString& what,
-                                       const std::function<void()>& cancel) {
+                                       const std::function<void()>& cancel,
+                                       std::chrono::nanoseconds waited) {
   ++waiting_;
   StartHolding();
   cancel_ = cancel;
   QTimer boxTimer;
   boxTimer.setSingleShot(true);
   connect(&boxTimer, &QTimer::timeout, this, [this, what] { ShowBox(what); });
-  boxTimer.start(ShowBoxAfterMs -
-                 std::chrono::duration_cast<std::chrono::milliseconds>(kQuickCall).count());
+  // The box comes ShowBoxAfterMs after the call began: less what it already waited (the
+  // quick wait shared since the loop last turned may have left it little or nothing).
+  const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(waited).count();
+  boxTimer.start(static_cast<int>(qMax<qint64>(0, ShowBoxAfterMs - waitedMs)));
   QEventLoop loop;
   job->loop = &loop;
   bool done = false;

@@ -58,8 +58,9 @@ class WorkerCallRunner final : public QObject, public LongCallRunner {
     std::unique_ptr<QEvent> event;
   };
   void WorkerLoop();
+  // waited: how long the call was already waited for before the loop.
   void WaitInEventLoop(const std::shared_ptr<Job>& job, const QString& what,
-                       const std::function<void()>& cancel);
+                       const std::function<void()>& cancel, std::chrono::nanoseconds waited);
   void ShowBox(const QString& what);
   void HideBox();
   void CancelNow();
