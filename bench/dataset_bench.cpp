@@ -23,6 +23,7 @@
 #include "bench/GridFigures.h"
 #include "bench/Measuring.h"
 #include "bench/RawFirebird.h"
+#include "bench/SortedEndsFigures.h"
 
 namespace {
 
@@ -370,6 +371,7 @@ int RunBenchmark(const QString& path) {
   RunGridFigures(path, fetch.raw, errors);
   RunFindFigures(path, fetch.raw, errors);
   RunFindNextFigures(path, fetch.raw, errors);
+  RunSortedEndsFigures(path, fetch.raw, errors);
   PrintErrors(errors);
   return 0;
 }
@@ -394,7 +396,7 @@ int main(int argc, char** argv) {
   if (args.size() == 2 &&
       (args[1] == "--find" || args[1] == "--find-typed" || args[1] == "--find-next" ||
        args[1] == "--grid" || args[1] == "--scroll-sorted" || args[1] == "--scroll-names" ||
-       args[1] == "--names-descending")) {
+       args[1] == "--names-descending" || args[1] == "--sorted-ends")) {
     // The find, sort and far-row figures (or the grid's, or the scroll in an order the engine
     // sorts) alone, against a raw fetch of every row in this run.
     const QString path = DatabaseName(args[0]);
@@ -419,6 +421,8 @@ int main(int argc, char** argv) {
       RunGridFigures(path, rawMs, errors);
     else if (args[1] == "--find-next")
       RunFindNextFigures(path, rawMs, errors);
+    else if (args[1] == "--sorted-ends")
+      RunSortedEndsFigures(path, rawMs, errors);
     else if (args[1] == "--scroll-sorted" || args[1] == "--scroll-names" ||
              args[1] == "--names-descending") {
       const auto raw = ChildMemory(path, "raw", "--memory", errors);
@@ -441,7 +445,8 @@ int main(int argc, char** argv) {
   if (args.size() != 1) {
     std::fprintf(stderr,
                  "usage: dataset_bench <database.fdb> [--find | --find-typed | --find-next | "
-                 "--grid | --scroll-sorted | --scroll-names | --names-descending]\n");
+                 "--grid | --scroll-sorted | --scroll-names | --names-descending | "
+                 "--sorted-ends]\n");
     return 2;
   }
   return RunBenchmark(DatabaseName(args[0]));
