@@ -436,6 +436,14 @@ void ScrollWindowTest::screenBackTakesFewStatements_data() {
   // Through a server each statement is a round trip: a screen back must not ask for every
   // name.
   QTest::newRow("names in threes, an ascending index only") << kNamesInThrees << 80 << 16;
+  // Groups of ties longer than a screen, forenames null in some: each group is read as one
+  // piece, split by the key.
+  QTest::newRow("names in groups of 400, an ascending index only")
+      << QStringList{"alter table ITEMS add FORENAME varchar(20)",
+                     "update ITEMS set NAME = 'Fernández ' || lpad(ID / 400, 4, '0'), "
+                     "FORENAME = iif(mod(ID / 400, 3) = 1, null, 'Ana')",
+                     "create index ITEMS_NAME_FORENAME on ITEMS (NAME, FORENAME)"}
+      << 80 << 48;
 }
 
 void ScrollWindowTest::screenBackTakesFewStatements() {

@@ -54,7 +54,13 @@ class LadderCut {
     if (!found) {
       const SearchResult result = Search(*upper, from, jump);
       if (result == SearchResult::Empty) return DownwardCutResult::Empty;
-      if (jump && probe_(Range(from, *upper), kMostJumps * longPiece_)) return Missed(1);
+      if (jump) {
+        // A piece's rows from the bound on all hold one value: its ties are long.
+        const std::optional<std::vector<char>> first = probe_(Range(from, *upper), 1);
+        if (first && ValueOf(m_, first->data()) == ValueOf(m_, jump->data()))
+          return Missed(kMissesToGiveUp);
+        if (probe_(Range(from, *upper), kMostJumps * longPiece_)) return Missed(1);
+      }
     }
     // Up the walk from there, a piece's rows at a time.
     std::vector<Bound> rungs{from};
@@ -246,7 +252,8 @@ class LadderCut {
     const char32_t c = upper[at];
     if (c <= kSpace + level_->step || (c - level_->step >= 0xD800 && c - level_->step < 0xE000))
       return false;
-    const Text guess = upper.substr(0, at) + Text(1, c - level_->step);
+    Text guess = upper.substr(0, at);
+    guess.push_back(c - level_->step);
     if (probe_(Range(guess, upper), 4 * longPiece_)) return false;
     if (!Long(guess, upper, jump) && !Any(guess, upper)) return false;
     from = guess;
@@ -285,7 +292,8 @@ class LadderCut {
         mid = below < 0xD7FF ? 0xD7FF : 0xE000;
         if (mid >= above) break;
       }
-      const Text text = beginning + Text(1, mid);
+      Text text = beginning;
+      text.push_back(mid);
       if (Long(text, upper, row)) {
         below = mid;
         from = text;
