@@ -431,6 +431,8 @@ void KeyedPositioningTest::countsInSlices() {
   QCOMPARE(before.Rows() + ds.RecNo(), qint64(ids.indexOf(target)));
   QCOMPARE(ds.RowsBeforeWindow(false), before.Rows());  // kept for the held rows
   QCOMPARE(ds.RowsBeforeWindow(true), before.Rows());
+  // And the rows themselves, from that row both ways.
+  QCOMPARE(ReachableIds(ds), ids);
 }
 
 void KeyedPositioningTest::queryOrderedByItsKey_data() {

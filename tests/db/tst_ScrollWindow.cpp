@@ -142,6 +142,15 @@ void ScrollWindowTest::downThenUpGivesThePlainRead_data() {
                        "FORENAME = iif(mod(mod(ID * 7, 667), 5) = 0, null, 'Ana')",
                        "create index ITEMS_NAME_FORENAME on ITEMS (NAME, FORENAME)"}
         << "NAME desc, FORENAME desc, ID desc" << true << false << others;
+    // Both columns asked for, as a program may order them.
+    QTest::newRow(
+        qPrintable(QString("name and forename both descending, through an ascending index") + who))
+        << QList<SortColumn>{{"NAME", true}, {"FORENAME", true}}
+        << QStringList{"alter table ITEMS add FORENAME varchar(20)",
+                       "update ITEMS set NAME = 'Fernández ' || lpad(mod(ID * 7, 667), 4, '0'), "
+                       "FORENAME = iif(mod(mod(ID * 7, 667), 5) = 0, null, 'Ana')",
+                       "create index ITEMS_NAME_FORENAME on ITEMS (NAME, FORENAME)"}
+        << "NAME desc, FORENAME desc, ID desc" << true << false << others;
     QTest::newRow(qPrintable(QString("name descending, sorted") + who))
         << QList<SortColumn>{{"NAME", true}} << QStringList() << "NAME desc, ID" << true << true
         << others;
