@@ -121,7 +121,7 @@ class OursContender : public Contender {
     const QString column = ordered.value(0);
     const bool descending = ordered.value(1).compare("desc", Qt::CaseInsensitive) == 0;
     const bool screenOnly = qEnvironmentVariableIsSet("CORVANDEL_BENCH_SCREEN");
-    // CORVANDEL_BENCH_FROM_LAST: Ultimo instead of the way down (timed as a step of its own),
+    // CORVANDEL_BENCH_FROM_LAST: Ultimo instead of the way down (its figure is the "down" one),
     // then back: the rows before the last screen come back as the grid asks for them.
     const bool fromLast = qEnvironmentVariableIsSet("CORVANDEL_BENCH_FROM_LAST");
     // Measured from the table as opened: what the order costs (an engine sort's memory, the
@@ -161,6 +161,7 @@ class OursContender : public Contender {
     }
     figure.longestDown = longest;
     figure.secondsDown = whole.Seconds();
+    if (fromLast) longest = 0;  // Ultimo is the "down" figure: the steps back stand alone
     if (screenOnly) {
       // The last row on the screen: the current one moved there by the user's click.
       table_->MoveTo(table_->RowCount() - 1);
