@@ -54,6 +54,7 @@ class LadderCut {
     if (!found) {
       const SearchResult result = Search(*upper, from, jump);
       if (result == SearchResult::Empty) return DownwardCutResult::Empty;
+      if (result == SearchResult::LongTies) return Missed(1);
       if (jump) {
         // A piece's rows from the bound on all hold one value: its ties are long.
         const std::optional<std::vector<char>> first = probe_(Range(from, *upper), 1);
@@ -92,7 +93,11 @@ class LadderCut {
   }
 
  private:
-  enum class SearchResult { Empty, Found };
+  enum class SearchResult {
+    Empty,
+    Found,
+    LongTies,  // the part's lowest value ties in more rows than a piece: not searched further
+  };
 
   std::optional<DownwardCutResult> Missed(int count) {
     level_->misses += count;
@@ -269,6 +274,11 @@ class LadderCut {
       // Fewer rows than a piece below it: one piece, when there is a row at all.
       return Any(std::nullopt, upper) ? SearchResult::Found : SearchResult::Empty;
     }
+    // Each search probe walks a piece's rows: where the values tie in groups that long, the
+    // spelled-out cut asks less.
+    const std::optional<std::vector<char>> lowest = probe_(Range(std::nullopt, upper), 1);
+    if (lowest && ValueOf(m_, lowest->data()) == ValueOf(m_, jump->data()))
+      return SearchResult::LongTies;
     std::optional<std::vector<char>> row;
     size_t low = 0;  // long from this beginning on
     size_t high = upper.size();
