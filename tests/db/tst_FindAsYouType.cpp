@@ -23,6 +23,8 @@ class FindAsYouTypeTest : public QObject {
   void numbersByRanges();
   void findNextBothWays_data();
   void findNextBothWays();
+  void sortedOrderReadsOnToANearMatch_data();
+  void sortedOrderReadsOnToANearMatch();
   void goesOnWhileAnotherUserChangesRows();
   void droppedSearchLeavesTheDatasetUsable_data();
   void droppedSearchLeavesTheDatasetUsable();
@@ -361,6 +363,44 @@ void FindAsYouTypeTest::findNextBothWays() {
       break;
     }
   }
+}
+
+void FindAsYouTypeTest::sortedOrderReadsOnToANearMatch_data() {
+  QTest::addColumn<bool>("typedKeyByKey");  // or F3 from the first row
+  QTest::newRow("typed") << true;
+  QTest::newRow("F3") << false;
+}
+
+void FindAsYouTypeTest::sortedOrderReadsOnToANearMatch() {
+  // A match a few screens on in an order the engine sorts is reached through the read already
+  // open: the rows before it stay, so its number is known without a count (read around anew,
+  // the engine would sort every row after it again).
+  QFETCH(bool, typedKeyByKey);
+  TestDatabase db;
+  FillEmployees(db, true);
+  const QString orderBy = QStringLiteral("SALARY, EMPNO");
+  const int at = 300;
+  const int empNo = db.scalar(QStringLiteral("select EMPNO from EMPLOYEE order by %1 rows %2 to %2")
+                                  .arg(orderBy)
+                                  .arg(at + 1))
+                        .toInt();
+  db.exec(QStringLiteral("update EMPLOYEE set LASTNAME = 'Fernández Único' where EMPNO = %1")
+              .arg(empNo));
+  TableDataset ds;
+  Open(ds, db, {{"SALARY", false}});
+  ds.First();
+  QVERIFY(ds.RowCount() < at);
+  const QString typed = QString::fromUtf8("fernández úni");
+  Dataset::FindProgress progress;
+  if (typedKeyByKey) {
+    for (const QString& prefix : Prefixes(typed)) Find(ds, progress, "LASTNAME", prefix);
+    QVERIFY(progress.Found());
+  } else {
+    QVERIFY(ds.FindNext("LASTNAME", typed, true));
+  }
+  QCOMPARE(ds.FieldByName("EMPNO").Value().toInt(), empNo);
+  QCOMPARE(ds.RowsBeforeWindow(false), 0);
+  QCOMPARE(ds.RecNo(), at);
 }
 
 void FindAsYouTypeTest::goesOnWhileAnotherUserChangesRows() {

@@ -46,18 +46,6 @@ int Scan(const Dataset& dataset, const Field& field, const QString& folded, int 
   return -1;
 }
 
-// Moves to the first row beyond from (nullptr: from the start) that meets the condition, asked
-// of the database, with the rows around it read by key.
-bool MoveToFound(DatasetCore& d, const shape::Condition& condition, const char* from,
-                 bool forward) {
-  std::vector<char> row;
-  if (!d.FindBeyond(condition.sql, condition.params, from, forward, row)) return false;
-  d.AnchorAt(row.data(), kRowsAround);
-  d.position.Anchored(d.RowCount());
-  d.Notify(DataEvent::DataSetChange);
-  return true;
-}
-
 }  // namespace
 
 void Dataset::SetFilter(const QString& fieldName, const QString& text) {
@@ -235,19 +223,46 @@ std::vector<char> Earliest(DatasetCore& d, std::vector<std::vector<char>> rows) 
   return std::move(rows.front());
 }
 
+// In an order the engine sorts, rows read on through the read already open before the row is
+// read around anew: that read would sort every row after it again.
+constexpr int kReadOnRather = 16384;
+
 // Makes the row current: among the held rows when it is there, otherwise read around by key.
-void MoveToRow(Dataset& ds, DatasetCore& d, const std::vector<char>& row) {
-  for (int i = 0; i < d.RowCount(); ++i) {
-    if (SameRow(d, d.RowBuffer(i), row.data())) {
-      ds.MoveTo(i);
-      return;
+// readOn: the row may lie ahead of the held ones.
+void MoveToRow(Dataset& ds, DatasetCore& d, const std::vector<char>& row, bool readOn = true) {
+  auto moveAmong = [&](int from) {
+    for (int i = from; i < d.RowCount(); ++i) {
+      if (SameRow(d, d.RowBuffer(i), row.data())) {
+        ds.MoveTo(i);
+        return true;
+      }
     }
+    return false;
+  };
+  if (moveAmong(0)) return;
+  const bool sorted = !d.CutsReads() && !d.OrderWalksIndex();
+  for (int read = 0; sorted && readOn && read < kReadOnRather;) {
+    const int from = d.RowCount();
+    const int got = d.FetchRows(kSearchBatch * 4, true);
+    if (got <= 0) break;
+    if (moveAmong(from)) return;
+    read += got;
   }
   // Rows before it come with it only where an index reads them back; otherwise the engine
   // would sort every row before it, and they come when the user scrolls up.
-  d.AnchorAt(row.data(), d.CutsReads() && !d.WalkServed(false) ? 0 : kRowsAround);
+  d.AnchorAt(row.data(), sorted || (d.CutsReads() && !d.WalkServed(false)) ? 0 : kRowsAround);
   d.position.Anchored(d.RowCount());
   d.Notify(DataEvent::DataSetChange);
+}
+
+// Moves to the first row beyond from (nullptr: from the start) that meets the condition, asked
+// of the database.
+bool MoveToFound(Dataset& ds, DatasetCore& d, const shape::Condition& condition, const char* from,
+                 bool forward) {
+  std::vector<char> row;
+  if (!d.FindBeyond(condition.sql, condition.params, from, forward, row)) return false;
+  MoveToRow(ds, d, row, forward);
+  return true;
 }
 
 // The search in orders that are not keyed, and for columns the database cannot compare as
@@ -725,7 +740,7 @@ bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forwa
   auto askDatabase = [&] {
     const shape::Condition condition =
         shape::StartsWith(field.FieldName(), kind == MatchKind::Text, text, field.Size());
-    return MoveToFound(d, condition, d.RecordBuffer(), forward);
+    return MoveToFound(*this, d, condition, d.RecordBuffer(), forward);
   };
   int hit = -1;
   if (!forward) {
@@ -738,7 +753,7 @@ bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forwa
           return *found;
         const shape::Condition condition =
             shape::StartsWith(field.FieldName(), true, text, field.Size());
-        return MoveToFound(d, condition, limit.data(), false);
+        return MoveToFound(*this, d, condition, limit.data(), false);
       }
       if (kind != MatchKind::Other) return askDatabase();
       const int got = d.FetchBefore(kSearchBatch, true);
