@@ -136,13 +136,22 @@ void RunFindNextFigures(const QString& path, double rawFetchAllMs, QStringList& 
     const double noneBefore = TimeFind(
         session, byName, [&](TableDataset& t) { firstOf(t, top); },
         [&](TableDataset& t) { return t.FindNext("LASTNAME", top.toLower(), false); }, 0);
+    // From the last row of the second name: nothing of that name after it.
+    const double noneAfter = TimeFind(
+        session, byName,
+        [&](TableDataset& t) {
+          if (!t.Locate("EMPNO", lastOfSecond))
+            throw DatabaseError("the row to start from is missing");
+        },
+        [&](TableDataset& t) { return t.FindNext("LASTNAME", second.toLower(), true); }, 0);
+    line("name order: F3 with no match after the current row", noneAfter, noneAfter);
     line("name order: Shift+F3 over the names between to the last row of another", overNames,
          overNames);
     line("name order: Shift+F3 from the last row to the one before it", withinName, withinName);
     line("name order: Shift+F3 with no match before the current row", noneBefore, noneBefore);
-    const double nameLongest = std::max({overNames, withinName, noneBefore});
-    targets.push_back(
-        {QStringLiteral("Shift+F3 in the name order, longest call (ms)"), nameLongest, 100, true});
+    const double nameLongest = std::max({overNames, withinName, noneBefore, noneAfter});
+    targets.push_back({QStringLiteral("F3 and Shift+F3 in the name order, longest call (ms)"),
+                       nameLongest, 100, true});
 
     // In an order the engine sorts: a middle name typed key by key, then F3 and Shift+F3.
     const SortOrder bySalary{{"SALARY", false}};
