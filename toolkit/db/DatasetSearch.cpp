@@ -11,6 +11,7 @@
 #include "toolkit/db/FieldImpl_p.h"
 #include "toolkit/db/FoldedBound_p.h"
 #include "toolkit/db/FoldedWalkBack_p.h"
+#include "toolkit/db/FoldedWalkOn_p.h"
 #include "toolkit/db/LongCall.h"
 #include "toolkit/db/MessageLayout_p.h"
 
@@ -502,6 +503,22 @@ std::optional<bool> FindBackUpTheWalk(Dataset& ds, DatasetCore& d, const Field& 
   return true;
 }
 
+// Onwards in an order led by the text field up an index: the next match found by probes of
+// the index over the values that cannot match, not by comparing every row up to it. None when
+// the walk cannot tell and the database is to be asked as before.
+std::optional<bool> FindOnUpTheWalk(Dataset& ds, DatasetCore& d, const Field& field,
+                                    const QString& text, const char* limit) {
+  const MatchAfter after =
+      FirstMatchAfter(d, static_cast<const FieldImpl&>(field).Column(), shape::Folded(text), limit);
+  if (after.kind == MatchAfter::Kind::None) return false;
+  if (after.kind == MatchAfter::Kind::Unsure) return std::nullopt;
+  // The database's own comparison has the last word on the row the walk points at.
+  const shape::Condition condition = shape::StartsWith(field.FieldName(), true, text, field.Size());
+  if (!d.AnchorMeets(condition.sql, condition.params, after.row.data())) return std::nullopt;
+  MoveToRow(ds, d, after.row);
+  return true;
+}
+
 }  // namespace
 
 Dataset::FindProgress::FindProgress() : state_(std::make_unique<State>()) {}
@@ -765,6 +782,23 @@ bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forwa
     for (int from = d.Current() + 1;; from = d.RowCount()) {
       hit = Scan(*this, field, wanted, from, d.RowCount(), 1);
       if (hit >= 0 || !d.ahead.IsOpen()) break;
+      if (d.Keyed() && kind == MatchKind::Text && d.RecordBuffer() &&
+          WalksFolded(d, field, wanted)) {
+        // The held rows are no match; nor, unless it is one, the next: the walk goes on from
+        // it, over its value's ties.
+        if (d.FetchRows(1, true) == 0) break;
+        if (Scan(*this, field, wanted, d.RowCount() - 1, d.RowCount(), 1) >= 0) {
+          hit = d.RowCount() - 1;
+          break;
+        }
+        const char* last = d.RowBuffer(d.RowCount() - 1);
+        const std::vector<char> limit(last, last + d.Layout().length);
+        if (const std::optional<bool> found = FindOnUpTheWalk(*this, d, field, text, limit.data()))
+          return *found;
+        const shape::Condition condition =
+            shape::StartsWith(field.FieldName(), true, text, field.Size());
+        return MoveToFound(*this, d, condition, limit.data(), true);
+      }
       if (d.Keyed() && kind != MatchKind::Other && d.RecordBuffer()) return askDatabase();
       d.FetchRows(kSearchBatch, true);
     }
