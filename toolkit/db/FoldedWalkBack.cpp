@@ -6,25 +6,9 @@
 
 #include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/FoldedBound_p.h"
+#include "toolkit/db/FoldedWalkSteps_p.h"
 
 namespace {
-
-// Beyond this many probes the names are not of the kind the walk serves well: the database is
-// asked as before.
-constexpr int kMostProbes = 4096;
-
-std::optional<QString> TextAt(const DatasetCore& d, int column, const char* row) {
-  const fb::Column& c = d.Layout().columns[static_cast<size_t>(column)];
-  if (c.IsNull(row)) return std::nullopt;
-  return fb::Decode(c, row).toString();
-}
-
-// A bound the column can hold: cut short, a lower bound passes over less.
-QString Fitting(const QString& bound, int chars) {
-  const QList<uint> code = bound.toUcs4();
-  if (chars <= 0 || code.size() <= chars) return bound;
-  return QString::fromUcs4(reinterpret_cast<const char32_t*>(code.constData()), chars);
-}
 
 bool SameText(const QString& a, const QString& b) {
   return !CodePointsBelow(a, b) && !CodePointsBelow(b, a);
@@ -36,7 +20,7 @@ MatchBefore LastMatchBefore(DatasetCore& d, int column, const QString& folded, c
   MatchBefore out;
   const fb::Column& c = d.Layout().columns[static_cast<size_t>(column)];
   const QString atLeast = QuotedName(c.name) + QStringLiteral(" >= ?");
-  const std::optional<QString> limitValue = TextAt(d, column, limit);
+  const std::optional<QString> limitValue = WalkedTextAt(d, column, limit);
   if (!limitValue) return out;  // nulls come first: no text before them
   auto justBefore = [&](std::vector<char> next) {
     out.kind = MatchBefore::Kind::JustBefore;
@@ -52,11 +36,11 @@ MatchBefore LastMatchBefore(DatasetCore& d, int column, const QString& folded, c
   std::optional<QString> lastValue;
   std::optional<QString> bound = NextFoldedBound(nullptr, folded);
   for (int probes = 0; bound; ++probes) {
-    if (probes == kMostProbes) return unsure();
-    bound = Fitting(*bound, c.chars);
+    if (probes == kMostFoldedProbes) return unsure();
+    bound = FittingBound(*bound, c.chars);
     std::vector<char> up;
     if (!d.FirstUpTheWalk(atLeast, {*bound}, up)) break;
-    const std::optional<QString> value = TextAt(d, column, up.data());
+    const std::optional<QString> value = WalkedTextAt(d, column, up.data());
     if (!value || CodePointsBelow(*value, *bound) ||
         (lastValue && !CodePointsBelow(*lastValue, *value)))
       return unsure();

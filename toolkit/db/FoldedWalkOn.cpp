@@ -6,27 +6,7 @@
 
 #include "toolkit/db/DatasetCore_p.h"
 #include "toolkit/db/FoldedBound_p.h"
-
-namespace {
-
-// Beyond this many probes the names are not of the kind the walk serves well: the database is
-// asked as before.
-constexpr int kMostProbes = 4096;
-
-std::optional<QString> TextAt(const DatasetCore& d, int column, const char* row) {
-  const fb::Column& c = d.Layout().columns[static_cast<size_t>(column)];
-  if (c.IsNull(row)) return std::nullopt;
-  return fb::Decode(c, row).toString();
-}
-
-// A bound the column can hold: cut short, a lower bound passes over less.
-QString Fitting(const QString& bound, int chars) {
-  const QList<uint> code = bound.toUcs4();
-  if (chars <= 0 || code.size() <= chars) return bound;
-  return QString::fromUcs4(reinterpret_cast<const char32_t*>(code.constData()), chars);
-}
-
-}  // namespace
+#include "toolkit/db/FoldedWalkSteps_p.h"
 
 MatchAfter FirstMatchAfter(DatasetCore& d, int column, const QString& folded, const char* limit) {
   MatchAfter out;
@@ -41,7 +21,7 @@ MatchAfter FirstMatchAfter(DatasetCore& d, int column, const QString& folded, co
     out.kind = MatchAfter::Kind::Unsure;
     return out;
   };
-  std::optional<QString> lastValue = TextAt(d, column, limit);
+  std::optional<QString> lastValue = WalkedTextAt(d, column, limit);
   std::optional<QString> bound;
   if (!lastValue) {
     bound = NextFoldedBound(nullptr, folded);  // nulls come first: every text lies after them
@@ -57,11 +37,11 @@ MatchAfter FirstMatchAfter(DatasetCore& d, int column, const QString& folded, co
     bound = NextFoldedBound(&*lastValue, folded);
   }
   for (int probes = 0; bound; ++probes) {
-    if (probes == kMostProbes) return unsure();
-    bound = Fitting(*bound, c.chars);
+    if (probes == kMostFoldedProbes) return unsure();
+    bound = FittingBound(*bound, c.chars);
     std::vector<char> up;
     if (!d.FirstUpTheWalk(name + QStringLiteral(" >= ?"), {*bound}, up)) return out;
-    const std::optional<QString> value = TextAt(d, column, up.data());
+    const std::optional<QString> value = WalkedTextAt(d, column, up.data());
     if (!value || CodePointsBelow(*value, *bound) ||
         (lastValue && !CodePointsBelow(*lastValue, *value)))
       return unsure();
