@@ -59,6 +59,15 @@ inline QList<int> PlainIds(TestDatabase& db, const QString& order) {
   return ids;
 }
 
+// The rows as first read, less those deleted since: what an order the engine sorts shows when
+// its rows are read again by their places.
+inline QList<int> StillThere(const QList<int>& asRead, const QList<int>& now) {
+  QList<int> kept;
+  for (int id : asRead)
+    if (now.contains(id)) kept << id;
+  return kept;
+}
+
 // The ID of the dataset's current record, and of one held row.
 inline int CurrentId(Dataset& ds) {
   return ds.FieldByName("ID").Value().toInt();

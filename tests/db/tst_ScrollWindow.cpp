@@ -42,15 +42,6 @@ void CreateTiedItems(TestDatabase& db) {
   db.exec("update ITEMS set NAME = null where mod(ID, 50) = 3");
 }
 
-// The rows as first read, less those deleted since: what an order the engine sorts shows when
-// its rows are read again by their places.
-QList<int> StillThere(const QList<int>& asRead, const QList<int>& now) {
-  QList<int> kept;
-  for (int id : asRead)
-    if (now.contains(id)) kept << id;
-  return kept;
-}
-
 // Three rows to each name, names sharing a long beginning and crossing round numbers
 // ("Fernández 0099", "Fernández 0100"), an index of the name and forename alone.
 const QStringList kNamesInThrees{

@@ -29,14 +29,6 @@ void CreateSortedItems(TestDatabase& db) {
   db.exec("update ITEMS set NAME = null where mod(ID, 50) = 3");
 }
 
-// The rows as first read, less those deleted since.
-QList<int> StillThere(const QList<int>& asRead, const QList<int>& now) {
-  QList<int> kept;
-  for (int id : asRead)
-    if (now.contains(id)) kept << id;
-  return kept;
-}
-
 }  // namespace
 
 void SortedEndsTest::firstComesBackByThePlacesKept_data() {
