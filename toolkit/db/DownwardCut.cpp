@@ -101,22 +101,7 @@ class Descent {
   }
 
   // The rows holding the base row's values in the first `count` walked columns.
-  SeekCondition Held(size_t count) const {
-    SeekCondition held;
-    QStringList terms;
-    for (size_t i = 0; i < count; ++i) {
-      const QString name = QuotedName(walked_[i].name);
-      if (ColumnOf(i).IsNull(base_.data())) {
-        terms << name + QStringLiteral(" is null");
-      } else {
-        terms << name + QStringLiteral(" = ?");
-        held.boundParams.push_back(walked_[i].column);
-      }
-    }
-    held.sql = terms.isEmpty() ? QStringLiteral("1 = 1") : terms.join(QStringLiteral(" and "));
-    held.bound = base_;
-    return held;
-  }
+  SeekCondition Held(size_t count) const { return HeldValues(walked_, layout_, base_, count); }
 
   // The held rows whose column m lies from the text up to the base row's value.
   SeekCondition UpToTop(size_t m, const Text& from) const {
@@ -223,4 +208,22 @@ DownwardCutResult CutDownwards(const std::vector<OrderColumn>& walked, const fb:
   } catch (const OtherCollation&) {
     return DownwardCutResult::NotCut;
   }
+}
+
+SeekCondition HeldValues(const std::vector<OrderColumn>& walked, const fb::Layout& layout,
+                         const std::vector<char>& base, size_t count) {
+  SeekCondition held;
+  QStringList terms;
+  for (size_t i = 0; i < count; ++i) {
+    const QString name = QuotedName(walked[i].name);
+    if (layout.columns[static_cast<size_t>(walked[i].column)].IsNull(base.data())) {
+      terms << name + QStringLiteral(" is null");
+    } else {
+      terms << name + QStringLiteral(" = ?");
+      held.boundParams.push_back(walked[i].column);
+    }
+  }
+  held.sql = terms.isEmpty() ? QStringLiteral("1 = 1") : terms.join(QStringLiteral(" and "));
+  held.bound = base;
+  return held;
 }

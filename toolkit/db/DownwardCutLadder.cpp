@@ -183,23 +183,7 @@ class LadderCut {
   }
 
   // The rows holding the anchor's values in the columns before the part's.
-  SeekCondition Held() const {
-    SeekCondition held;
-    QStringList terms{QStringLiteral("1 = 1")};
-    for (size_t i = 0; i < m_; ++i) {
-      const QString name = QuotedName(walked_[i].name);
-      if (ColumnOf(i).IsNull(base_.data())) {
-        terms << name + QStringLiteral(" is null");
-      } else {
-        terms << name + QStringLiteral(" = ?");
-        held.boundParams.push_back(walked_[i].column);
-      }
-    }
-    if (terms.size() > 1) terms.removeFirst();
-    held.sql = terms.join(QStringLiteral(" and "));
-    held.bound = base_;
-    return held;
-  }
+  SeekCondition Held() const { return HeldValues(walked_, layout_, base_, m_); }
 
   bool Long(const Bound& from, const Text& below, std::optional<std::vector<char>>& row) const {
     row = probe_(Range(from, below), longPiece_);

@@ -33,3 +33,8 @@ using WalkProbe = std::function<std::optional<std::vector<char>>(const SeekCondi
 DownwardCutResult CutDownwards(const std::vector<OrderColumn>& walked, const fb::Layout& layout,
                                const SeekCondition& part, const char* anchor, bool bounded,
                                int longPiece, const WalkProbe& probe, SeekCondition& piece);
+
+// The rows holding the base row's values (a message of the layout) in the first `count` walked
+// columns, nulls as "is null"; the piece's "?" take base's values.
+SeekCondition HeldValues(const std::vector<OrderColumn>& walked, const fb::Layout& layout,
+                         const std::vector<char>& base, size_t count);
