@@ -5,6 +5,7 @@
 // search dropped half way leaving the dataset and its transaction usable.
 
 #include <QtTest>
+#include <utility>
 
 #include "data/Schema.h"
 #include "tests/db/DbTestSupport.h"
@@ -199,15 +200,18 @@ void FindAsYouTypeTest::typedKeyByKey() {
 
 void FindAsYouTypeTest::nameOrderJumpsOverNames_data() {
   QTest::addColumn<bool>("namedIndexesOnly");
+  QTest::addColumn<bool>("descending");
   QTest::addColumn<QString>("typed");
-  for (const bool named : {false, true}) {
-    const QString only = named ? QStringLiteral(", named indexes only") : QString();
+  // Going down the name order BYNAME alone serves it too, read up from its top.
+  for (const auto& [named, descending] : {std::pair{false, false}, {true, false}, {true, true}}) {
+    const QString only = QString(named ? QStringLiteral(", named indexes only") : QString()) +
+                         (descending ? QStringLiteral(", descending") : QString());
     // "za" and an accent written apart, as its own character.
     for (const char* typed :
          {"fernández zamorana", "FERNANDEZ ZAMORAX", "fernandez zz", "fernández zb", "fe",
           "fernández  z", "fernández za\xcc\x81", "fernández zá", "fernández zª", "zamora", "ñu"})
       QTest::newRow(qPrintable(QString::fromUtf8(typed) + only))
-          << named << QString::fromUtf8(typed);
+          << named << descending << QString::fromUtf8(typed);
   }
 }
 
@@ -216,18 +220,19 @@ void FindAsYouTypeTest::nameOrderJumpsOverNames() {
   // match: names sharing long beginnings that differ in one letter, its case or its accent,
   // an accent written apart, two spaces, a name that is a beginning of another, nulls and ties.
   QFETCH(bool, namedIndexesOnly);
+  QFETCH(bool, descending);
   QFETCH(QString, typed);
   TestDatabase db;
   FillEmployees(db, namedIndexesOnly);
   AddSpellings(db);
   TableDataset ds;
-  Open(ds, db, {{"LASTNAME", false}});
+  Open(ds, db, {{"LASTNAME", descending}});
   ds.Last();  // far from the rows held at the start
   Dataset::FindProgress progress;
   for (const QString& prefix : Prefixes(typed)) {
     const int expected = FirstMatch(
         db, QStringLiteral("LASTNAME collate UNICODE_CI_AI starting with '%1'").arg(prefix),
-        "LASTNAME, FIRSTNAME, EMPNO");
+        descending ? "LASTNAME desc, FIRSTNAME desc, EMPNO desc" : "LASTNAME, FIRSTNAME, EMPNO");
     QVERIFY2(Find(ds, progress, "LASTNAME", prefix) == (expected != 0), qPrintable(prefix));
     if (expected != 0)
       QVERIFY2(ds.FieldByName("EMPNO").Value().toInt() == expected,
@@ -448,18 +453,22 @@ void FindAsYouTypeTest::goesOnWhileAnotherUserChangesRows() {
 void FindAsYouTypeTest::droppedSearchLeavesTheDatasetUsable_data() {
   QTest::addColumn<QList<SortColumn>>("order");
   QTest::addColumn<bool>("namedIndexesOnly");
-  QTest::newRow("table order") << QList<SortColumn>{} << false;
+  QTest::addColumn<bool>("underWay");
+  QTest::newRow("table order") << QList<SortColumn>{} << false << true;
   // Reads cut where the index walk says: the key breaks BYNAME's ties.
-  QTest::newRow("by name, named indexes only") << QList<SortColumn>{{"LASTNAME", false}} << true;
-  // Up the index from name to name; a slice of keys at a time where the engine sorts (no index
-  // walks the names downwards).
-  QTest::newRow("by name") << QList<SortColumn>{{"LASTNAME", false}} << false;
-  QTest::newRow("by name, descending, sorted") << QList<SortColumn>{{"LASTNAME", true}} << true;
+  QTest::newRow("by name, named indexes only")
+      << QList<SortColumn>{{"LASTNAME", false}} << true << true;
+  // Up the index from name to name.
+  QTest::newRow("by name") << QList<SortColumn>{{"LASTNAME", false}} << false << true;
+  // Down the names BYNAME's probes give the whole answer at once: nothing is left to compare.
+  QTest::newRow("by name, descending, sorted")
+      << QList<SortColumn>{{"LASTNAME", true}} << true << false;
 }
 
 void FindAsYouTypeTest::droppedSearchLeavesTheDatasetUsable() {
   QFETCH(QList<SortColumn>, order);
   QFETCH(bool, namedIndexesOnly);
+  QFETCH(bool, underWay);
   TestDatabase db;
   FillEmployees(db, namedIndexesOnly);
   TableDataset ds;
@@ -467,13 +476,14 @@ void FindAsYouTypeTest::droppedSearchLeavesTheDatasetUsable() {
   ds.AfterPost = [&](Dataset&) { db.transaction().CommitRetaining(); };
   Dataset::FindProgress progress;
   ds.StartFind(progress, "LASTNAME", "fernandez zamorax");
-  QVERIFY(!ds.FindStep(progress, kSlice));  // under way: no row has it, all are compared
-  // The next key drops it and starts another; a re-read ends that one.
+  // Under way: no row has it, all are compared.
+  QCOMPARE(ds.FindStep(progress, kSlice), !underWay);
+  // The next key drops it and starts another; a re-read ends that one if still under way.
   ds.StartFind(progress, "LASTNAME", "fernández o");
   QVERIFY(progress.Found());
   ds.Refresh();
   QVERIFY(ds.FindStep(progress, kSlice));
-  QVERIFY(!progress.Found());
+  if (underWay) QVERIFY(!progress.Found());
   // The dataset moves, edits and saves as ever, and the save is committed.
   const int empNo = ds.FieldByName("EMPNO").Value().toInt();
   ds.Next();

@@ -402,6 +402,19 @@ bool WalksFolded(DatasetCore& d, const Field& field, const QString& folded) {
   return d.OrderWalksIndex();
 }
 
+// Whether the order starts with the text field going down, its rows read up an ascending
+// index: the first match going down is then the last one going up.
+bool WalksFoldedDown(DatasetCore& d, const Field& field, const QString& folded) {
+  const int column = static_cast<const FieldImpl&>(field).Column();
+  if (folded.isEmpty() || !d.Keyed() || d.Order().empty() || d.Order().front().column != column ||
+      !d.Order().front().descending)
+    return false;
+  const fb::Column& c = d.Layout().columns[static_cast<size_t>(column)];
+  if ((c.sqlType != SQL_VARYING && c.sqlType != SQL_TEXT) || c.IsOctets() || c.IsUntypedText())
+    return false;
+  return d.CutsReads() && d.WalkServed(false);
+}
+
 // The insensitive comparison alone, which no index serves: asked of rows found otherwise.
 shape::Condition InsensitiveOnly(const Field& field, const QString& text) {
   return {
@@ -490,7 +503,7 @@ std::optional<bool> FindBackUpTheWalk(Dataset& ds, DatasetCore& d, const Field& 
   const MatchBefore before =
       LastMatchBefore(d, static_cast<const FieldImpl&>(field).Column(), shape::Folded(text), limit);
   if (before.kind == MatchBefore::Kind::None) return false;
-  if (before.kind == MatchBefore::Kind::Unsure) return std::nullopt;
+  if (before.kind != MatchBefore::Kind::JustBefore) return std::nullopt;
   d.AnchorAt(before.next.data(), kRowsAround);
   d.position.Anchored(d.RowCount());
   d.Notify(DataEvent::DataSetChange);
@@ -498,6 +511,35 @@ std::optional<bool> FindBackUpTheWalk(Dataset& ds, DatasetCore& d, const Field& 
   const shape::Condition condition = shape::StartsWith(field.FieldName(), true, text, field.Size());
   const int at = d.Current() - 1;
   if (at < 0 || !d.AnchorMeets(condition.sql, condition.params, d.RowBuffer(at)))
+    return std::nullopt;
+  ds.MoveTo(at);
+  return true;
+}
+
+// The first match after a row (nullptr: from the start) in an order led by the text field
+// going down an ascending index: the last match below it up the index, placed by its probes,
+// then the row after the one above it, so that the engine sorts no rows. False when none
+// matches; none when the walk cannot tell and the database is to be asked as before.
+std::optional<bool> FirstDownTheWalk(Dataset& ds, DatasetCore& d, const Field& field,
+                                     const QString& text, const char* limit) {
+  const MatchBefore last =
+      LastMatchBefore(d, static_cast<const FieldImpl&>(field).Column(), shape::Folded(text), limit);
+  if (last.kind == MatchBefore::Kind::None) return false;
+  if (last.kind == MatchBefore::Kind::Unsure) return std::nullopt;
+  int at = 0;
+  if (last.kind == MatchBefore::Kind::AtTop) {
+    d.ReopenAtStart();
+    d.Notify(DataEvent::DataSetChange);
+  } else {
+    d.AnchorAt(last.next.data(), kRowsAround);
+    d.position.Anchored(d.RowCount());
+    d.Notify(DataEvent::DataSetChange);
+    at = d.Current() + 1;
+    if (at >= d.RowCount() && d.ahead.IsOpen()) d.FetchRows(1, true);
+  }
+  // The database's own comparison has the last word on the row the walk points at.
+  const shape::Condition condition = shape::StartsWith(field.FieldName(), true, text, field.Size());
+  if (at >= d.RowCount() || !d.AnchorMeets(condition.sql, condition.params, d.RowBuffer(at)))
     return std::nullopt;
   ds.MoveTo(at);
   return true;
@@ -572,6 +614,18 @@ void Dataset::StartFind(FindProgress& progress, const QString& fieldName, const 
   s.walks = false;
   s.sliceFrom = QVariant();
   s.best.clear();
+  if (kind == MatchKind::Text && WalksFoldedDown(d, field, folded)) {
+    // Down an ascending index: the whole answer from a few probes of it, nothing left to
+    // compare in slices.
+    if (const std::optional<bool> found = FirstDownTheWalk(*this, d, field, text, nullptr)) {
+      s.found = *found;
+      s.match.clear();
+      if (s.found) s.match.assign(d.RecordBuffer(), d.RecordBuffer() + d.Layout().length);
+      s.scanned.clear();
+      s.generation = d.generations.Result();
+      return;
+    }
+  }
   if (goesOn && kind == MatchKind::Text && !s.match.empty()) {
     // Asked by its key: another user may have changed or deleted it.
     const shape::Condition same = InsensitiveOnly(field, text);
@@ -798,6 +852,14 @@ bool Dataset::FindNext(const QString& fieldName, const QString& text, bool forwa
         const shape::Condition condition =
             shape::StartsWith(field.FieldName(), true, text, field.Size());
         return MoveToFound(*this, d, condition, limit.data(), true);
+      }
+      if (d.Keyed() && kind == MatchKind::Text && d.RecordBuffer() &&
+          WalksFoldedDown(d, field, wanted)) {
+        // The held rows from the current one on are no match: the walk goes on past the last.
+        const char* last = d.RowBuffer(d.RowCount() - 1);
+        const std::vector<char> limit(last, last + d.Layout().length);
+        if (const std::optional<bool> found = FirstDownTheWalk(*this, d, field, text, limit.data()))
+          return *found;
       }
       if (d.Keyed() && kind != MatchKind::Other && d.RecordBuffer()) return askDatabase();
       d.FetchRows(kSearchBatch, true);

@@ -9,7 +9,9 @@ bool DatasetCore::FirstUpTheWalk(const QString& condition, const std::vector<QVa
   const std::vector<OrderColumn> walked =
       CutsReads() ? std::vector<OrderColumn>(Order().begin(), Order().begin() + shape.walkedColumns)
                   : Order();
-  fb::Prepared& probe = KeyedStatement(KeyedSelect(condition, OrderByClause(walked, false)) +
+  // Up the index also when the order goes down it.
+  const bool down = !walked.empty() && walked.front().descending;
+  fb::Prepared& probe = KeyedStatement(KeyedSelect(condition, OrderByClause(walked, down)) +
                                        QStringLiteral(" rows 1"));
   BindSeek(probe, nullptr, nullptr, params);
   std::vector<std::vector<char>> found = ReadAll(probe, 1);

@@ -20,8 +20,11 @@ MatchBefore LastMatchBefore(DatasetCore& d, int column, const QString& folded, c
   MatchBefore out;
   const fb::Column& c = d.Layout().columns[static_cast<size_t>(column)];
   const QString atLeast = QuotedName(c.name) + QStringLiteral(" >= ?");
-  const std::optional<QString> limitValue = WalkedTextAt(d, column, limit);
-  if (!limitValue) return out;  // nulls come first: no text before them
+  // No limit: the last match of all. A descending order reads the walk from its top.
+  const std::optional<QString> limitValue =
+      limit ? WalkedTextAt(d, column, limit) : std::optional<QString>();
+  if (limit && !limitValue) return out;  // nulls come first: no text before them
+  const bool upward = !d.Order().front().descending;
   auto justBefore = [&](std::vector<char> next) {
     out.kind = MatchBefore::Kind::JustBefore;
     out.next = std::move(next);
@@ -45,16 +48,16 @@ MatchBefore LastMatchBefore(DatasetCore& d, int column, const QString& folded, c
         (lastValue && !CodePointsBelow(*lastValue, *value)))
       return unsure();
     lastValue = value;
-    if (CodePointsBelow(*limitValue, *value)) break;  // past the limit
+    if (limitValue && CodePointsBelow(*limitValue, *value)) break;  // past the limit
     const std::optional<QString> beginning = MatchingBeginning(*value, folded);
     if (!beginning) {
       bound = NextFoldedBound(&*value, folded);
       continue;
     }
-    if (SameText(*value, *limitValue)) {
+    if (limitValue && SameText(*value, *limitValue)) {
       // The run starts among the limit's ties: some lie before it unless it is their first.
       std::vector<char> first;
-      if (!d.FindBeyond(QuotedName(c.name) + QStringLiteral(" = ?"), {*value}, nullptr, true,
+      if (!d.FindBeyond(QuotedName(c.name) + QStringLiteral(" = ?"), {*value}, nullptr, upward,
                         first))
         return unsure();
       if (!d.SamePlace(first.data(), limit))
@@ -62,14 +65,18 @@ MatchBefore LastMatchBefore(DatasetCore& d, int column, const QString& folded, c
       break;
     }
     const std::optional<QString> past = PastEveryTextBeginning(*beginning);
-    if (!past || CodePointsBelow(*limitValue, *past))  // the limit lies inside the run
+    if (!past && !limit) return unsure();
+    if (!past || (limitValue && CodePointsBelow(*limitValue, *past)))  // the limit lies inside
       return justBefore(std::vector<char>(limit, limit + d.Layout().length));
     lastRunPast = past;
     bound = past;
   }
   if (!lastRunPast) return out;
-  // The run ends just before the first row at or above its upper end.
+  // The run ends just before the first row at or above its upper end, or at the walk's top.
   std::vector<char> next;
-  if (!d.FindBeyond(atLeast, {*lastRunPast}, nullptr, true, next)) return unsure();
-  return justBefore(std::move(next));
+  if (d.FindBeyond(atLeast, {*lastRunPast}, nullptr, upward, next))
+    return justBefore(std::move(next));
+  if (limit) return unsure();
+  out.kind = MatchBefore::Kind::AtTop;
+  return out;
 }

@@ -16,11 +16,13 @@ struct MatchBefore {
     None,        // no row before the limit matches
     JustBefore,  // the row just before `next` in the order is the last match before the limit
     Unsure,      // the index walk does not follow the order of code points: ask otherwise
+    AtTop,       // no limit given: the row at the top of the walk is the last match
   };
   Kind kind = Kind::None;
   std::vector<char> next;  // a row of the layout
 };
 
 // Where the last row before limit (a row of the layout) whose text in the column, folded,
-// starts with folded lies.
+// starts with folded lies. In an order going down the walk, "before" is up the walk (after in
+// the order); with no limit (nullptr): the last such row of all up the walk.
 MatchBefore LastMatchBefore(DatasetCore& d, int column, const QString& folded, const char* limit);
