@@ -494,6 +494,25 @@ bool WalkFolded(Dataset& ds, DatasetCore& d, const Field& field, Dataset::FindPr
   return false;
 }
 
+// The rows around the row a walk found read again, that row current.
+void AnchorAround(DatasetCore& d, const std::vector<char>& row) {
+  d.AnchorAt(row.data(), kRowsAround);
+  d.position.Anchored(d.RowCount());
+  d.Notify(DataEvent::DataSetChange);
+}
+
+// The database's own comparison has the last word on the row a walk points at: the held row
+// `at` becomes current when it matches; none (ask the database as before) when it does not.
+std::optional<bool> TakeWhenItMatches(Dataset& ds, DatasetCore& d, const Field& field,
+                                      const QString& text, int at) {
+  const shape::Condition condition = shape::StartsWith(field.FieldName(), true, text, field.Size());
+  if (at < 0 || at >= d.RowCount() ||
+      !d.AnchorMeets(condition.sql, condition.params, d.RowBuffer(at)))
+    return std::nullopt;
+  ds.MoveTo(at);
+  return true;
+}
+
 // Backwards in an order led by the text field up an index: the match placed by probes up the
 // index, then the rows before the row after it read back by bounded ranges, so that the engine
 // never sorts the rows before the current one. False when none matches; none when the walk
@@ -504,16 +523,8 @@ std::optional<bool> FindBackUpTheWalk(Dataset& ds, DatasetCore& d, const Field& 
       LastMatchBefore(d, static_cast<const FieldImpl&>(field).Column(), shape::Folded(text), limit);
   if (before.kind == MatchBefore::Kind::None) return false;
   if (before.kind != MatchBefore::Kind::JustBefore) return std::nullopt;
-  d.AnchorAt(before.next.data(), kRowsAround);
-  d.position.Anchored(d.RowCount());
-  d.Notify(DataEvent::DataSetChange);
-  // The database's own comparison has the last word on the row the walk points at.
-  const shape::Condition condition = shape::StartsWith(field.FieldName(), true, text, field.Size());
-  const int at = d.Current() - 1;
-  if (at < 0 || !d.AnchorMeets(condition.sql, condition.params, d.RowBuffer(at)))
-    return std::nullopt;
-  ds.MoveTo(at);
-  return true;
+  AnchorAround(d, before.next);
+  return TakeWhenItMatches(ds, d, field, text, d.Current() - 1);
 }
 
 // The first match after a row (nullptr: from the start) in an order led by the text field
@@ -531,18 +542,11 @@ std::optional<bool> FirstDownTheWalk(Dataset& ds, DatasetCore& d, const Field& f
     d.ReopenAtStart();
     d.Notify(DataEvent::DataSetChange);
   } else {
-    d.AnchorAt(last.next.data(), kRowsAround);
-    d.position.Anchored(d.RowCount());
-    d.Notify(DataEvent::DataSetChange);
+    AnchorAround(d, last.next);
     at = d.Current() + 1;
     if (at >= d.RowCount() && d.ahead.IsOpen()) d.FetchRows(1, true);
   }
-  // The database's own comparison has the last word on the row the walk points at.
-  const shape::Condition condition = shape::StartsWith(field.FieldName(), true, text, field.Size());
-  if (at >= d.RowCount() || !d.AnchorMeets(condition.sql, condition.params, d.RowBuffer(at)))
-    return std::nullopt;
-  ds.MoveTo(at);
-  return true;
+  return TakeWhenItMatches(ds, d, field, text, at);
 }
 
 // Onwards in an order led by the text field up an index: the next match found by probes of
