@@ -3,6 +3,7 @@
 // usual ITEMS table and its IDs, and another user's connection. Owns nothing beyond its own list.
 
 #include <QStringList>
+#include <vector>
 
 #include "tests/support/db/TestDatabase.h"
 #include "toolkit/db/DataEvents.h"
@@ -66,6 +67,23 @@ inline QList<int> StillThere(const QList<int>& asRead, const QList<int>& now) {
   for (int id : asRead)
     if (now.contains(id)) kept << id;
   return kept;
+}
+
+// Three ways rows let go are read again: by the key, by a name through its index, and by a
+// name the engine sorts (no index).
+struct LetGoOrder {
+  const char* name;
+  QList<SortColumn> order;
+  const char* index;  // made before opening, "" for none
+  const char* plain;  // the same order for a plain select
+};
+inline const std::vector<LetGoOrder>& LetGoOrders() {
+  static const std::vector<LetGoOrder> orders{
+      {"key order", {}, "", "ID"},
+      {"name order", {{"NAME", false}}, "create index ITEMS_NAME on ITEMS (NAME)", "NAME, ID"},
+      {"name order sorted by the engine", {{"NAME", false}}, "", "NAME, ID"},
+  };
+  return orders;
 }
 
 // The ID of the dataset's current record, and of one held row.

@@ -154,17 +154,7 @@ void CountMarksTest::currentRowLetGoCountedAtItsPlace_data() {
   QTest::addColumn<bool>("above");  // the current row above the screen, else below it
   QTest::addColumn<QString>("change");
   QTest::addColumn<bool>("marked");  // counted from the places of an earlier count
-  const struct {
-    const char* name;
-    QList<SortColumn> order;
-    const char* index;
-    const char* plain;
-  } orders[] = {
-      {"key order", {}, "", "ID"},
-      {"name order", {{"NAME", false}}, "create index ITEMS_NAME on ITEMS (NAME)", "NAME, ID"},
-      {"name order sorted by the engine", {{"NAME", false}}, "", "NAME, ID"},
-  };
-  for (const auto& o : orders)
+  for (const LetGoOrder& o : LetGoOrders())
     for (bool above : {true, false})
       for (const char* change : {"insert", "delete"})
         QTest::newRow(qPrintable(QStringLiteral("%1, current row %2 the screen, %3 between")

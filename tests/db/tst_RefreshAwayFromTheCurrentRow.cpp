@@ -52,17 +52,7 @@ void RefreshAwayTest::screenStaysAndTheCurrentRowStaysLetGo_data() {
   // What the other user does, to a row of the screen (its place on it) or before the current
   // row; "" for nothing, the rows read again by Refresh itself.
   QTest::addColumn<QString>("change");
-  const struct {
-    const char* name;
-    QList<SortColumn> order;
-    const char* index;
-    const char* plain;
-  } orders[] = {
-      {"key order", {}, "", "ID"},
-      {"name order", {{"NAME", false}}, "create index ITEMS_NAME on ITEMS (NAME)", "NAME, ID"},
-      {"name order sorted by the engine", {{"NAME", false}}, "", "NAME, ID"},
-  };
-  for (const auto& o : orders)
+  for (const LetGoOrder& o : LetGoOrders())
     for (const char* change : {"", "update shown", "insert shown", "delete shown",
                                "insert before the current row", "delete the current row"})
       QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(o.name, *change ? change : "Refresh")))
