@@ -486,6 +486,40 @@ class TestGridPanel : public QObject {
     QVERIFY2(mostHeld < 600, qPrintable(QString::number(mostHeld)));
   }
 
+  void findInNamesDescendingThroughAnAscendingIndex() {
+    // The name title clicked twice over a table whose only name index is ascending, the names
+    // sharing their beginning, in ties, some null: what is typed into the find bar, F3 and
+    // Shift+F3 land on the rows a plain select of that order gives.
+    QVERIFY(Build(3000));
+    db_->Exec("update ITEMS set NAME = iif(mod(ID, 101) = 0, null, 'Fernán ' || mod(ID * 7, 97))");
+    db_->Exec("create index ITEMS_NAME on ITEMS (NAME)");
+    items_->SetHeldRows(200);
+    ClickTitle(1);
+    ClickTitle(1);
+    QCOMPARE(items_->Order(), SortOrder({{"NAME", true}}));
+    QList<int> matches;
+    for (const QVariantList& row :
+         db_->fixture().rows("select ID from ITEMS where NAME starting with 'Fernán 5' "
+                             "order by NAME desc, ID desc"))
+      matches << row[0].toInt();
+    QVERIFY(matches.size() > 3);
+    grid_->setFocus();
+    QTest::keyClick(grid_, Qt::Key_Home, Qt::ControlModifier);
+    Type(grid_, "f");  // opens the bar
+    GridFindBar* bar = panel_->FindBar();
+    QVERIFY(bar->isVisible());
+    Type(bar->TextEdit(), QStringLiteral("ernán 5"));  // case does not count
+    QTRY_COMPARE(CurrentId(), matches[0]);
+    QTest::keyClick(bar->TextEdit(), Qt::Key_F3);
+    QTRY_COMPARE(CurrentId(), matches[1]);
+    QTest::keyClick(bar->TextEdit(), Qt::Key_F3);
+    QTRY_COMPARE(CurrentId(), matches[2]);
+    QTest::keyClick(bar->TextEdit(), Qt::Key_F3, Qt::ShiftModifier);
+    QTRY_COMPARE(CurrentId(), matches[1]);
+    QVERIFY(!bar->findChild<QLabel*>("labNoEncontrado")->isVisible());
+    QCOMPARE(grid_->currentIndex().row(), items_->RecNo());
+  }
+
   void scrollingFarFromTheCurrentRowLetsItGo_data() {
     QTest::addColumn<bool>("wheel");  // otherwise the scroll bar's thumb is dragged
     // Ordered by AMOUNT, a title click: no index serves it, the engine sorts, and the rows let
